@@ -1,0 +1,25 @@
+#pragma once
+#include "Utilities/MediaTime.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace doziv {
+
+struct AudioFormat {
+    double sampleRate = 48000;
+    int channels = 2;
+    friend bool operator==(const AudioFormat&, const AudioFormat&) = default;
+};
+
+// Interleaved 32-bit float PCM with its format and the presentation time of its first frame.
+struct AudioBuffer {
+    AudioFormat format;
+    std::vector<float> samples;  // frameCount() * channels values
+    MediaTime pts;
+
+    size_t frameCount() const { return format.channels > 0 ? samples.size() / static_cast<size_t>(format.channels) : 0; }
+    MediaTime duration() const;  // frameCount / sampleRate on the sample-rate timescale
+};
+
+}  // namespace doziv

@@ -1,0 +1,49 @@
+#pragma once
+#include <string>
+
+namespace doziv {
+
+// CoreGraphics-style geometry in doubles. Rects may have negative sizes; the operations below
+// standardise first, as CGRect functions do. The null rect (infinite origin) is what an empty
+// intersection returns; an empty rect (zero width or height) is not null.
+struct Point {
+    double x = 0, y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+struct Size {
+    double width = 0, height = 0;
+    friend bool operator==(const Size&, const Size&) = default;
+};
+struct Rect {
+    Point origin;
+    Size size;
+    constexpr Rect() = default;
+    constexpr Rect(double x, double y, double w, double h) : origin{x, y}, size{w, h} {}
+    static Rect null();
+    static Rect infinite();
+
+    bool isNull() const;
+    bool isEmpty() const;  // null, or zero width or height
+    bool isInfinite() const;
+    Rect standardized() const;
+    double minX() const;
+    double midX() const;
+    double maxX() const;
+    double minY() const;
+    double midY() const;
+    double maxY() const;
+    double width() const;   // absolute
+    double height() const;  // absolute
+    Rect intersection(const Rect& other) const;  // null when they do not meet
+    Rect unionWith(const Rect& other) const;
+    bool intersects(const Rect& other) const;
+    bool contains(const Point& point) const;  // min edges inclusive, max edges exclusive
+    bool contains(const Rect& other) const;
+    Rect insetBy(double dx, double dy) const;  // null when the result would be negative
+    Rect offsetBy(double dx, double dy) const;
+    Rect integral() const;  // smallest integral rect containing this one
+    std::string debugDescription() const;
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+}  // namespace doziv
