@@ -9,6 +9,9 @@ namespace doziv {
 
 // A dispatch-queue stand-in: one worker thread that runs submitted work in order. The label is kept
 // as given ("com.doziv.assetwriter"); the thread's OS name is its last 15 characters.
+// Delayed work waits on one scheduler thread shared by all queues and is dropped if its queue is gone by
+// then. An exception escaping async work is logged and the queue goes on; sync() rethrows it to the caller.
+// Destroying a queue from work running on it is allowed: the worker finishes what is queued and exits.
 class SerialQueue {
 public:
     using Work = std::function<void()>;
@@ -27,12 +30,14 @@ public:
     static SerialQueue* current();
 
 private:
+    friend class RepeatingTimer;
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 
 // A repeating timer whose handler runs on a queue. Cancelled on destruction; cancel() waits for a
-// running handler unless called from that handler.
+// running handler unless called from that handler. Ticks keep their phase; missed ticks are skipped, not
+// bunched up. The timer stops silently when its queue is destroyed.
 class RepeatingTimer {
 public:
     RepeatingTimer(SerialQueue& queue, std::chrono::steady_clock::duration interval, std::function<void()> handler,
