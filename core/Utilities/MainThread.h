@@ -13,11 +13,13 @@ public:
     using Executor = std::function<void(std::function<void()>)>;
     static void setExecutor(Executor executor);  // nullptr restores the fallback
     static void post(std::function<void()> work);
-    static bool isMainThread();                  // true on the thread the executor runs on
+    static bool isMainThread();                  // true on the thread the executor runs on (or the fallback)
     static void setMainThreadId();               // called by the executor's thread
 };
 
 // A run loop for tools and tests: `run()` executes posted work on the calling thread until stop().
+// A stop() that arrives while the loop is not running ends the next run at once. Work still queued when
+// the loop is destroyed is discarded; once it is gone, MainThread falls back to its private thread.
 class RunLoop {
 public:
     RunLoop();
