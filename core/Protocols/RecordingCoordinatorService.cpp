@@ -1,0 +1,3 @@
+#include "Protocols/RecordingCoordinatorService.h"
+
+// The interface is header-only; this unit keeps the header compiling on its own.
