@@ -18,7 +18,8 @@ public:
 };
 
 // A run loop for tools and tests: `run()` executes posted work on the calling thread until stop().
-// A stop() that arrives while the loop is not running ends the next run at once. Work still queued when
+// stop() ends the run at its next turn, before further work; one that arrives while the loop is not
+// running ends the next run at once. Queued work is kept for a later run. Work still queued when
 // the loop is destroyed is discarded; once it is gone, MainThread falls back to its private thread.
 class RunLoop {
 public:
