@@ -34,6 +34,14 @@ std::pair<double, double> pair(const Json& object, const char* key) {
     return {value[0].get<double>(), value[1].get<double>()};
 }
 
+// Any JSON number, integral or not (a stored 1 is the double 1.0).
+double numberAt(const Json& object, const char* key, const char* path) {
+    if (!object.contains(key)) throw JsonError(fmt::format("{}.{}: missing", path, key));
+    const Json& value = object.at(key);
+    if (!value.is_number()) throw JsonError(fmt::format("{}.{}: expected a number", path, key));
+    return value.get<double>();
+}
+
 // Each warning has its own once-only flag: composition runs on several threads.
 std::once_flag invalidCanvasOnce, invalidInputsOnce, invalidSizesOnce;
 
@@ -78,17 +86,17 @@ PIPConfiguration PIPConfiguration::fromJson(const Json& json) {
     auto [x, y] = pair(object, "normalizedPosition");
     auto [width, height] = pair(object, "normalizedSize");
     result.normalizedPosition = {x, y};
-    result.cornerRadiusFraction = json::requiredDouble(object, "cornerRadiusFraction", "pipConfiguration");
-    result.borderWidth = json::requiredDouble(object, "borderWidth", "pipConfiguration");
-    const Json& color = json::requireObject(object.contains("borderColor") ? object.at("borderColor") : Json(),
-                                            "pipConfiguration.borderColor");
-    result.borderColor = {json::requiredDouble(color, "r", "pipConfiguration.borderColor"),
-                          json::requiredDouble(color, "g", "pipConfiguration.borderColor"),
-                          json::requiredDouble(color, "b", "pipConfiguration.borderColor"),
-                          json::requiredDouble(color, "a", "pipConfiguration.borderColor")};
+    result.cornerRadiusFraction = numberAt(object, "cornerRadiusFraction", "pipConfiguration");
+    result.borderWidth = numberAt(object, "borderWidth", "pipConfiguration");
+    if (!object.contains("borderColor")) throw JsonError("pipConfiguration.borderColor: missing");
+    const Json& color = json::requireObject(object.at("borderColor"), "pipConfiguration.borderColor");
+    result.borderColor = {numberAt(color, "r", "pipConfiguration.borderColor"),
+                          numberAt(color, "g", "pipConfiguration.borderColor"),
+                          numberAt(color, "b", "pipConfiguration.borderColor"),
+                          numberAt(color, "a", "pipConfiguration.borderColor")};
     result.shadowEnabled = json::requiredBool(object, "shadowEnabled", "pipConfiguration");
-    result.shadowRadius = json::requiredDouble(object, "shadowRadius", "pipConfiguration");
-    result.shadowOpacity = json::requiredDouble(object, "shadowOpacity", "pipConfiguration");
+    result.shadowRadius = numberAt(object, "shadowRadius", "pipConfiguration");
+    result.shadowOpacity = numberAt(object, "shadowOpacity", "pipConfiguration");
     auto version = json::optionalInt(object, "sizeCoordinateVersion", "pipConfiguration");
     if (!version || *version <= 1) {
         // Version 1 stored the height relative to the canvas height; the mean is the square it meant.

@@ -250,7 +250,7 @@ TEST(DriftMonitorTest, ClassifiesTheGap) {
     using S = DriftMonitor::DriftEvent::DriftSeverity;
     const DriftMonitorCase cases[] = {
         {"no audio yet", false, 3.0, 9.0, std::nullopt, ""},
-        {"exactly 0.1 is nothing", true, 1.0, 1.1, std::nullopt, ""},
+        {"exactly 0.1 is nothing", true, 0.0, 0.1, std::nullopt, ""},
         {"exactly 0.5 is a warning", true, 2.0, 1.5, S::warning, "audio"},
         {"video behind is critical", true, 3.0, 3.7, S::critical, "video"},
         {"equal", true, 2.0, 2.0, std::nullopt, ""},
