@@ -31,16 +31,19 @@ bool exists(const std::filesystem::path& path);            // anything, links in
 bool isDirectory(const std::filesystem::path& path);       // a real directory, not a link to one
 bool isRegularFile(const std::filesystem::path& path);     // a real file, not a link to one
 bool isSymbolicLink(const std::filesystem::path& path);
-// True when any component of `path` (after the first existing ancestor) is a symbolic link.
+// True when any existing component of `path`, from the root down, is a symbolic link.
 bool pathContainsSymbolicLink(const std::filesystem::path& path);
 
 // A plain name from outside: not empty, no "/", not "." or "..", no NUL.
 bool isPlainName(std::string_view name);
 
 // The one atomic writer: temp file in the same folder (O_EXCL, 0600), write, fsync, rename over the
-// destination, fsync the folder. Refuses a destination that is a symbolic link. Throws FileSystemError.
+// destination, fsync the folder. Refuses a destination that is a symbolic link (ELOOP) or a folder
+// (EISDIR); the temporary is removed on any failure, so the destination always holds the old or the new
+// complete content. Throws FileSystemError.
 void writeFileAtomically(const std::filesystem::path& destination, std::string_view contents, mode_t mode = 0600);
-// Reads a whole regular file without following a final symbolic link (O_NOFOLLOW). Throws FileSystemError.
+// Reads a whole regular file without following a final symbolic link (O_NOFOLLOW). Anything but a
+// regular file is refused; a file over `maximumBytes` gives EFBIG. Throws FileSystemError.
 std::string readFile(const std::filesystem::path& path, size_t maximumBytes = 64u << 20);
 // mkdir -p with the given mode for created folders; refuses links on the way. Throws FileSystemError.
 void createDirectories(const std::filesystem::path& path, mode_t mode = 0755);

@@ -388,9 +388,9 @@ double toReferenceSeconds(SystemTime time) {
 }
 
 SystemTime fromReferenceSeconds(double seconds) {
-    // system_clock counts nanoseconds in int64: about ±292 years around 1970.
-    constexpr double kLimit = 9.0e9;
-    if (!std::isfinite(seconds) || std::fabs(seconds) > kLimit)
+    // system_clock counts nanoseconds in int64: 1677 to 2262.
+    constexpr double kUnixLimit = 9.2e9;
+    if (!std::isfinite(seconds) || std::fabs(seconds + static_cast<double>(kReferenceDateUnixSeconds)) > kUnixLimit)
         throw JsonError(fmt::format("date out of range: {}", seconds));
     const double whole = std::floor(seconds);
     const auto ns = static_cast<int64_t>(std::llround((seconds - whole) * 1e9));

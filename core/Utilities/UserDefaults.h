@@ -27,7 +27,9 @@ public:
 
     void registerDefaults(const nlohmann::json& defaults);  // an object of key → value
     std::optional<Value> object(const std::string& key) const;  // stored, else registered, else nullopt
-    void set(const std::string& key, const Value& value);       // null removes
+    // null removes. A value that cannot be written (NaN, invalid UTF-8) throws JsonError and changes
+    // nothing. Persisted at once; a failed save is logged and the value stays in memory.
+    void set(const std::string& key, const Value& value);
     void remove(const std::string& key);
 
     // Only a stored (or registered) Boolean counts; anything else gives `defaultValue`.
@@ -38,8 +40,9 @@ public:
     std::optional<double> number(const std::string& key) const;     // any number
     std::optional<std::string> string(const std::string& key) const;
 
-    // Called after a change of `key` (set or remove), on the changing thread. Token-less: returns an
-    // id for removeObserver.
+    // Called after a change of `key` (set or remove), on the changing thread and outside the store's
+    // lock; setting an equal value or removing a missing key is no change. Returns an id for
+    // removeObserver.
     uint64_t addObserver(Observer observer);
     void removeObserver(uint64_t id);
 

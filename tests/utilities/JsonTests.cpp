@@ -146,6 +146,8 @@ TEST(JsonDates, ReferenceSeconds) {
     EXPECT_EQ(json::fromReferenceSeconds(-0.25), unixSeconds(978307200) - std::chrono::milliseconds(250));
     EXPECT_THROW(json::fromReferenceSeconds(std::numeric_limits<double>::quiet_NaN()), JsonError);
     EXPECT_THROW(json::fromReferenceSeconds(1e300), JsonError);
+    EXPECT_THROW(json::fromReferenceSeconds(8.5e9), JsonError);  // past 2262: no nanosecond clock holds it
+    EXPECT_EQ(json::toIso8601(json::fromReferenceSeconds(7.0e9)), "2222-10-28T12:26:40Z");
 }
 
 TEST(JsonDates, Iso8601Writing) {
