@@ -191,10 +191,10 @@ void SerialQueue::sync(const Work& work) {
         } catch (...) {
             error = std::current_exception();
         }
-        {
-            std::lock_guard lock(mutex);
-            finished = true;
-        }
+        // Notified under the lock: the waiter's condition variable lives on its stack and is gone as soon
+        // as it sees `finished`.
+        std::lock_guard lock(mutex);
+        finished = true;
         done.notify_one();
     });
     if (!accepted) return;  // the queue is shutting down
