@@ -34,14 +34,17 @@ struct Rect {
     double maxY() const;
     double width() const;   // absolute
     double height() const;  // absolute
-    Rect intersection(const Rect& other) const;  // null when they do not meet
+    // Null when they do not meet; rects sharing only an edge meet in a zero-width (or zero-height) rect.
+    Rect intersection(const Rect& other) const;
     Rect unionWith(const Rect& other) const;
-    bool intersects(const Rect& other) const;
+    bool intersects(const Rect& other) const;  // overlap with positive area: touching edges do not count
     bool contains(const Point& point) const;  // min edges inclusive, max edges exclusive
     bool contains(const Rect& other) const;
     Rect insetBy(double dx, double dy) const;  // null when the result would be negative
     Rect offsetBy(double dx, double dy) const;
-    Rect integral() const;  // smallest integral rect containing this one
+    // Smallest integral rect containing this one: origin floored, max edges ceiled; an axis of zero size
+    // stays zero (an empty rect stays empty); null stays null.
+    Rect integral() const;
     std::string debugDescription() const;
     friend bool operator==(const Rect&, const Rect&) = default;
 };
