@@ -1,0 +1,426 @@
+#include "Screen/Linux/X11ScreenStream.h"
+
+#include "Device/DeviceEnumerator.h"
+#include "Device/Linux/X11Desktop.h"
+#include "Utilities/Clock.h"
+#include "Utilities/Log.h"
+#include "Utilities/SerialQueue.h"
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+#include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <unistd.h>
+#include <xcb/damage.h>
+#include <xcb/randr.h>
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace doziv {
+
+namespace {
+
+const char* nameOrNull(const std::string& name) { return name.empty() ? nullptr : name.c_str(); }
+
+ScreenStreamBackendError streamError(int code, const std::string& text) {
+    return ScreenStreamBackendError(ScreenStreamBackendError::kDomain, code, text);
+}
+
+// Source-over of a premultiplied ARGB cursor onto a BGRX image, alpha forced later.
+void compositeCursor(uint8_t* image, int width, int height, int stride, const uint32_t* cursor, int cw, int ch, int x0,
+                     int y0) {
+    for (int cy = 0; cy < ch; ++cy) {
+        int y = y0 + cy;
+        if (y < 0 || y >= height) continue;
+        for (int cx = 0; cx < cw; ++cx) {
+            int x = x0 + cx;
+            if (x < 0 || x >= width) continue;
+            uint32_t p = cursor[cy * cw + cx];
+            uint32_t a = p >> 24;
+            if (a == 0) continue;
+            uint8_t* d = image + size_t(y) * stride + size_t(x) * 4;
+            d[0] = uint8_t((p & 0xff) + d[0] * (255 - a) / 255);
+            d[1] = uint8_t(((p >> 8) & 0xff) + d[1] * (255 - a) / 255);
+            d[2] = uint8_t(((p >> 16) & 0xff) + d[2] * (255 - a) / 255);
+        }
+    }
+}
+
+class X11ScreenStream : public ScreenStream, public std::enable_shared_from_this<X11ScreenStream> {
+public:
+    X11ScreenStream(std::string displayName, ContentFilter filter, StreamConfiguration configuration,
+                    ScreenStreamBackend::StopHandler onStop)
+        : displayName_(std::move(displayName)),
+          filter_(std::move(filter)),
+          configuration_(std::move(configuration)),
+          onStop_(std::move(onStop)) {
+        if (!filter_.excludedWindows.empty())
+            printLog("⚠️ [X11ScreenStream] {} window(s) cannot be left out of an X11 grab; they stay visible",
+                     filter_.excludedWindows.size());
+    }
+    ~X11ScreenStream() override { halt(); }
+
+    void addStreamOutput(ScreenStreamOutputType type, SampleHandler handler, SerialQueue& queue) override {
+        if (type == ScreenStreamOutputType::audio) {
+            // System audio comes from the sink monitor elsewhere; this stream carries pictures only.
+            printLog("⚠️ [X11ScreenStream] System audio is not delivered by the screen stream");
+            return;
+        }
+        std::lock_guard lock(mutex_);
+        handler_ = std::move(handler);
+        queue_ = &queue;
+    }
+
+    void startCapture() override {
+        std::lock_guard lock(mutex_);
+        if (thread_.joinable()) return;
+        // Connect and probe on the caller's thread so that a failure is the start's failure.
+        desktop_ = std::make_unique<X11Desktop>(nameOrNull(displayName_));
+        if (!locateSource()) throw streamError(ScreenStreamBackendError::kFailedToStart, "Capture source not found");
+        running_ = true;
+        thread_ = std::thread([this] { run(); });
+    }
+
+    void stopCapture() override { halt(); }
+
+    void updateConfiguration(const StreamConfiguration& configuration) override {
+        std::lock_guard lock(mutex_);
+        configuration_.sourceRect = configuration.sourceRect;
+        configuration_.showsCursor = configuration.showsCursor;
+        configuration_.frameRate = configuration.frameRate;
+        forceComplete_ = true;
+    }
+
+    void updateContentFilter(const ContentFilter& filter) override {
+        if (!filter.excludedWindows.empty())
+            throw streamError(ScreenStreamBackendError::kUnsupported,
+                              "Leaving windows out of the capture is not supported on X11");
+        std::lock_guard lock(mutex_);
+        filter_ = filter;
+    }
+
+private:
+    void halt() {
+        {
+            std::lock_guard lock(mutex_);
+            running_ = false;
+        }
+        wake_.notify_all();
+        if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+        releaseShm();
+    }
+
+    // The root rectangle to grab, clipped to the screen; false when the source is gone.
+    bool locateSource() {
+        if (filter_.kind == ContentFilter::Kind::desktopIndependentWindow) {
+            auto rect = desktop_->windowRootRect(filter_.windowID);
+            if (!rect) return false;
+            source_ = *rect;
+        } else {
+            auto monitors = desktop_->monitors();
+            auto it = std::find_if(monitors.begin(), monitors.end(), [&](auto& m) { return m.displayID == filter_.displayID; });
+            if (it == monitors.end()) return false;
+            source_ = Rect(it->rootX, it->rootY, it->width, it->height);
+            if (configuration_.sourceRect)
+                source_ = Rect(it->rootX + configuration_.sourceRect->origin.x, it->rootY + configuration_.sourceRect->origin.y,
+                               configuration_.sourceRect->size.width, configuration_.sourceRect->size.height);
+        }
+        Rect screen(0, 0, desktop_->screenWidth(), desktop_->screenHeight());
+        source_ = source_.integral().intersection(screen);
+        return !source_.isNull() && source_.width() >= 1 && source_.height() >= 1;
+    }
+
+    bool ensureShm(size_t bytes) {
+        if (shmAddress_ && bytes <= shmSize_) return true;
+        releaseShm();
+        shmId_ = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+        if (shmId_ < 0) return false;
+        shmAddress_ = static_cast<uint8_t*>(shmat(shmId_, nullptr, 0));
+        shmctl(shmId_, IPC_RMID, nullptr);  // freed once both sides detach
+        if (shmAddress_ == reinterpret_cast<uint8_t*>(-1)) {
+            shmAddress_ = nullptr;
+            return false;
+        }
+        shmSize_ = bytes;
+        segment_ = xcb_generate_id(desktop_->connection());
+        xcb_shm_attach(desktop_->connection(), segment_, uint32_t(shmId_), 0);
+        return true;
+    }
+
+    void releaseShm() {
+        if (!shmAddress_) return;
+        if (desktop_) xcb_shm_detach(desktop_->connection(), segment_);
+        shmdt(shmAddress_);
+        shmAddress_ = nullptr;
+        shmSize_ = 0;
+    }
+
+    void fail(const std::string& text) {
+        {
+            std::lock_guard lock(mutex_);
+            running_ = false;
+        }
+        if (onStop_) onStop_(std::make_exception_ptr(streamError(ScreenStreamBackendError::kFailedToStart, text)));
+    }
+
+    void run() {
+        xcb_connection_t* c = desktop_->connection();
+        xcb_prefetch_extension_data(c, &xcb_damage_id);
+        free(xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), nullptr));
+        free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 4, 0), nullptr));
+        const xcb_query_extension_reply_t* damageExt = xcb_get_extension_data(c, &xcb_damage_id);
+        xcb_damage_damage_t damage = xcb_generate_id(c);
+        xcb_damage_create(c, damage, desktop_->root(), XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+        xcb_flush(c);
+
+        auto pool = FramePool::make(PixelFormat::BGRA, int(configuration_.width), int(configuration_.height), 6);
+        SwsContext* scaler = nullptr;
+        std::atomic<int> inFlight{0};
+        auto clock = Clock::system();
+        auto next = std::chrono::steady_clock::now();
+        bool first = true;
+        int lastCursorX = -1, lastCursorY = -1;
+        uint32_t lastCursorSerial = 0;
+
+        for (;;) {
+            StreamConfiguration config;
+            SampleHandler handler;
+            SerialQueue* queue;
+            bool forced;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait_until(lock, next, [&] { return !running_; });
+                if (!running_) break;
+                config = configuration_;
+                handler = handler_;
+                queue = queue_;
+                forced = forceComplete_;
+                forceComplete_ = false;
+            }
+            const auto interval = std::chrono::nanoseconds(1'000'000'000 / std::max(1, config.frameRate));
+            next += interval;
+            const auto now = std::chrono::steady_clock::now();
+            if (next < now) next = now + interval;  // late: skip, never burst
+
+            bool dirty = first || forced;
+            while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+                if (damageExt && damageExt->present &&
+                    (event->response_type & 0x7f) == damageExt->first_event + XCB_DAMAGE_NOTIFY)
+                    dirty = true;
+                free(event);
+            }
+            if (dirty) xcb_damage_subtract(c, damage, XCB_NONE, XCB_NONE);
+            if (xcb_connection_has_error(c)) {
+                fail("The X server connection was lost");
+                break;
+            }
+            if (filter_.kind == ContentFilter::Kind::desktopIndependentWindow || !first) {
+                if (filter_.kind == ContentFilter::Kind::desktopIndependentWindow && !locateSource()) {
+                    fail("The captured window is gone");
+                    break;
+                }
+            }
+            if (first && !locateSource()) {
+                fail("Capture source not found");
+                break;
+            }
+            first = false;
+            if (inFlight.load() >= std::max(1, config.queueDepth) || !handler || !queue) continue;
+
+            const int sw = int(source_.width()), sh = int(source_.height());
+            if (!ensureShm(size_t(sw) * sh * 4)) {
+                fail("No shared memory for the grab");
+                break;
+            }
+            xcb_generic_error_t* error = nullptr;
+            free(xcb_shm_get_image_reply(
+                c,
+                xcb_shm_get_image(c, desktop_->root(), int16_t(source_.minX()), int16_t(source_.minY()), uint16_t(sw),
+                                  uint16_t(sh), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment_, 0),
+                &error));
+            if (error) {
+                free(error);
+                // The screen shrank under the grab: find the source again once, else stop.
+                if (!locateSource()) {
+                    fail("The captured display is gone");
+                    break;
+                }
+                continue;
+            }
+            if (config.showsCursor) {
+                xcb_xfixes_get_cursor_image_reply_t* cursor =
+                    xcb_xfixes_get_cursor_image_reply(c, xcb_xfixes_get_cursor_image(c), nullptr);
+                if (cursor) {
+                    if (cursor->x != lastCursorX || cursor->y != lastCursorY || cursor->cursor_serial != lastCursorSerial)
+                        dirty = true;
+                    lastCursorX = cursor->x;
+                    lastCursorY = cursor->y;
+                    lastCursorSerial = cursor->cursor_serial;
+                    compositeCursor(shmAddress_, sw, sh, sw * 4, xcb_xfixes_get_cursor_image_cursor_image(cursor),
+                                    cursor->width, cursor->height, cursor->x - cursor->xhot - int(source_.minX()),
+                                    cursor->y - cursor->yhot - int(source_.minY()));
+                    free(cursor);
+                }
+            }
+
+            auto frame = pool->acquire();
+            if (sw == frame->width() && sh == frame->height()) {
+                for (int y = 0; y < sh; ++y) {
+                    const uint32_t* src = reinterpret_cast<const uint32_t*>(shmAddress_ + size_t(y) * sw * 4);
+                    uint32_t* dst = reinterpret_cast<uint32_t*>(frame->data() + size_t(y) * frame->stride());
+                    for (int x = 0; x < sw; ++x) dst[x] = src[x] | 0xff000000u;  // X leaves the pad byte undefined
+                }
+            } else {
+                scaler = sws_getCachedContext(scaler, sw, sh, AV_PIX_FMT_BGR0, frame->width(), frame->height(),
+                                              AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                const uint8_t* srcPlanes[1] = {shmAddress_};
+                const int srcStrides[1] = {sw * 4};
+                uint8_t* dstPlanes[1] = {frame->data()};
+                const int dstStrides[1] = {frame->stride()};
+                if (scaler) sws_scale(scaler, srcPlanes, srcStrides, 0, sh, dstPlanes, dstStrides);
+            }
+            frame->pts = clock->hostTime();
+            frame->duration = MediaTime(1, config.frameRate);
+            ScreenSample sample;
+            sample.frame = frame;
+            sample.status = dirty ? ScreenFrameStatus::complete : ScreenFrameStatus::idle;
+            ++inFlight;
+            queue->async([handler, sample, &inFlight] {
+                handler(sample, ScreenStreamOutputType::screen);
+                --inFlight;
+            });
+        }
+        // Let queued deliveries finish before the counter they touch goes away.
+        while (inFlight.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        xcb_damage_destroy(c, damage);
+        xcb_flush(c);
+        if (scaler) sws_freeContext(scaler);
+    }
+
+    std::string displayName_;
+    ContentFilter filter_;
+    StreamConfiguration configuration_;
+    ScreenStreamBackend::StopHandler onStop_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool running_ = false;
+    bool forceComplete_ = false;
+    SampleHandler handler_;
+    SerialQueue* queue_ = nullptr;
+    std::thread thread_;
+    std::unique_ptr<X11Desktop> desktop_;
+    Rect source_;
+    int shmId_ = -1;
+    uint8_t* shmAddress_ = nullptr;
+    size_t shmSize_ = 0;
+    uint32_t segment_ = 0;
+};
+
+// Watches RandR changes on a connection of its own and reports per-display flags.
+class DisplayWatcher {
+public:
+    DisplayWatcher(std::string displayName, ScreenStreamBackend::DisplayReconfigurationHandler handler)
+        : handler_(std::move(handler)) {
+        desktop_ = std::make_unique<X11Desktop>(nameOrNull(displayName));
+        snapshot_ = snapshot();
+        xcb_randr_select_input(desktop_->connection(), desktop_->root(),
+                               XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                                   XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
+        xcb_flush(desktop_->connection());
+        if (pipe(stop_) != 0) stop_[0] = stop_[1] = -1;
+        thread_ = std::thread([this] { run(); });
+    }
+    ~DisplayWatcher() {
+        if (stop_[1] >= 0) (void)!write(stop_[1], "x", 1);
+        if (thread_.joinable()) thread_.join();
+        for (int fd : stop_)
+            if (fd >= 0) close(fd);
+    }
+
+private:
+    std::vector<MonitorSnapshot> snapshot() {
+        std::vector<MonitorSnapshot> list;
+        for (auto& m : desktop_->monitors()) list.push_back({m.displayID, Rect(m.rootX, m.rootY, m.width, m.height)});
+        return list;
+    }
+    void run() {
+        xcb_connection_t* c = desktop_->connection();
+        pollfd fds[2] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {stop_[0], POLLIN, 0}};
+        while (!xcb_connection_has_error(c)) {
+            bool changed = false;
+            while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+                changed = true;  // only RandR events were selected
+                free(event);
+            }
+            if (changed) {
+                auto fresh = snapshot();
+                for (auto& [id, flags] : displayReconfigurations(snapshot_, fresh)) handler_(id, flags);
+                snapshot_ = std::move(fresh);
+            }
+            if (poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN)) break;
+        }
+    }
+    ScreenStreamBackend::DisplayReconfigurationHandler handler_;
+    std::unique_ptr<X11Desktop> desktop_;
+    std::vector<MonitorSnapshot> snapshot_;
+    int stop_[2] = {-1, -1};
+    std::thread thread_;
+};
+
+}  // namespace
+
+X11ScreenStreamBackend::X11ScreenStreamBackend(std::string displayName) : displayName_(std::move(displayName)) {}
+
+ShareableContent X11ScreenStreamBackend::shareableContent(bool, bool onScreenWindowsOnly) {
+    X11Desktop desktop(nameOrNull(displayName_));  // throws when there is no server
+    ShareableContent content;
+    for (auto& m : desktop.monitors())
+        content.displays.push_back({m.displayID, m.width, m.height, m.description.bounds});
+    for (auto& w : desktop.windows(onScreenWindowsOnly)) {
+        if (!w.windowNumber || !w.bounds) continue;
+        ShareableWindow window;
+        window.windowID = *w.windowNumber;
+        window.windowLayer = w.layer.value_or(0);
+        window.frame = Rect(w.bounds->at("X"), w.bounds->at("Y"), w.bounds->at("Width"), w.bounds->at("Height"));
+        window.title = w.name.value_or("");
+        window.isOnScreen = w.isOnscreen.value_or(false);
+        if (w.ownerBundleIdentifier || w.pid) {
+            ShareableApplication app{w.ownerBundleIdentifier.value_or(""), w.ownerName.value_or(""), w.pid.value_or(0)};
+            window.owningApplication = app;
+            if (std::none_of(content.applications.begin(), content.applications.end(), [&](auto& a) {
+                    return a.bundleIdentifier == app.bundleIdentifier && a.processID == app.processID;
+                }))
+                content.applications.push_back(app);
+        }
+        content.windows.push_back(std::move(window));
+    }
+    return content;
+}
+
+std::shared_ptr<ScreenStream> X11ScreenStreamBackend::makeStream(const ContentFilter& filter,
+                                                                 const StreamConfiguration& configuration,
+                                                                 StopHandler onStop) {
+    if (configuration.width < 2 || configuration.height < 2 || configuration.width > 16384 || configuration.height > 16384)
+        throw streamError(ScreenStreamBackendError::kFailedToStart, "Invalid output size");
+    return std::make_shared<X11ScreenStream>(displayName_, filter, configuration, std::move(onStop));
+}
+
+std::shared_ptr<void> X11ScreenStreamBackend::registerDisplayReconfiguration(DisplayReconfigurationHandler handler) {
+    try {
+        return std::make_shared<DisplayWatcher>(displayName_, std::move(handler));
+    } catch (const X11Error&) {
+        return nullptr;  // no server: nothing to watch
+    }
+}
+
+}  // namespace doziv

@@ -1,0 +1,14 @@
+#pragma once
+#include "Utilities/Geometry.h"
+
+#include <cstdint>
+#include <utility>
+
+namespace doziv::WindowCaptureGeometry {
+
+// The pixel size at which a window is captured: shrinks to fit the maximum, never grows, even, ≥ 2.
+std::pair<int64_t, int64_t> outputSize(Size pointSize, double pixelScale, Size maximumSize);
+// A rectangle of the top-left-origin global space in the bottom-left-origin window-system space.
+Rect appKitRect(const Rect& cgRect, double primaryDisplayHeight);
+
+}  // namespace doziv::WindowCaptureGeometry
