@@ -27,5 +27,11 @@ std::optional<std::string> volumeID(const std::filesystem::path& folder);
 // online-only stores are mounted here.
 bool isUserSpaceMount(const std::filesystem::path& folder);
 
+struct Space {
+    uint64_t totalBytes = 0;
+    uint64_t availableBytes = 0;  // what an unprivileged writer may still use
+};
+std::optional<Space> space(const std::filesystem::path& path);
+
 }  // namespace volume
 }  // namespace doziv

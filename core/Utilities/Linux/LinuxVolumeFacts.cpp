@@ -114,6 +114,13 @@ std::optional<std::string> volumeID(const std::filesystem::path& folder) {
     return hexID(info);
 }
 
+std::optional<Space> space(const std::filesystem::path& path) {
+    struct statvfs info {};
+    if (::statvfs(path.c_str(), &info) != 0) return std::nullopt;
+    return Space{static_cast<uint64_t>(info.f_blocks) * info.f_frsize,
+                 static_cast<uint64_t>(info.f_bavail) * info.f_frsize};
+}
+
 bool isUserSpaceMount(const std::filesystem::path& folder) {
     struct statfs info {};
     if (::statfs(folder.c_str(), &info) != 0) return false;
