@@ -1,0 +1,167 @@
+#include "Audio/AudioInterruptionHandler.h"
+
+#include "Audio/Linux/PulseContext.h"
+#include "Utilities/MainThread.h"
+
+#include <set>
+
+namespace doziv {
+
+unsigned rawValue(AudioRouteChangeReason reason) { return static_cast<unsigned>(reason); }
+
+std::optional<AudioRouteChangeReason> audioRouteChangeReasonFromRawValue(unsigned raw) {
+    if (raw == 5 || raw > 8) return std::nullopt;
+    return static_cast<AudioRouteChangeReason>(raw);
+}
+
+std::shared_ptr<AudioInterruptionHandler> AudioInterruptionHandler::create(std::shared_ptr<AudioInputDeviceEvents> devices,
+                                                                           std::shared_ptr<SystemSleepEvents> sleep,
+                                                                           std::chrono::milliseconds wakeDelay) {
+    return std::shared_ptr<AudioInterruptionHandler>(new AudioInterruptionHandler(std::move(devices), std::move(sleep), wakeDelay));
+}
+
+AudioInterruptionHandler::AudioInterruptionHandler(std::shared_ptr<AudioInputDeviceEvents> devices,
+                                                   std::shared_ptr<SystemSleepEvents> sleep,
+                                                   std::chrono::milliseconds wakeDelay)
+    : devices_(std::move(devices)), sleep_(std::move(sleep)), wakeDelay_(wakeDelay),
+      delegate_(std::make_shared<std::weak_ptr<AudioInterruptionDelegate>>()),
+      observerQueue_(std::make_shared<SerialQueue>("com.doziv.audio-interruption")) {}
+
+AudioInterruptionHandler::~AudioInterruptionHandler() { stopObserving(); }
+
+void AudioInterruptionHandler::setDelegate(std::weak_ptr<AudioInterruptionDelegate> delegate) {
+    std::lock_guard g(delegateLock_);
+    *delegate_ = std::move(delegate);
+}
+
+void AudioInterruptionHandler::hop(std::function<void(AudioInterruptionDelegate&)> call) {
+    // Every hop holds the handler weakly: a released handler delivers nothing.
+    std::weak_ptr<AudioInterruptionHandler> weak = weak_from_this();
+    observerQueue_->async([weak, call = std::move(call)] {
+        MainThread::post([weak, call] {
+            auto self = weak.lock();
+            if (!self) return;
+            std::shared_ptr<AudioInterruptionDelegate> delegate;
+            {
+                std::lock_guard g(self->delegateLock_);
+                delegate = self->delegate_->lock();
+            }
+            if (delegate) call(*delegate);
+        });
+    });
+}
+
+void AudioInterruptionHandler::startObserving() {
+    if (isObserving_) return;
+    isObserving_ = true;
+    std::weak_ptr<AudioInterruptionHandler> weak = weak_from_this();
+    if (devices_) {
+        deviceToken_ = devices_->observe([weak](AudioInputDeviceEvents::Change change) {
+            auto self = weak.lock();
+            if (!self) return;
+            const auto reason = change == AudioInputDeviceEvents::Change::connected
+                                    ? AudioRouteChangeReason::newDeviceAvailable
+                                    : AudioRouteChangeReason::oldDeviceUnavailable;
+            self->hop([reason](AudioInterruptionDelegate& d) { d.audioRouteDidChange(reason); });
+        });
+    }
+    if (sleep_) {
+        sleepToken_ = sleep_->observe([weak](SystemSleepEvents::Change change) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (change == SystemSleepEvents::Change::willSleep) {
+                self->hop([](AudioInterruptionDelegate& d) { d.audioInterruptionDidBegin(); });
+                return;
+            }
+            // The wake-up waits half a second on the main thread's behalf, then both callbacks follow.
+            std::weak_ptr<AudioInterruptionHandler> w = self;
+            self->observerQueue_->async([w] {
+                MainThread::post([w] {
+                    auto s = w.lock();
+                    if (!s) return;
+                    s->observerQueue_->asyncAfter(s->wakeDelay_, [w] {
+                        MainThread::post([w] {
+                            auto h = w.lock();
+                            if (!h) return;
+                            std::shared_ptr<AudioInterruptionDelegate> delegate;
+                            {
+                                std::lock_guard g(h->delegateLock_);
+                                delegate = h->delegate_->lock();
+                            }
+                            if (!delegate) return;
+                            delegate->audioRouteDidChange(AudioRouteChangeReason::wakeFromSleep);
+                            delegate->audioInterruptionDidEnd(true);
+                        });
+                    });
+                });
+            });
+        });
+    }
+}
+
+void AudioInterruptionHandler::stopObserving() {
+    if (!isObserving_) return;
+    isObserving_ = false;
+    if (devices_) devices_->stopObserving(deviceToken_);
+    if (sleep_) sleep_->stopObserving(sleepToken_);
+}
+
+// MARK: sound-server hot-plug
+
+namespace {
+class PulseInputDeviceEvents : public AudioInputDeviceEvents {
+public:
+    explicit PulseInputDeviceEvents(std::shared_ptr<PulseContext> context) : context_(std::move(context)) {
+        for (const auto& s : context_->sources())
+            if (!s.isMonitor) inputs_.insert(s.index);
+    }
+    uint64_t observe(std::function<void(Change)> handler) override {
+        auto ctx = context_;
+        auto inputs = inputs_;
+        auto known = std::make_shared<std::pair<std::mutex, std::set<uint32_t>>>();
+        known->second = inputs;
+        std::weak_ptr<PulseContext> weakContext = ctx;
+        auto worker = std::make_shared<SerialQueue>("com.doziv.audio-hotplug");
+        return ctx->addEventHandler([handler, known, weakContext, worker](const PulseContext::Event& e) {
+            if (e.facility != PulseContext::EventFacility::source) return;
+            if (e.type == PulseContext::EventType::removed) {
+                bool wasInput;
+                {
+                    std::lock_guard g(known->first);
+                    wasInput = known->second.erase(e.index) > 0;
+                }
+                if (wasInput) handler(Change::disconnected);
+            } else if (e.type == PulseContext::EventType::added) {
+                // Queries cannot run on the main-loop thread: look the source up from a worker.
+                worker->async([handler, known, weakContext, index = e.index] {
+                    auto c = weakContext.lock();
+                    if (!c) return;
+                    for (const auto& s : c->sources()) {
+                        if (s.index != index || s.isMonitor) continue;
+                        {
+                            std::lock_guard g(known->first);
+                            known->second.insert(index);
+                        }
+                        handler(Change::connected);
+                    }
+                });
+            }
+        });
+    }
+    void stopObserving(uint64_t token) override { context_->removeEventHandler(token); }
+
+private:
+    std::shared_ptr<PulseContext> context_;
+    std::set<uint32_t> inputs_;
+};
+}  // namespace
+
+std::shared_ptr<AudioInputDeviceEvents> AudioInputDeviceEvents::system() {
+    try {
+        return std::make_shared<PulseInputDeviceEvents>(PulseContext::shared());
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+}  // namespace doziv

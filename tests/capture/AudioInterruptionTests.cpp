@@ -1,0 +1,111 @@
+#include "Audio/AudioInterruptionHandler.h"
+#include "Utilities/MainThread.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+
+using namespace doziv;
+using namespace std::chrono_literals;
+
+namespace {
+template <typename Change>
+struct FakeEvents {
+    std::mutex m;
+    std::map<uint64_t, std::function<void(Change)>> handlers;
+    uint64_t next = 1;
+    uint64_t add(std::function<void(Change)> h) {
+        std::lock_guard g(m);
+        handlers[next] = std::move(h);
+        return next++;
+    }
+    void remove(uint64_t t) {
+        std::lock_guard g(m);
+        handlers.erase(t);
+    }
+    void post(Change c) {
+        std::vector<std::function<void(Change)>> hs;
+        {
+            std::lock_guard g(m);
+            for (auto& [k, h] : handlers) hs.push_back(h);
+        }
+        for (auto& h : hs) h(c);
+    }
+};
+struct FakeDevices : AudioInputDeviceEvents, FakeEvents<AudioInputDeviceEvents::Change> {
+    uint64_t observe(std::function<void(Change)> h) override { return add(std::move(h)); }
+    void stopObserving(uint64_t t) override { remove(t); }
+};
+struct FakeSleep : SystemSleepEvents, FakeEvents<SystemSleepEvents::Change> {
+    uint64_t observe(std::function<void(Change)> h) override { return add(std::move(h)); }
+    void stopObserving(uint64_t t) override { remove(t); }
+};
+struct Recorder : AudioInterruptionDelegate {
+    std::vector<std::string> calls;
+    bool onMain = true;
+    void audioInterruptionDidBegin() override { note("begin"); }
+    void audioInterruptionDidEnd(bool resume) override { note(resume ? "end:resume" : "end"); }
+    void audioRouteDidChange(AudioRouteChangeReason r) override { note("route:" + std::to_string(rawValue(r))); }
+    void note(std::string s) {
+        onMain = onMain && MainThread::isMainThread();
+        calls.push_back(std::move(s));
+    }
+};
+struct InterruptionTest : ::testing::Test {
+    RunLoop loop;
+    std::shared_ptr<FakeDevices> devices = std::make_shared<FakeDevices>();
+    std::shared_ptr<FakeSleep> sleep = std::make_shared<FakeSleep>();
+    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    std::shared_ptr<AudioInterruptionHandler> handler;
+    void SetUp() override {
+        loop.installAsMain();
+        handler = AudioInterruptionHandler::create(devices, sleep, 20ms);
+        handler->setDelegate(recorder);
+    }
+    void settle(size_t count) {
+        loop.runUntil([&] { return recorder->calls.size() >= count; }, 2000ms);
+        loop.runUntil([] { return false; }, 30ms);  // nothing more arrives
+    }
+};
+}  // namespace
+
+TEST_F(InterruptionTest, DoubleStartGivesOneCallbackPerEventOnTheMainThread) {
+    handler->startObserving();
+    handler->startObserving();
+    sleep->post(SystemSleepEvents::Change::willSleep);
+    devices->post(AudioInputDeviceEvents::Change::connected);
+    devices->post(AudioInputDeviceEvents::Change::disconnected);
+    settle(3);
+    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"begin", "route:1", "route:2"}));
+    EXPECT_TRUE(recorder->onMain);
+}
+
+TEST_F(InterruptionTest, WakeGivesRouteChangeThenResumeAfterTheDelay) {
+    handler->startObserving();
+    sleep->post(SystemSleepEvents::Change::willSleep);
+    sleep->post(SystemSleepEvents::Change::didWake);
+    settle(3);
+    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"begin", "route:6", "end:resume"}));
+}
+
+TEST_F(InterruptionTest, StopAndReleaseDeliverNothing) {
+    handler->stopObserving();  // before start: harmless
+    handler->startObserving();
+    handler->stopObserving();
+    sleep->post(SystemSleepEvents::Change::willSleep);
+    handler->startObserving();
+    devices->post(AudioInputDeviceEvents::Change::connected);
+    handler.reset();  // released before its hops run
+    settle(1);
+    EXPECT_TRUE(recorder->calls.empty());
+}
+
+TEST(AudioRouteChangeReason, RawValues) {
+    EXPECT_EQ(audioRouteChangeReasonFromRawValue(5), std::nullopt);
+    EXPECT_EQ(audioRouteChangeReasonFromRawValue(9), std::nullopt);
+    EXPECT_EQ(audioRouteChangeReasonFromRawValue(6), AudioRouteChangeReason::wakeFromSleep);
+    EXPECT_TRUE(canCapture(AudioInterruptionState::active));
+    EXPECT_TRUE(canCapture(AudioInterruptionState::resuming));
+    EXPECT_FALSE(canCapture(AudioInterruptionState::interrupted));
+}
