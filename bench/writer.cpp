@@ -1,0 +1,128 @@
+// Encodes 10 s of 1080p30 synthetic frames through AssetWriter and, on the same frames, through the
+// ffmpeg command line with the same x264 options, and reports both wall times and their ratio.
+#include "Utilities/FileSystem.h"
+#include "Utilities/Json.h"
+#include "Utilities/MediaTime.h"
+#include "Video/AssetWriter.h"
+#include "Video/VideoEncoderSettings.h"
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <future>
+#include <vector>
+
+namespace {
+
+using namespace doziv;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 1920, kHeight = 1080, kFps = 30, kSeconds = 10;
+constexpr int kDistinctFrames = 30;  // cycled; enough motion that every frame is real work
+
+const std::vector<std::shared_ptr<VideoFrame>>& frames() {
+    static const auto all = [] {
+        std::vector<std::shared_ptr<VideoFrame>> v;
+        for (int i = 0; i < kDistinctFrames; ++i) {
+            auto f = VideoFrame::make(PixelFormat::BGRA, kWidth, kHeight);
+            for (int y = 0; y < kHeight; ++y) {
+                uint8_t* row = f->data() + static_cast<size_t>(y) * f->stride();
+                for (int x = 0; x < kWidth; ++x) {
+                    const int u = x + 8 * i, w = y + 4 * i;
+                    row[4 * x] = static_cast<uint8_t>((u ^ w) & 0xff);
+                    row[4 * x + 1] = static_cast<uint8_t>((u * 3 + w) >> 2);
+                    row[4 * x + 2] = static_cast<uint8_t>(((u / 64 + w / 64) & 1) ? 230 : 20);
+                    row[4 * x + 3] = 255;
+                }
+            }
+            v.push_back(f);
+        }
+        return v;
+    }();
+    return all;
+}
+
+double runWriter(const std::filesystem::path& path, const VideoOutputSettings& settings) {
+    const auto start = Clock::now();
+    AssetWriter writer(path);
+    writer.setPrefersHardwareEncoder(false);
+    auto input = writer.makeVideoInput(settings);
+    writer.add(input);
+    if (!writer.startWriting())
+        throw std::runtime_error(writer.error() ? writer.error()->description() : "startWriting failed");
+    writer.startSession(MediaTime::zero());
+    for (int i = 0; i < kFps * kSeconds; ++i) {
+        // Frames are shared read-only; the writer holds them until encoded, so copy the timing only.
+        auto source = frames()[static_cast<size_t>(i % kDistinctFrames)];
+        auto frame = VideoFrame::make(PixelFormat::BGRA, kWidth, kHeight);
+        std::memcpy(frame->data(), source->data(), static_cast<size_t>(source->stride()) * kHeight);
+        frame->pts = MediaTime(i, kFps);
+        input->waitUntilReadyForMoreMediaData();
+        input->append(frame);
+    }
+    std::promise<void> done;
+    writer.finishWriting([&] { done.set_value(); });
+    done.get_future().wait();
+    if (writer.status() != AssetWriterStatus::completed)
+        throw std::runtime_error("the writer did not complete");
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double runFfmpeg(const std::filesystem::path& path, const VideoOutputSettings& s) {
+    const int level = s.compression.level.value_or(41);
+    const std::string command = fmt::format(
+        "ffmpeg -v error -y -f rawvideo -pix_fmt bgra -s {}x{} -r {} -i - "
+        "-vf scale=out_color_matrix=bt709:out_range=limited -pix_fmt yuv420p "
+        "-c:v libx264 -preset veryfast -profile:v high -level {}.{} -b:v {} -maxrate {} -bufsize {} -g {} -bf 0 "
+        "-coder cabac -color_primaries bt709 -color_trc bt709 -colorspace bt709 -color_range tv '{}'",
+        kWidth, kHeight, kFps, level / 10, level % 10, s.compression.averageBitRate, 2 * s.compression.averageBitRate,
+        2 * s.compression.averageBitRate, s.compression.maxKeyFrameInterval, path.string());
+    const auto start = Clock::now();
+    FILE* pipe = ::popen(command.c_str(), "w");
+    if (!pipe)
+        throw std::runtime_error("cannot start ffmpeg");
+    for (int i = 0; i < kFps * kSeconds; ++i) {
+        const auto& f = frames()[static_cast<size_t>(i % kDistinctFrames)];
+        for (int y = 0; y < kHeight; ++y)
+            std::fwrite(f->data() + static_cast<size_t>(y) * f->stride(), 1, static_cast<size_t>(kWidth) * 4, pipe);
+    }
+    if (::pclose(pipe) != 0)
+        throw std::runtime_error("ffmpeg failed");
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void BM_WriterVersusFfmpeg(benchmark::State& state) {
+    frames();  // precompute outside the timing
+    const auto settings = VideoEncoderSettings(kWidth, kHeight, kFps, VideoEncoderSettings::ContentType::screenContent,
+                                               VideoEncoderSettings::Quality::high)
+                              .h264Settings();
+    const auto folder = fs::privateTemporaryDirectory();
+    double writerTotal = 0, ffmpegTotal = 0;
+    for (auto _ : state) {
+        const auto ours = folder / ("bench-writer-" + makeUuidString() + ".mp4");
+        const auto theirs = folder / ("bench-ffmpeg-" + makeUuidString() + ".mp4");
+        const double writerSeconds = runWriter(ours, settings);
+        const double ffmpegSeconds = runFfmpeg(theirs, settings);
+        std::filesystem::remove(ours);
+        std::filesystem::remove(theirs);
+        state.SetIterationTime(writerSeconds);
+        writerTotal += writerSeconds;
+        ffmpegTotal += ffmpegSeconds;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["writer_s"] = writerTotal / n;
+    state.counters["ffmpeg_s"] = ffmpegTotal / n;
+    state.counters["ratio"] = writerTotal / ffmpegTotal;
+    state.counters["writer_fps"] = kFps * kSeconds * n / writerTotal;
+    std::printf("writer %.2f s, ffmpeg %.2f s, writer/ffmpeg %.2f (10 s of 1080p30, x264 veryfast)\n", writerTotal / n,
+                ffmpegTotal / n, writerTotal / ffmpegTotal);
+}
+BENCHMARK(BM_WriterVersusFfmpeg)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
