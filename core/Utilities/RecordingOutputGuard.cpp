@@ -16,7 +16,11 @@ Path resolvedParent(const Path& url) {
 
 }  // namespace
 
-RecordingOutputGuard::RecordingOutputGuard(const Path& destination) {
+RecordingOutputGuard::RecordingOutputGuard(const Path& destination)
+    : RecordingOutputGuard(destination, [](const storage::Reference& reference) { return reference.validate(); }) {}
+
+RecordingOutputGuard::RecordingOutputGuard(const Path& destination, ProjectValidator projectValidator)
+    : projectValidator_(std::move(projectValidator)) {
     if (!storagepaths::isFileURL(destination)) throw storage::StorageError(StorageErrorCode::invalidDescriptor);
     parent_ = resolvedParent(destination);
     destination_ = parent_ / storagepaths::standardized(destination).filename();
@@ -25,7 +29,7 @@ RecordingOutputGuard::RecordingOutputGuard(const Path& destination) {
     storage::validateAccess(destination_);
     if (reference_) {
         try {
-            checkNotProjectMedia(reference_->validate());
+            checkNotProjectMedia(projectValidator_(*reference_));
         } catch (const storage::StorageError& error) {
             if (error.code() == StorageErrorCode::occupied) throw;
             projectCheckPending_ = true;
@@ -50,7 +54,7 @@ void RecordingOutputGuard::validate() const {
     }
     storage::validateAccess(destination_, reference_);
     // Fail closed: a project that could not be checked at creation is checked now.
-    if (projectCheckPending_ && reference_) checkNotProjectMedia(reference_->validate());
+    if (projectCheckPending_ && reference_) checkNotProjectMedia(projectValidator_(*reference_));
 }
 
 void RecordingOutputGuard::promote(const Path& temporaryURL) const {

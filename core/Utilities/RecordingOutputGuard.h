@@ -2,6 +2,7 @@
 #include "Utilities/RecordingProjectStorage.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 namespace doziv {
@@ -11,6 +12,10 @@ namespace doziv {
 class RecordingOutputGuard {
 public:
     explicit RecordingOutputGuard(const std::filesystem::path& destination);
+    // How the guard resolves its project; tests make it fail at creation.
+    using ProjectValidator =
+        std::function<RecordingProjectStorage::Project(const RecordingProjectStorage::Reference&)>;
+    RecordingOutputGuard(const std::filesystem::path& destination, ProjectValidator projectValidator);
 
     void validate() const;
     void promote(const std::filesystem::path& temporaryURL) const;
@@ -31,6 +36,7 @@ private:
     // Set when the project could not be validated when the guard was made; the master and camera
     // check then runs at validate() instead of being skipped.
     bool projectCheckPending_ = false;
+    ProjectValidator projectValidator_;
 };
 
 }  // namespace doziv
