@@ -1,0 +1,120 @@
+// The X11 screen grab at 1080p and 4K (a private 3840x2160 Xvfb when $DISPLAY is smaller): frames per
+// second and CPU per frame, beside `ffmpeg -f x11grab` on the same display for comparison.
+#include "Device/Linux/X11Desktop.h"
+#include "Screen/Linux/X11ScreenStream.h"
+#include "Utilities/SerialQueue.h"
+
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+using namespace doziv;
+
+namespace {
+
+double cpuSeconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Starts a private Xvfb of the given size; returns its display name, or "" on failure.
+std::string startXvfb(int width, int height, pid_t* pid) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    *pid = fork();
+    if (*pid == 0) {
+        std::string fd = std::to_string(fds[1]);
+        std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-auth",
+               "/dev/null", (char*)nullptr);
+        _exit(127);
+    }
+    close(fds[1]);
+    char buffer[32] = {};
+    ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
+    close(fds[0]);
+    if (n <= 0) return {};
+    return ":" + std::string(buffer, strcspn(buffer, "\n"));
+}
+
+std::string displayFor(int width, int height, pid_t* privatePid) {
+    *privatePid = 0;
+    if (std::getenv("DISPLAY")) {
+        try {
+            X11Desktop desktop;
+            if (desktop.screenWidth() >= width && desktop.screenHeight() >= height) return std::getenv("DISPLAY");
+        } catch (...) {
+        }
+    }
+    return startXvfb(width, height, privatePid);
+}
+
+// ffmpeg's x11grab CPU per frame over `frames` frames.
+double ffmpegCpuPerFrame(const std::string& display, int width, int height, int frames) {
+    std::string command = "ffmpeg -loglevel quiet -f x11grab -framerate 30 -video_size " + std::to_string(width) + "x" +
+                          std::to_string(height) + " -i " + display + " -frames:v " + std::to_string(frames) +
+                          " -f null - </dev/null";
+    double before = cpuSeconds(RUSAGE_CHILDREN);
+    if (std::system(command.c_str()) != 0) return -1;
+    return (cpuSeconds(RUSAGE_CHILDREN) - before) / frames;
+}
+
+void grab(benchmark::State& state) {
+    const int width = int(state.range(0)), height = int(state.range(1));
+    pid_t xvfb = 0;
+    std::string display = displayFor(width, height, &xvfb);
+    if (display.empty()) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    // The back end directly: every grab counts, changed or idle.
+    X11ScreenStreamBackend backend(display);
+    SerialQueue queue("com.doziv.screencapture");
+    std::atomic<int64_t> frames{0};
+    double cpu = 0, wall = 0;
+    for (auto _ : state) {
+        frames = 0;
+        auto content = backend.shareableContent(false, true);
+        ContentFilter filter;
+        filter.displayID = content.displays.front().displayID;
+        StreamConfiguration configuration;
+        configuration.width = width;
+        configuration.height = height;
+        configuration.frameRate = 60;
+        auto stream = backend.makeStream(filter, configuration, nullptr);
+        stream->addStreamOutput(ScreenStreamOutputType::screen,
+                                [&](const ScreenSample&, ScreenStreamOutputType) { ++frames; }, queue);
+        double cpuBefore = cpuSeconds(RUSAGE_SELF);
+        auto start = std::chrono::steady_clock::now();
+        stream->startCapture();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        stream->stopCapture();
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpu += cpuSeconds(RUSAGE_SELF) - cpuBefore;
+    }
+    const double perFrame = frames > 0 ? cpu / double(frames) / double(state.iterations()) : 0;
+    state.counters["fps"] = benchmark::Counter(double(frames.load()) / (wall / state.iterations()));
+    state.counters["cpu_ms_per_frame"] = perFrame * 1000;
+    const double peer = ffmpegCpuPerFrame(display, width, height, 60);
+    state.counters["ffmpeg_cpu_ms_per_frame"] = peer * 1000;
+    if (peer > 0 && perFrame > 0) state.counters["ratio_vs_ffmpeg"] = perFrame / peer;
+    if (xvfb > 0) {
+        kill(xvfb, SIGTERM);
+        waitpid(xvfb, nullptr, 0);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(grab)->Args({1920, 1080})->Args({3840, 2160})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_MAIN();
