@@ -241,3 +241,23 @@ TEST(RepeatingTimer, DestructionStopsTheTimer) {
     await(future);
     EXPECT_EQ(fired, afterReset);
 }
+
+TEST(RepeatingTimer, OutlivingItsQueueIsHarmless) {
+    std::atomic<int> fired{0};
+    std::promise<void> once;
+    auto queue = std::make_unique<SerialQueue>("com.doziv.test.timerqueue");
+    RepeatingTimer timer(*queue, 1ms, [&] {
+        if (++fired == 1) once.set_value();
+    });
+    auto future = once.get_future();
+    await(future);
+    queue.reset();  // later ticks are dropped with the queue
+    const int afterQueue = fired;
+    SerialQueue witness("com.doziv.test.timerwitness");
+    std::promise<void> later;
+    witness.asyncAfter(20ms, [&] { later.set_value(); });
+    auto laterFuture = later.get_future();
+    await(laterFuture);
+    EXPECT_EQ(fired, afterQueue);
+    timer.cancel();
+}
