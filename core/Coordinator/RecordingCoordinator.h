@@ -1,0 +1,481 @@
+#pragma once
+// The recording session controller: one long-lived object that runs one session at a time, owns the
+// capture sources, the master writer and the session state, and publishes status and events.
+// Each area's members are implemented in their own source file (RecordingCoordinator+<Area>.cpp).
+#include "Audio/AudioBuffer.h"
+#include "Audio/MicrophoneSilenceTracker.h"
+#include "Audio/PCMAudioContinuityWriter.h"
+#include "Audio/SimpleAudioMixer.h"
+#include "Coordinator/DriftMonitor.h"
+#include "Coordinator/RecordingSessionState.h"
+#include "Coordinator/TimestampSynchronizer.h"
+#include "Models/PIPConfiguration.h"
+#include "Models/RecordingConfiguration.h"
+#include "Models/RecordingError.h"
+#include "Models/RecordingMetrics.h"
+#include "Models/RecordingSessionEvent.h"
+#include "Models/RecordingSessionInfo.h"
+#include "Models/RecordingStatus.h"
+#include "Protocols/AudioCaptureService.h"
+#include "Protocols/CameraCaptureService.h"
+#include "Protocols/RecordingCoordinatorService.h"
+#include "Protocols/ScreenCaptureService.h"
+#include "Utilities/Clock.h"
+#include "Utilities/Geometry.h"
+#include "Utilities/MediaTime.h"
+#include "Utilities/RecordingProjectOperations.h"
+#include "Utilities/RecordingProjectStorage.h"
+#include "Utilities/SerialQueue.h"
+#include "Video/AssetWriter.h"
+#include "Video/VideoEncoderSettings.h"
+#include "Video/VideoFrame.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <stop_token>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace doziv {
+
+class UserDefaults;
+
+class RecordingCoordinator : public RecordingCoordinatorService,
+                             public std::enable_shared_from_this<RecordingCoordinator> {
+public:
+    using Path = std::filesystem::path;
+
+    // MARK: - Replaceable collaborators
+
+    // One track of the master writer (AssetWriterInput in production, a fake in tests).
+    class MasterWriterInput {
+    public:
+        virtual ~MasterWriterInput() = default;
+        virtual AssetWriterInput::MediaType mediaType() const = 0;
+        virtual bool isReadyForMoreMediaData() const = 0;
+        virtual bool append(std::shared_ptr<const VideoFrame> frame) = 0;
+        virtual bool append(const AudioBuffer& buffer) = 0;
+        virtual void markAsFinished() = 0;
+    };
+
+    // The master writer (AssetWriter in production). finishWriting's completion may run on any thread.
+    class MasterWriter {
+    public:
+        virtual ~MasterWriter() = default;
+        virtual Path outputURL() const = 0;
+        virtual std::shared_ptr<MasterWriterInput> makeVideoInput(const VideoOutputSettings& settings) = 0;
+        virtual std::shared_ptr<MasterWriterInput> makeAudioInput(const AudioOutputSettings& settings) = 0;
+        virtual bool canAdd(const std::shared_ptr<MasterWriterInput>& input) const = 0;
+        virtual void add(const std::shared_ptr<MasterWriterInput>& input) = 0;
+        virtual void setMovieFragmentInterval(MediaTime interval) = 0;
+        virtual MediaTime movieFragmentInterval() const = 0;
+        virtual bool startWriting() = 0;
+        virtual void startSession(MediaTime sourceTime) = 0;
+        virtual void endSession(MediaTime sourceTime) = 0;
+        virtual void finishWriting(std::function<void()> completion) = 0;
+        virtual void cancelWriting() = 0;
+        virtual AssetWriterStatus status() const = 0;
+        virtual std::optional<std::string> errorDescription() const = 0;
+    };
+
+    // The camera's own file beside the master.
+    class CameraSidecar {
+    public:
+        virtual ~CameraSidecar() = default;
+        virtual void start() = 0;  // throws
+        virtual void append(const std::shared_ptr<VideoFrame>& frame) = 0;
+        virtual bool finish(std::optional<MediaTime> masterSessionStart, std::chrono::seconds timeout) = 0;
+        virtual void cancel() = 0;
+        virtual void waitForQueuedWork() = 0;
+        std::function<void()> onFailure;
+    };
+
+    // Free space of the output's volume, with the thresholds the start and the monitor use.
+    class DiskSpace {
+    public:
+        enum class Level { ok, warning, critical, insufficient };
+        struct Check {
+            bool canStart = false;
+            Level level = Level::insufficient;
+            std::string message;
+        };
+        virtual ~DiskSpace() = default;
+        virtual Check canStartRecording(const std::optional<Path>& folder) = 0;
+        virtual void startMonitoring(std::chrono::seconds interval, const std::optional<Path>& folder) = 0;
+        virtual void stopMonitoring() = 0;
+        // With 5, 2 and 1 GB (units of 2^30 bytes) and `available` bytes; nullopt is "unknown".
+        static Check evaluate(std::optional<uint64_t> availableBytes, double warningGB = 5, double criticalGB = 2,
+                              double minimumGB = 1);
+    };
+
+    // Everything the coordinator takes from its platform. Empty members get the Linux defaults.
+    struct Environment {
+        std::shared_ptr<Clock> clock;  // lifecycle ages and the finish time-out's elapsed time
+        // Runs `work` after `delay` (time-outs, the microphone watchdog). Tests fire it by hand.
+        std::function<void(std::chrono::nanoseconds delay, std::function<void()> work)> scheduleAfter;
+        // The fixed pauses of the stop (drain 0.5 s, input polls 50 ms, settle 0.3 s).
+        std::function<void(std::chrono::nanoseconds)> sleep;
+        std::function<std::shared_ptr<MasterWriter>(const Path& outputURL, const std::string& fileType)> makeWriter;
+        std::function<std::shared_ptr<AudioCaptureService>(double sampleRate, uint32_t channels,
+                                                           std::optional<std::string> deviceId)>
+            makeAudioCaptureManager;
+        std::shared_ptr<ScreenCaptureService> screenCaptureManager;
+        std::shared_ptr<CameraCaptureService> cameraCaptureManager;
+        // Null result: no sidecar recording on this system.
+        std::function<std::shared_ptr<CameraSidecar>(const Path& url, int width, int height, int frameRate,
+                                                     std::shared_ptr<TimestampSynchronizer> synchronizer,
+                                                     std::optional<RecordingProjectStorage::Reference> expected)>
+            makeCameraSidecar;
+        std::shared_ptr<DiskSpace> diskSpace;
+        // Whether the screen can be captured (the start's permission check).
+        std::function<bool()> screenCapturePermission;
+        std::shared_ptr<UserDefaults> defaults;  // null: the standard defaults
+    };
+
+    // Thrown when the starting task was cancelled at one of its cancellation checks.
+    class CancellationError : public Error {
+    public:
+        CancellationError() : Error("The operation was cancelled.") {}
+    };
+
+    // An engine error without a platform error to pass on (domain "DozivRuvozodu", code -1).
+    class EngineError : public Error {
+    public:
+        static constexpr const char* domain = "DozivRuvozodu";
+        explicit EngineError(const std::string& description) : Error(description) {}
+        int code() const { return -1; }
+    };
+
+    // The session's hold on the project being recorded.
+    struct RecordingStorageSession {
+        RecordingProjectOperations::LeaseHandle lease;
+        std::optional<RecordingProjectStorage::Reference> reference;
+        std::string id;
+        bool studioMode = false;
+    };
+
+    // The salvage decision for a partial master.
+    struct PartialFileOutcome {
+        enum class Kind { preserved, missing, deleted, leftInPlace };
+        Kind kind = Kind::missing;
+        Path url;  // preserved only
+        static PartialFileOutcome preserved(Path url) { return {Kind::preserved, std::move(url)}; }
+        static PartialFileOutcome missing() { return {Kind::missing, {}}; }
+        static PartialFileOutcome deleted() { return {Kind::deleted, {}}; }
+        static PartialFileOutcome leftInPlace() { return {Kind::leftInPlace, {}}; }
+        friend bool operator==(const PartialFileOutcome&, const PartialFileOutcome&) = default;
+    };
+
+    // A screen frame queued for the writer and the time it is written at.
+    struct PendingFrame {
+        std::shared_ptr<VideoFrame> sampleBuffer;
+        MediaTime presentationTime;
+    };
+
+    static constexpr const char* recoveringFolderName = "Recovering";
+    static constexpr uint64_t minimumSalvageBytes = 1'000'000;
+    static constexpr double staleLifecycleSeconds = 30.0;
+
+    // MARK: - Construction (RecordingCoordinator.cpp)
+
+    static std::shared_ptr<RecordingCoordinator> make();
+    static std::shared_ptr<RecordingCoordinator> make(Environment environment);
+    ~RecordingCoordinator() override;
+    RecordingCoordinator(const RecordingCoordinator&) = delete;
+    RecordingCoordinator& operator=(const RecordingCoordinator&) = delete;
+
+    // MARK: - Published state
+
+    RecordingStatus status() const override;
+    RecordingSessionState sessionState() const { return stateMachine.state(); }
+    std::optional<Path> lastZoomSidecarURL() const;
+    std::optional<Path> lastCameraSidecarURL() const;
+    void setLastCameraSidecarURL(std::optional<Path> url);
+    std::string microphoneCaptureBackend() const;
+    bool hasFinalizableWriter() const;
+    // Frames left in the writer queue at the last stop (drained or cleared).
+    int64_t lastStopPendingFrameCount() const { return lastStopPendingFrameCount_.load(); }
+
+    // MARK: - Callbacks
+
+    using SessionEventCallback = std::function<void(const RecordingSessionEvent&)>;
+    using DriftWarningCallback = std::function<void(const DriftMonitor::DriftEvent&)>;
+
+    StatusCallback onStatusChange() const override;
+    void setOnStatusChange(StatusCallback callback) override;
+    ErrorCallback onError() const override;
+    void setOnError(ErrorCallback callback) override;
+    SessionEventCallback onSessionEvent() const;
+    void setOnSessionEvent(SessionEventCallback callback);
+    DriftWarningCallback onDriftWarning() const;
+    void setOnDriftWarning(DriftWarningCallback callback);
+    std::function<void()> onCameraSidecarFailure() const;
+    void setOnCameraSidecarFailure(std::function<void()> callback);
+    std::function<void(const std::string& message, const std::string& icon)> onFocusZoomHUDMessage;
+    std::function<void()> onOverlayCompositionFallback;
+
+    // MARK: - Service
+
+    std::future<void> startRecording(const RecordingConfiguration& configuration) override;
+    std::future<Path> stopRecording() override;
+    std::future<PermissionResult> requestAllPermissions() override;
+
+    // The same operations on the calling thread (the engine host and tests use these).
+    void performStartRecording(const RecordingConfiguration& configuration, std::stop_token stopToken = {});
+    Path performStopRecording();
+
+    // MARK: - Live controls (RecordingCoordinator+LiveControls.cpp)
+
+    void setMicrophoneMuted(bool muted);
+    bool getMicrophoneMuted() const;
+    void resetMicrophoneMuteForNewSession();
+    bool isCameraCaptureEnabled() const;
+    void enableCameraCapture();
+    void disableCameraCapture();
+    PermissionResult performRequestAllPermissions();
+    void updatePIPConfiguration(const PIPConfiguration& configuration);
+    void setLiveConfigProvider(std::function<std::optional<PIPConfiguration>()> provider);
+    void updateCompositorScreenSize(double width, double height);
+    // Focus-zoom delegate entry points (main thread).
+    void focusZoomDidUpdateSourceRect(const Rect& rect);
+    void focusZoomDidChangeState(const std::string& state);
+    void focusZoomShowHUDMessage(const std::string& message, const std::string& icon);
+
+    // MARK: - Writer finish (RecordingCoordinator+Finish.cpp)
+
+    // 60 s plus 30 s per 10^9 bytes already written, clamped to 60 … 900 s.
+    static double finishWritingTimeout(std::optional<uint64_t> outputBytes);
+
+    // MARK: - Partial output and clean-up (RecordingCoordinator+Cleanup.cpp)
+
+    void removePartialOutputFile(const std::optional<Path>& url);
+    static PartialFileOutcome handlePartialOutputFile(const Path& url, bool preserveEnabled, uint64_t minSalvageBytes);
+    void cleanup(bool preserveCrashMarker);
+    void settleStateAfterStopIfStranded();
+
+    // MARK: - Managed storage (RecordingCoordinator+Storage.cpp)
+
+    void finishManagedStorage(const Path& url, const std::optional<RecordingStorageSession>& session);
+    void markManagedRecovery(const std::optional<RecordingStorageSession>& session);
+    void settleCancelledManagedStorage(const std::optional<RecordingStorageSession>& session,
+                                       const std::shared_ptr<CameraSidecar>& cameraSidecar);
+    static bool handleCameraSidecarSiblings(const Path& master, const PartialFileOutcome& outcome);
+    static bool handleZoomTimelineSidecar(const Path& master, const PartialFileOutcome& outcome);
+    static void logSessionMetrics(const RecordingMetrics& metrics);
+    // Whether a file holds a readable video stream (the playability check of a finished master).
+    static bool hasPlayableVideoTrack(const Path& url);
+
+    // MARK: - Audio sample utilities (RecordingCoordinator+AudioUtilities.cpp)
+
+    static void silenceSampleBuffer(AudioBuffer& buffer);
+    static AudioBuffer& applySampleBufferGain(AudioBuffer& buffer, float gain);
+    static std::string fourCCString(uint32_t code);
+    void reportPerformanceMetricsIfNeeded(int64_t currentFrameCount);
+
+    // MARK: - Microphone path (RecordingCoordinator+MicrophonePath.cpp)
+
+    void scheduleMicSilenceWatchdog();
+    void reportMicSilenceAtStopIfNeeded();
+
+private:
+    explicit RecordingCoordinator(Environment environment);
+    static void installDefaultEnvironment(Environment& environment);
+    void setupCallbacks();
+
+    // MARK: Routing of samples into the per-sample half
+    void routeScreenFrame(std::shared_ptr<VideoFrame> frame);
+    void routeCameraFrame(const std::shared_ptr<VideoFrame>& frame);
+    void routeMixedAudio(const AudioBuffer& buffer);
+    // The microphone and system-audio entry: counting, silence checks, mute and gain, then the mixer
+    // or the writer.
+    void receiveMicrophoneAudio(const AudioBuffer& buffer);
+    void receiveSystemAudio(const AudioBuffer& buffer);
+    void setupAudioCaptureCallbacks();
+
+    // MARK: Publication
+    void updateStatus(const std::function<void(RecordingStatus&)>& mutation);
+    void publishStatus(const RecordingStatus& snapshot);
+    void sendEvent(const RecordingSessionEvent& event);
+    void handleError(std::exception_ptr error);
+    void traceState(const std::string& tag, const char* file, int line);
+    UserDefaults& defaults() const;
+
+    // MARK: Lifecycle flag. The owner's token is what clears it, so an operation whose flag was taken
+    // over after 30 s cannot clear its successor's.
+    std::optional<uint64_t> beginLifecycleOperation(const char* staleLogLine);
+    void endLifecycleOperation(uint64_t token);
+
+    // MARK: Start blocks
+    void setupMasterWriter(const RecordingConfiguration& configuration);
+    AudioOutputSettings createAudioSettings(const RecordingConfiguration& configuration);
+    void createAudioCaptureManager(const RecordingConfiguration& configuration);
+    void startCaptureSources(const RecordingConfiguration& configuration);
+    ScreenCaptureConfiguration makeScreenCaptureConfiguration(const RecordingConfiguration& configuration) const;
+    void startCameraSidecarIfNeeded(const RecordingConfiguration& configuration);
+    void cleanupAfterError();
+    void checkConfigurationSupported(const RecordingConfiguration& configuration) const;
+
+    // MARK: Stop blocks
+    Path runNormalStop();
+    Path runErrorStateStop();
+    Path finishWriter(const std::shared_ptr<MasterWriter>& writer, const Path& outputURL,
+                      const std::optional<RecordingStorageSession>& session);
+    enum class ErrorStateFinalizeOutcomeKind { finalized, notAttempted, failed, timedOut };
+    struct ErrorStateFinalizeOutcome {
+        ErrorStateFinalizeOutcomeKind kind;
+        Path url;
+    };
+    ErrorStateFinalizeOutcome finalizeStillWritingWriterAfterError();
+    void markInputsFinished();
+    void stopSourcesForStop();
+    void onWriterQueueSync(const std::function<void()>& work);
+    [[noreturn]] void failStop(const std::string& underlying, const Path& outputURL, const char* logLine,
+                               bool removePartial);
+    double recordedDuration() const;
+
+    // MARK: Microphone path helpers
+    void addStatusLine(const std::string& line);
+    void removeStatusLines(const std::string& prefix);
+    std::string microphoneFallbackReason() const;
+
+public:
+    // MARK: - Shared session members (both halves of the class use these)
+
+    Environment environment;
+    std::shared_ptr<Clock> clock;
+
+    // Capture sources.
+    std::shared_ptr<AudioCaptureService> audioCaptureManager;
+    std::shared_ptr<ScreenCaptureService> screenCaptureManager;
+    std::shared_ptr<CameraCaptureService> cameraCaptureManager;
+    std::shared_ptr<TimestampSynchronizer> timestampSynchronizer;
+    DriftMonitor driftMonitor;
+    RecordingSessionStateMachine stateMachine;
+    MicrophoneSilenceTracker micSilenceTracker{3.0, 2.0};
+    std::atomic<bool> systemAudioAvailable{true};
+
+    // Writer and inputs: created by the start, released by the clean-up, used on writerQueue.
+    std::shared_ptr<MasterWriter> assetWriter;
+    std::shared_ptr<MasterWriterInput> videoInput;
+    std::shared_ptr<MasterWriterInput> cameraInput;
+    std::shared_ptr<MasterWriterInput> microphoneAudioInput;
+    std::shared_ptr<MasterWriterInput> systemAudioInput;
+    std::shared_ptr<MasterWriterInput> mixedAudioInput;
+    std::shared_ptr<SimpleAudioMixer> simpleAudioMixer;
+    std::unique_ptr<PCMAudioContinuityWriter> microphoneContinuity;
+    std::unique_ptr<PCMAudioContinuityWriter> systemAudioContinuity;
+    // Guards the writer pointer fields against readers off writerQueue (status, traces).
+    mutable std::mutex writerFieldsLock;
+
+    // Status.
+    mutable std::mutex statusLock;
+    RecordingStatus status_;
+    bool hasRequestedCaptureFailureStop = false;  // under statusLock
+    bool hasRequestedWriterFailureStop = false;   // under statusLock
+    std::optional<Rect> windowContentRectInOutputPixels_;  // under statusLock
+
+    // Lifecycle.
+    mutable std::mutex lifecycleLock;
+    bool isLifecycleOperationInProgress = false;
+    std::optional<std::chrono::nanoseconds> lifecycleOperationStartTime;
+    uint64_t lifecycleOwnerToken = 0;
+    uint64_t nextLifecycleToken = 1;
+
+    // Camera sidecar.
+    mutable std::mutex cameraSidecarLock;
+    std::shared_ptr<CameraSidecar> cameraSidecarWriter_;
+    std::optional<Path> lastCameraSidecarURL_;
+    std::function<void()> onCameraSidecarFailure_;
+
+    // Camera overlay.
+    std::mutex cameraBufferLock;
+    std::shared_ptr<VideoFrame> latestCameraBuffer;
+    bool pipEnabled = false;
+
+    // Microphone watchdog.
+    mutable std::mutex micSampleCountLock;
+    int64_t micSampleCount = 0;
+    int64_t micWatchdogGeneration = 0;
+    bool micWatchdogReportedNoSamples = false;
+    std::atomic<int64_t> systemSampleCount{0};
+
+    // The screen frames waiting for the writer (at most a few; oldest first).
+    std::mutex frameQueueLock;
+    std::deque<PendingFrame> pendingFrames;
+
+    mutable std::mutex micMuteLock;
+    bool isMicrophoneMuted_ = false;
+    mutable std::mutex cameraCaptureEnabledLock;
+    bool isCameraCaptureEnabled_ = true;
+
+    // Session state (set by the start, used on writerQueue, reset by the clean-up).
+    std::optional<RecordingConfiguration> currentConfiguration;
+    std::optional<RecordingSessionInfo> sessionInfo;
+    std::optional<RecordingStorageSession> recordingStorageSession;
+    std::map<std::string, RecordingProjectStorage::Reference> originalStorageReferences;
+    bool sessionStarted = false;
+    std::optional<MediaTime> sessionStartTime;
+    std::optional<MediaTime> firstVideoPTS;
+    MediaTime lastVideoTime = MediaTime::zero();
+    MediaTime lastMicAudioTime = MediaTime::zero();
+    MediaTime lastSystemAudioTime = MediaTime::zero();
+    MediaTime lastCameraTime = MediaTime::zero();
+    std::optional<MediaTime> pauseTimestamp;
+    std::atomic<bool> isPausedState{false};
+    std::atomic<bool> effectiveCaptureMic{false};
+    std::atomic<bool> effectiveCaptureSystemAudio{false};
+    std::atomic<bool> effectiveCaptureScreen{false};
+    std::atomic<bool> effectiveCaptureCamera{false};
+    int cameraWidth = 1280;
+    int cameraHeight = 720;
+    uint64_t cameraFrameCounter = 0;
+    std::atomic<int64_t> droppedFrameCount{0};
+    std::atomic<int64_t> writerNotReadyCount{0};
+    std::atomic<int64_t> pixelBufferFailureCount{0};
+    std::atomic<int64_t> pacedFrameCount{0};
+    int64_t lastMetricsReportFrame = 0;
+    int64_t lastMetricsWrittenCount = 0;
+    int64_t lastMetricsDroppedCount = 0;
+    static constexpr int64_t metricsReportInterval = 30;
+    RecordingMetrics sessionMetrics;
+    std::atomic<bool> hasThrownStopError{false};
+    std::atomic<bool> hasRequestedDiskCriticalStop{false};
+    std::set<int> announcedDiskWarningLevels;
+    std::optional<std::string> recordingErrorDetails;
+    std::optional<std::string> recordingError;
+    std::optional<Path> lastZoomSidecarURL_;
+    std::optional<Rect> pendingSourceRect;  // main thread only
+    bool isApplyingSourceRect = false;      // main thread only
+
+private:
+    std::shared_ptr<DiskSpace> diskSpaceMonitor;
+    mutable std::mutex callbackLock;
+    StatusCallback onStatusChange_;
+    ErrorCallback onError_;
+    SessionEventCallback onSessionEvent_;
+    DriftWarningCallback onDriftWarning_;
+    std::atomic<int64_t> lastStopPendingFrameCount_{0};
+    std::atomic<bool> inlineCleanupLogged_{false};
+
+public:
+    // MARK: - Per-sample half (screen frames and pacing, audio writes, camera routing, writer failure)
+#include "Coordinator/RecordingCoordinator+SamplePaths.inc"
+
+public:
+    // MARK: - Queues (declared last: destroyed first, so no queued work outlives the members it uses)
+    SerialQueue sidecarFlushQueue{"com.doziv.sidecar-flush"};
+    SerialQueue writerQueue{"com.doziv.assetwriter"};
+};
+
+}  // namespace doziv
