@@ -177,6 +177,15 @@ size_t FramePool::idleCount() const {
     return idle_.size();
 }
 
+void FramePool::flush() {
+    std::vector<std::unique_ptr<VideoFrame>> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        dropped.swap(idle_);
+        idle_.reserve(maximumIdle_);
+    }
+}
+
 size_t FramePool::totalAllocated() const {
     std::lock_guard lock(mutex_);
     return totalAllocated_;

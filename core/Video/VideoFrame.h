@@ -66,6 +66,8 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     size_t idleCount() const;
+    // Frees the idle frames (frames in use return as usual).
+    void flush();
     // Frames created by this pool so far (a warm pool stops growing).
     size_t totalAllocated() const;
 
