@@ -359,6 +359,7 @@ void CameraCaptureManager::handleDisconnected(const std::string& uniqueID) {
             self->healthState_ = DeviceHealthState::disconnected;
             self->recoveryAttempts_ = 0;
             self->recoveryOperationId_ = operationId;
+            self->recoveryAttemptScheduled_ = false;
         }
         std::shared_ptr<CameraStream> input;
         {
@@ -412,17 +413,25 @@ void CameraCaptureManager::handleRuntimeError(const CameraRuntimeError& error) {
         healthState_ = DeviceHealthState::disconnected;
         recoveryAttempts_ = 0;
         recoveryOperationId_ = operationId;
+        recoveryAttemptScheduled_ = false;
     }
     beginRecovery(operationId);
 }
 
 void CameraCaptureManager::beginRecovery(const std::string& operationId) {
-    auto state = snapshot();
-    if (!state.isDisconnected || !state.disconnectedDeviceId) return;
+    {
+        std::lock_guard guard(stateLock_);
+        if (!isDisconnected_ || !disconnectedDeviceId_ || recoveryAttemptScheduled_) return;
+        recoveryAttemptScheduled_ = true;
+    }
     std::weak_ptr<CameraCaptureManager> weak = weak_from_this();
     recoveryQueue_->asyncAfter(options_.recoveryDelay, [weak, operationId] {
         auto self = weak.lock();
         if (!self) return;
+        {
+            std::lock_guard guard(self->stateLock_);
+            self->recoveryAttemptScheduled_ = false;
+        }
         auto now = self->snapshot();
         if (!now.isDisconnected || now.recoveryOperationId != operationId || !now.disconnectedDeviceId) {
             printLog("[CameraCaptureManager] ⏭️ Recovery cancelled - operation superseded");

@@ -145,6 +145,8 @@ private:
     int recoveryAttempts_ = 0;
     std::optional<std::string> recoveryOperationId_;
     DeviceHealthState healthState_ = DeviceHealthState::healthy;
+    // One timed attempt chain per operation: a failed immediate reconnect must not start a second.
+    bool recoveryAttemptScheduled_ = false;
 
     // Last members: destroyed first, so no queued work outlives the fields it reads.
     std::shared_ptr<SerialQueue> captureQueue_;

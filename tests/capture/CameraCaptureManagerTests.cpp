@@ -48,16 +48,22 @@ protected:
     void SetUp() override {
         loop.installAsMain();
         setLogSink([this](std::string_view line) {
-            std::lock_guard guard(logMutex);
-            logLines.emplace_back(line);
+            {
+                std::lock_guard guard(logMutex);
+                logLines.emplace_back(line);
+            }
+            MainThread::post([] {});  // wakes the loop so waiting predicates are checked again
         });
         layer->addDevice(SyntheticCameraLayer::standardDevice("cam-1"));
         manager = CameraCaptureManager::make(layer, {5ms, defaults});
         manager->setDelegate(delegate);
         manager->setHotPlugDelegate(delegate);
         manager->setOnVideoFrame([this](const std::shared_ptr<VideoFrame>& frame) {
-            std::lock_guard guard(frameMutex);
-            frames.push_back(frame->pts);
+            {
+                std::lock_guard guard(frameMutex);
+                frames.push_back(frame->pts);
+            }
+            MainThread::post([] {});
         });
     }
     void TearDown() override {
@@ -158,12 +164,12 @@ TEST_F(CameraCaptureManagerTest, StartsWithSelectedFormatAndDeliversRetimedFrame
 TEST_F(CameraCaptureManagerTest, FrameOutsideTheClockRangeIsDeliveredAsItCame) {
     auto synchronizer = std::make_shared<TimestampSynchronizer>(clock);
     synchronizer->initializeEpoch();
-    clock->advance(-10s);  // frames stamped before the epoch land out of range
+    clock->advance(86401s);  // more than a day after the epoch: out of the clock's range
     manager->setTimestampSynchronizer(synchronizer);
     startCapturing();
     deliverFrames(1);
     std::lock_guard guard(frameMutex);
-    EXPECT_DOUBLE_EQ(frames[0].seconds(), 40.0);
+    EXPECT_DOUBLE_EQ(frames[0].seconds(), 86451.0);
 }
 
 TEST_F(CameraCaptureManagerTest, UnpluggedForGoodFailsAfterThreeAttemptsAndRecoversWhenPluggedBack) {
