@@ -200,6 +200,51 @@ TEST(AssetWriter, FailuresCarryTheReasonAndNeverReportSuccess) {
     }
 }
 
+TEST(AssetWriter, FinishedFragmentedFileHasEveryFrameAndAudioGapsKeepTheirPlace) {
+    const auto path = temporaryMediaPath("writer-fragmented");
+    auto s = makeWriter(path, 320, 240, 30, true, MediaTime(600, 600));
+    ASSERT_TRUE(s.writer->startWriting());
+    s.writer->startSession(MediaTime::zero());
+    auto pool = FramePool::make(PixelFormat::BGRA, 320, 240);
+    appendFrames(s, *pool, 0, 30, 30, true);
+    // Video goes on; the audio source falls silent for a second, then resumes at its true time.
+    appendFrames(s, *pool, 30, 30, 30, false);
+    s.audio->markAsFinished();
+    EXPECT_FALSE(s.audio->append(sineBuffer({48000, 2}, 0, 1600, 440, 0.5f)));
+    appendFrames(s, *pool, 60, 30, 30, false);
+    ASSERT_EQ(finishAndWait(*s.writer), AssetWriterStatus::completed);
+
+    const Json probed = probe(path, true);
+    const Json* video = streamOfType(probed, "video");
+    const Json* audio = streamOfType(probed, "audio");
+    ASSERT_TRUE(video && audio) << probed.dump();
+    EXPECT_EQ((*video)["nb_read_frames"], "90");
+    EXPECT_NEAR(std::stod(probed["format"]["duration"].get<std::string>()), 3.0, 0.05);
+    EXPECT_NEAR(std::stod((*audio)["duration"].get<std::string>()), 1.0, 0.05);
+    std::filesystem::remove(path);
+}
+
+TEST(AssetWriter, AudioGapIsFilledSoLaterSamplesKeepTheirTime) {
+    const auto path = temporaryMediaPath("writer-gap", ".m4a");
+    AssetWriter writer(path);
+    auto audio = writer.makeAudioInput();
+    writer.add(audio);
+    ASSERT_TRUE(writer.startWriting());
+    writer.startSession(MediaTime::zero());
+    const AudioFormat format{48000, 2};
+    for (int64_t first : {0, 4800, 9600, 38400, 43200}) {  // 0.2 s, then a 0.6 s hole, then 0.2 s
+        ASSERT_TRUE(audio->waitUntilReadyForMoreMediaData());
+        ASSERT_TRUE(audio->append(sineBuffer(format, first, 4800, 440, 0.5f)));
+    }
+    ASSERT_EQ(finishAndWait(writer), AssetWriterStatus::completed);
+    const Json* stream = nullptr;
+    const Json probed = probe(path);
+    stream = streamOfType(probed, "audio");
+    ASSERT_TRUE(stream);
+    EXPECT_NEAR(std::stod((*stream)["duration"].get<std::string>()), 1.0, 0.01);
+    std::filesystem::remove(path);
+}
+
 size_t countOccurrences(const std::filesystem::path& path, std::string_view needle) {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
