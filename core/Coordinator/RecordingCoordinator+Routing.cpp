@@ -9,4 +9,14 @@ void RecordingCoordinator::routeCameraFrame(const std::shared_ptr<VideoFrame>& f
 
 void RecordingCoordinator::routeMixedAudio(const AudioBuffer& buffer) { (void)buffer; }
 
+void RecordingCoordinator::resetSamplePathsForSession() {}
+
+int RecordingCoordinator::drainQueuedFramesForStop() { return 0; }
+
+void RecordingCoordinator::stopSamplePathTimers() {}
+
+void RecordingCoordinator::routeMicrophoneAudio(const AudioBuffer& buffer) { (void)buffer; }
+
+void RecordingCoordinator::routeSystemAudio(const AudioBuffer& buffer) { (void)buffer; }
+
 }  // namespace doziv

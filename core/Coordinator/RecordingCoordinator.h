@@ -141,6 +141,8 @@ public:
         // Whether the screen can be captured (the start's permission check).
         std::function<bool()> screenCapturePermission;
         std::shared_ptr<UserDefaults> defaults;  // null: the standard defaults
+        // Moves a running screen stream's captured rectangle (when the stream is not the X11 manager).
+        std::function<void(const Rect&)> updateSourceRect;
     };
 
     // Thrown when the starting task was cancelled at one of its cancellation checks.
@@ -251,6 +253,7 @@ public:
     void focusZoomDidUpdateSourceRect(const Rect& rect);
     void focusZoomDidChangeState(const std::string& state);
     void focusZoomShowHUDMessage(const std::string& message, const std::string& icon);
+    void applyPendingSourceRectIfIdle();
 
     // MARK: - Writer finish (RecordingCoordinator+Finish.cpp)
 
@@ -297,6 +300,11 @@ private:
     void routeScreenFrame(std::shared_ptr<VideoFrame> frame);
     void routeCameraFrame(const std::shared_ptr<VideoFrame>& frame);
     void routeMixedAudio(const AudioBuffer& buffer);
+    void routeMicrophoneAudio(const AudioBuffer& buffer);
+    void routeSystemAudio(const AudioBuffer& buffer);
+    void resetSamplePathsForSession();
+    int drainQueuedFramesForStop();
+    void stopSamplePathTimers();
     // The microphone and system-audio entry: counting, silence checks, mute and gain, then the mixer
     // or the writer.
     void receiveMicrophoneAudio(const AudioBuffer& buffer);

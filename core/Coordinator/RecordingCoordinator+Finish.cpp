@@ -1,0 +1,149 @@
+// The writer finish: finishWriting under a size-scaled time-out, and its completion, which settles the
+// session in time or late.
+#include "Coordinator/FinalizeResumeOnceGate.h"
+#include "Coordinator/RecordingCoordinator.h"
+#include "Utilities/Log.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace doziv {
+
+double RecordingCoordinator::finishWritingTimeout(std::optional<uint64_t> outputBytes) {
+    double bytes = static_cast<double>(outputBytes.value_or(0));
+    return std::clamp(60.0 + 30.0 * bytes / 1e9, 60.0, 900.0);
+}
+
+namespace {
+std::optional<uint64_t> fileSize(const std::filesystem::path& url) {
+    std::error_code error;
+    auto size = std::filesystem::file_size(url, error);
+    if (error) return std::nullopt;
+    return size;
+}
+}  // namespace
+
+double RecordingCoordinator::recordedDuration() const {
+    MediaTime latest = lastVideoTime > lastCameraTime ? lastVideoTime : lastCameraTime;
+    if (latest != MediaTime::zero() && sessionStartTime) return (latest - *sessionStartTime).seconds();
+    if (lastMicAudioTime != MediaTime::zero())
+        return sessionStartTime ? (lastMicAudioTime - *sessionStartTime).seconds() : 0;
+    return 0;
+}
+
+RecordingCoordinator::Path RecordingCoordinator::finishWriter(const std::shared_ptr<MasterWriter>& writer,
+                                                              const Path& outputURL,
+                                                              const std::optional<RecordingStorageSession>& session) {
+    printLog("[Coordinator] Calling finishWriting()...");
+    auto started = clock->now();
+    double timeout = finishWritingTimeout(fileSize(outputURL));
+    printLog("[Coordinator] finishWriting timeout set to {:.0f}s", timeout);
+    std::weak_ptr<RecordingCoordinator> weak = weak_from_this();
+    auto clockRef = clock;
+    auto timeoutNs = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(timeout));
+
+    auto completion = [weak, writer, outputURL, session, started, clockRef](bool timedOut) -> Path {
+        auto self = weak.lock();
+        auto identityChanged = [] {
+            return RecordingError::writerFinishFailed(
+                RecordingProjectStorage::StorageError(StorageErrorCode::identityChanged).description(),
+                std::make_exception_ptr(RecordingProjectStorage::StorageError(StorageErrorCode::identityChanged)));
+        };
+        if (!self) throw identityChanged();
+        // A completion whose session the coordinator no longer holds settles only its own project.
+        if (session) {
+            auto current = self->recordingStorageSession;
+            if (!current || current->id != session->id) {
+                if (writer->status() == AssetWriterStatus::completed) {
+                    try {
+                        self->finishManagedStorage(outputURL, session);
+                        if (timedOut && !self->recordingStorageSession)
+                            self->sendEvent(RecordingSessionEvent::FinalizedAfterTimeout{outputURL});
+                        return outputURL;
+                    } catch (...) {
+                    }
+                }
+                self->markManagedRecovery(session);
+                throw identityChanged();
+            }
+        }
+        double elapsed = std::chrono::duration<double>(clockRef->now() - started).count();
+        printLog("[Coordinator] finishWriting completed in {:.2f}s", elapsed);
+        if (elapsed > 5) printLog("[Coordinator] ⚠️ finishWriting took longer than expected (>{:.1f}s)", elapsed);
+        bool completed = writer->status() == AssetWriterStatus::completed;
+        if (!timedOut && completed) {
+            try {
+                self->finishManagedStorage(outputURL, session);
+            } catch (const std::exception& error) {
+                self->markManagedRecovery(session);
+                self->cleanup(false);
+                self->stateMachine.forceState(RecordingSessionState::idle);
+                throw RecordingError::writerFinishFailed(error.what(), std::current_exception());
+            }
+            (void)self->stateMachine.transition(RecordingSessionState::completed);
+            uint64_t size = fileSize(outputURL).value_or(0);
+            double duration = self->recordedDuration();
+            self->sendEvent(RecordingSessionEvent::Stopped{duration, size});
+            self->sendEvent(RecordingSessionEvent::Finalized{outputURL});
+            self->cleanup(false);
+            self->updateStatus([&](RecordingStatus& s) {
+                s.isRecording = false;
+                s.duration = duration;
+            });
+            (void)self->stateMachine.transition(RecordingSessionState::idle);
+            printLog("[Coordinator] ✅ State machine reset to .idle - ready for new recording");
+            return outputURL;
+        }
+        if (!timedOut) {
+            std::string text = writer->errorDescription().value_or("Writer failed during finalization");
+            if (self->hasThrownStopError) {
+                printLog("[Coordinator] ⚠️ Writer failed in finishWriting callback with error already thrown earlier - "
+                         "resuming with failure (never success for a failed writer)");
+                self->cleanup(false);
+                self->stateMachine.forceState(RecordingSessionState::error);
+                (void)self->stateMachine.transition(RecordingSessionState::idle);
+            } else {
+                printLog("[Coordinator] ⚠️ Writer failed during finishWriting() (status: {})",
+                         static_cast<int>(writer->status()));
+                if (auto error = writer->errorDescription()) printLog("[Coordinator] Writer error: {}", *error);
+                self->hasThrownStopError = true;
+                self->stateMachine.forceState(RecordingSessionState::error);
+                self->cleanup(false);
+                (void)self->stateMachine.transition(RecordingSessionState::idle);
+                printLog("[Coordinator] State machine reset to .idle after error");
+            }
+            throw RecordingError::writerFinishFailed(text, std::make_exception_ptr(EngineError(text)));
+        }
+        // Late: the stop has already thrown; settle what is left.
+        if (completed) {
+            printLog("[Coordinator] ✅ finishWriting completed AFTER timeout - file is intact, announcing late "
+                     "finalization");
+            try {
+                self->finishManagedStorage(outputURL, session);
+                self->cleanup(false);
+                self->sendEvent(RecordingSessionEvent::FinalizedAfterTimeout{outputURL});
+                self->stateMachine.forceState(RecordingSessionState::completed);
+                (void)self->stateMachine.transition(RecordingSessionState::idle);
+                return outputURL;
+            } catch (...) {
+                self->markManagedRecovery(session);
+            }
+        } else {
+            printLog("[Coordinator] ⚠️ finishWriting failed after timeout (status: {}) - salvaging partial",
+                     static_cast<int>(writer->status()));
+        }
+        self->cleanup(false);
+        self->removePartialOutputFile(outputURL);
+        self->stateMachine.forceState(RecordingSessionState::error);
+        (void)self->stateMachine.transition(RecordingSessionState::idle);
+        return outputURL;
+    };
+
+    return FinalizeResumeOnceGate::awaitCompletion<Path>(
+        std::make_exception_ptr(RecordingError(RecordingErrorCode::finalizationTimeout)),
+        [this, timeoutNs](FinalizeResumeOnceGate::Fire fire) { environment.scheduleAfter(timeoutNs, std::move(fire)); },
+        [timeout] { printLog("[Coordinator] ⚠️ finishWriting() timed out after {:.1f}s; the writer is still finalizing", timeout); },
+        [writer](FinalizeResumeOnceGate::Done done) { writer->finishWriting(std::move(done)); }, completion);
+}
+
+}  // namespace doziv

@@ -1,0 +1,118 @@
+// Controls the application calls at any time: the recording mute, the camera switch, permissions,
+// and the focus-zoom rectangle updates (coalesced: at most one in flight, newest wins).
+#include "Coordinator/RecordingCoordinator.h"
+#include "Screen/ScreenCaptureManager.h"
+#include "Utilities/Log.h"
+#include "Utilities/MainThread.h"
+
+namespace doziv {
+
+void RecordingCoordinator::setMicrophoneMuted(bool muted) {
+    {
+        std::lock_guard guard(micMuteLock);
+        isMicrophoneMuted_ = muted;
+    }
+    std::shared_ptr<SimpleAudioMixer> mixer;
+    {
+        std::lock_guard guard(writerFieldsLock);
+        mixer = simpleAudioMixer;
+    }
+    if (mixer) mixer->setMicrophoneMuted(muted);
+    sendEvent(RecordingSessionEvent::MicrophoneMuteChanged{muted});
+}
+
+bool RecordingCoordinator::getMicrophoneMuted() const {
+    std::lock_guard guard(micMuteLock);
+    return isMicrophoneMuted_;
+}
+
+void RecordingCoordinator::resetMicrophoneMuteForNewSession() {
+    {
+        std::lock_guard guard(micMuteLock);
+        if (!isMicrophoneMuted_) return;
+        isMicrophoneMuted_ = false;
+    }
+    sendEvent(RecordingSessionEvent::MicrophoneMuteChanged{false});
+    printLog("[Coordinator] 🎤 Stale microphone mute from previous recording cleared");
+}
+
+bool RecordingCoordinator::isCameraCaptureEnabled() const {
+    std::lock_guard guard(cameraCaptureEnabledLock);
+    return isCameraCaptureEnabled_;
+}
+
+void RecordingCoordinator::enableCameraCapture() {
+    std::lock_guard guard(cameraCaptureEnabledLock);
+    isCameraCaptureEnabled_ = true;
+    printLog("[Coordinator] Camera capture enabled");
+}
+
+void RecordingCoordinator::disableCameraCapture() {
+    std::lock_guard guard(cameraCaptureEnabledLock);
+    isCameraCaptureEnabled_ = false;
+    printLog("[Coordinator] Camera capture disabled");
+}
+
+RecordingCoordinator::PermissionResult RecordingCoordinator::performRequestAllPermissions() {
+    PermissionResult result;
+    result.screen = environment.screenCapturePermission && environment.screenCapturePermission();
+    if (audioCaptureManager) {
+        std::promise<bool> answer;
+        auto future = answer.get_future();
+        audioCaptureManager->requestPermission([&answer](bool granted) { answer.set_value(granted); });
+        result.microphone = future.get();
+    }
+    return result;
+}
+
+void RecordingCoordinator::updatePIPConfiguration(const PIPConfiguration&) {
+    printLog("[Coordinator] ℹ️ updatePIPConfiguration called (window capture mode - no action needed)");
+}
+
+void RecordingCoordinator::setLiveConfigProvider(std::function<std::optional<PIPConfiguration>()>) {
+    printLog("[Coordinator] ℹ️ setLiveConfigProvider called (window capture mode - no action needed)");
+}
+
+void RecordingCoordinator::updateCompositorScreenSize(double, double) {
+    printLog("[Coordinator] ℹ️ updateCompositorScreenSize called (window capture mode - no action needed)");
+}
+
+void RecordingCoordinator::focusZoomDidUpdateSourceRect(const Rect& rect) {
+    if (isPausedState) return;
+    if (currentConfiguration && currentConfiguration->studioMode) return;
+    pendingSourceRect = rect;
+    applyPendingSourceRectIfIdle();
+}
+
+void RecordingCoordinator::applyPendingSourceRectIfIdle() {
+    if (isApplyingSourceRect || !pendingSourceRect) return;
+    Rect rect = *pendingSourceRect;
+    pendingSourceRect.reset();
+    isApplyingSourceRect = true;
+    std::weak_ptr<RecordingCoordinator> weak = weak_from_this();
+    MainThread::post([weak, rect] {
+        auto self = weak.lock();
+        if (!self) return;
+        try {
+            if (auto manager = std::dynamic_pointer_cast<ScreenCaptureManager>(self->screenCaptureManager)) {
+                manager->updateSourceRect(rect);
+            } else if (self->environment.updateSourceRect) {
+                self->environment.updateSourceRect(rect);
+            }
+        } catch (const std::exception& error) {
+            printLog("[Coordinator] Failed to update sourceRect: {}", error.what());
+        }
+        self->isApplyingSourceRect = false;
+        self->applyPendingSourceRectIfIdle();
+    });
+}
+
+void RecordingCoordinator::focusZoomDidChangeState(const std::string& state) {
+    printLog("[Coordinator] Focus/Dazu state changed: {}", state);
+}
+
+void RecordingCoordinator::focusZoomShowHUDMessage(const std::string& message, const std::string& icon) {
+    if (onFocusZoomHUDMessage) onFocusZoomHUDMessage(message, icon);
+}
+
+}  // namespace doziv

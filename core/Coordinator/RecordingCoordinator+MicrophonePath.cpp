@@ -1,0 +1,172 @@
+// Microphone and system-audio buffers on their way in: counting for the watchdog, the digital-silence
+// check, mute and gain where the coordinator writes itself, then the mixer or the writer queue.
+#include "Coordinator/RecordingCoordinator.h"
+#include "Utilities/Log.h"
+
+#include <algorithm>
+
+namespace doziv {
+
+using namespace std::chrono_literals;
+
+void RecordingCoordinator::addStatusLine(const std::string& line) {
+    updateStatus([&](RecordingStatus& s) {
+        if (std::find(s.errors.begin(), s.errors.end(), line) == s.errors.end()) s.errors.push_back(line);
+    });
+}
+
+void RecordingCoordinator::removeStatusLines(const std::string& prefix) {
+    updateStatus([&](RecordingStatus& s) {
+        std::erase_if(s.errors, [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
+    });
+}
+
+void RecordingCoordinator::receiveMicrophoneAudio(const AudioBuffer& input) {
+    if (!effectiveCaptureMic) return;
+    int64_t n = 0;
+    bool recovered = false;
+    {
+        std::lock_guard guard(micSampleCountLock);
+        n = ++micSampleCount;
+        if (micWatchdogReportedNoSamples) {
+            micWatchdogReportedNoSamples = false;
+            recovered = true;
+        }
+    }
+    const std::string backend = microphoneCaptureBackend();
+    if (recovered) {
+        printLog("[Coordinator] ✅ MIC RECOVERED: microphone samples arriving after the no-samples watchdog report "
+                 "(backend: {})", backend);
+        removeStatusLines("Microphone is not delivering audio");
+        sendEvent(RecordingSessionEvent::MicrophoneAudioRecovered{backend});
+    }
+    if (isPausedState || input.samples.empty() || input.format.channels <= 0) return;
+
+    bool muted = getMicrophoneMuted();
+    switch (micSilenceTracker.observe(input, muted)) {
+    case MicrophoneSilenceTracker::Verdict::silenceDetected:
+        printLog("[Coordinator] 🚨 MIC DIGITAL SILENCE: 3s of exact-zero microphone samples (backend: {}, "
+                 "vpFallbackReason: {})", backend, microphoneFallbackReason());
+        addStatusLine("Microphone is delivering digital silence (backend: " + backend + ")");
+        sendEvent(RecordingSessionEvent::MicrophoneSilenceDetected{MicrophoneSilenceReason::digitalSilence, backend});
+        break;
+    case MicrophoneSilenceTracker::Verdict::audioRecovered:
+        printLog("[Coordinator] ✅ MIC RECOVERED: real microphone signal for 2s after digital silence (backend: {})",
+                 backend);
+        removeStatusLines("Microphone is delivering digital silence");
+        sendEvent(RecordingSessionEvent::MicrophoneAudioRecovered{backend});
+        break;
+    case MicrophoneSilenceTracker::Verdict::none: break;
+    }
+
+    std::shared_ptr<SimpleAudioMixer> mixer;
+    {
+        std::lock_guard guard(writerFieldsLock);
+        mixer = simpleAudioMixer;
+    }
+    if (mixer) {
+        // The mixer applies mute and volume itself; one that is not running drops the buffer.
+        mixer->feedMicrophoneAudio(input);
+        return;
+    }
+    AudioBuffer buffer = input;
+    if (muted) {
+        silenceSampleBuffer(buffer);
+    } else if (currentConfiguration && currentConfiguration->microphoneVolume != 1.0f) {
+        applySampleBufferGain(buffer, currentConfiguration->microphoneVolume);
+    }
+    bool cameraMode = currentConfiguration && currentConfiguration->mode == CaptureMode::camera;
+    std::optional<MediaTime> time;
+    if (cameraMode) {
+        time = timestampSynchronizer->captureAlignedAudioTime(buffer, "cameraMic");
+        if (!time) return;
+    } else {
+        time = timestampSynchronizer->presentationTime(buffer);
+    }
+    if (n % 100 == 1) {
+        double assigned = time->seconds(), last = lastVideoTime.seconds();
+        printLog("[SYNC][mic] mode={} rawPTS={:.3f}s assigned={:.3f}s lastVideo={:.3f}s offset={:.3f}s",
+                 currentConfiguration ? std::string(rawValue(currentConfiguration->mode)) : "nil", input.pts.seconds(),
+                 assigned, last, assigned - last);
+    }
+    buffer.pts = *time;
+    std::weak_ptr<RecordingCoordinator> weak = weak_from_this();
+    writerQueue.async([weak, buffer = std::move(buffer)] {
+        if (auto self = weak.lock()) self->routeMicrophoneAudio(buffer);
+    });
+}
+
+void RecordingCoordinator::receiveSystemAudio(const AudioBuffer& buffer) {
+    if (!effectiveCaptureSystemAudio) {
+        static std::atomic<bool> logged{false};
+        if (!logged.exchange(true))
+            printLog("[Coordinator] ❌ handleSystemAudio: effectiveCaptureSystemAudio is false (logged once)");
+        return;
+    }
+    int64_t count = ++systemSampleCount;
+    if (count % 100 == 1) printLog("[Coordinator] 🔊 System audio sample #{}, PTS: {}s", count, buffer.pts.seconds());
+    if (isPausedState || buffer.samples.empty() || buffer.format.channels <= 0) return;
+    std::shared_ptr<SimpleAudioMixer> mixer;
+    {
+        std::lock_guard guard(writerFieldsLock);
+        mixer = simpleAudioMixer;
+    }
+    if (mixer) {
+        mixer->feedSystemAudio(buffer);
+        return;
+    }
+    std::weak_ptr<RecordingCoordinator> weak = weak_from_this();
+    writerQueue.async([weak, buffer] {
+        if (auto self = weak.lock()) self->routeSystemAudio(buffer);
+    });
+}
+
+void RecordingCoordinator::scheduleMicSilenceWatchdog() {
+    if (!effectiveCaptureMic) return;
+    int64_t generation = 0;
+    {
+        std::lock_guard guard(micSampleCountLock);
+        generation = micWatchdogGeneration;
+    }
+    std::weak_ptr<RecordingCoordinator> weak = weak_from_this();
+    environment.scheduleAfter(5s, [weak, generation] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->writerQueue.async([weak, generation] {
+            auto self = weak.lock();
+            if (!self) return;
+            {
+                std::lock_guard guard(self->micSampleCountLock);
+                if (self->micWatchdogGeneration != generation || self->micSampleCount != 0) return;
+                self->micWatchdogReportedNoSamples = true;
+            }
+            auto state = self->stateMachine.state();
+            if ((state != RecordingSessionState::recording && state != RecordingSessionState::paused) ||
+                !self->effectiveCaptureMic) {
+                std::lock_guard guard(self->micSampleCountLock);
+                self->micWatchdogReportedNoSamples = false;
+                return;
+            }
+            const std::string backend = self->microphoneCaptureBackend();
+            printLog("[Coordinator] 🚨 MIC-SILENCE WATCHDOG: 0 microphone samples after 5s (backend: {}, "
+                     "vpFallbackReason: {})", backend, self->microphoneFallbackReason());
+            self->addStatusLine("Microphone is not delivering audio (backend: " + backend + ")");
+            self->sendEvent(RecordingSessionEvent::Warning{"Microphone is not delivering audio"});
+            self->sendEvent(RecordingSessionEvent::MicrophoneSilenceDetected{MicrophoneSilenceReason::noSamples, backend});
+        });
+    });
+}
+
+void RecordingCoordinator::reportMicSilenceAtStopIfNeeded() {
+    if (!effectiveCaptureMic) return;
+    {
+        std::lock_guard guard(micSampleCountLock);
+        if (micSampleCount != 0) return;
+    }
+    const std::string backend = microphoneCaptureBackend();
+    printLog("[Coordinator] 🚨 MIC-SILENCE: recording ended with 0 microphone samples (backend: {}, vpFallbackReason: {})",
+             backend, microphoneFallbackReason());
+    addStatusLine("Recording ended with no microphone audio (backend: " + backend + ")");
+}
+
+}  // namespace doziv

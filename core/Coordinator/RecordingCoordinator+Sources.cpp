@@ -1,0 +1,182 @@
+// The capture sources of a start, in their fixed order: microphone, screen stream, camera, mixer,
+// then the camera sidecar.
+#include "Coordinator/RecordingCoordinator.h"
+#include "Utilities/Log.h"
+#include "Utilities/UserDefaults.h"
+
+namespace doziv {
+
+void RecordingCoordinator::createAudioCaptureManager(const RecordingConfiguration& configuration) {
+    auto previous = audioCaptureManager;
+    if (previous) previous->stop();
+    audioCaptureManager = environment.makeAudioCaptureManager
+                              ? environment.makeAudioCaptureManager(configuration.audioSampleRate,
+                                                                    static_cast<uint32_t>(configuration.audioChannels),
+                                                                    configuration.microphoneId)
+                              : nullptr;
+    setupAudioCaptureCallbacks();
+    printLog("[Coordinator] ✅ AudioCaptureManager configured with sample rate: {} Hz, channels: {}",
+             configuration.audioSampleRate, configuration.audioChannels);
+}
+
+ScreenCaptureConfiguration RecordingCoordinator::makeScreenCaptureConfiguration(
+    const RecordingConfiguration& c) const {
+    ScreenCaptureConfiguration s;
+    s.displayID = c.displayID;
+    s.captureSystemAudio = effectiveCaptureSystemAudio;
+    s.excludeCurrentApp = false;
+    s.frameRate = c.frameRate;
+    s.width = c.videoWidth;
+    s.height = c.videoHeight;
+    s.showsCursor = c.showCursor;
+    s.mode = c.mode == CaptureMode::window && c.windowId ? ScreenCaptureMode::window(*c.windowId)
+                                                         : ScreenCaptureMode::display();
+    s.windowId.reset();
+    s.cropRect.reset();
+    switch (c.mode) {
+    case CaptureMode::screen: s.sourceRect = c.sourceRect; break;
+    case CaptureMode::region:
+        if (c.region) {
+            s.sourceRect = Rect(static_cast<double>(c.region->x), static_cast<double>(c.region->y),
+                                static_cast<double>(c.region->width), static_cast<double>(c.region->height));
+        } else {
+            s.sourceRect = c.sourceRect;
+        }
+        break;
+    default: s.sourceRect.reset(); break;
+    }
+    s.excludedWindowIDs = c.excludedWindowIDs;
+    s.audioSampleRate = static_cast<int64_t>(c.audioSampleRate);
+    s.audioChannels = c.audioChannels;
+    return s;
+}
+
+void RecordingCoordinator::startCaptureSources(const RecordingConfiguration& configuration) {
+    auto fail = [](const std::exception& error) {
+        printLog("[Coordinator] Error during capture manager startup: {}", error.what());
+    };
+    // Microphone.
+    if (effectiveCaptureMic) {
+        if (configuration.microphoneId) {
+            printLog("[Coordinator] Set microphone device ID: {}", *configuration.microphoneId);
+        } else {
+            printLog("[Coordinator] Using default microphone device");
+        }
+        try {
+            if (!audioCaptureManager) throw AudioCaptureError(AudioCaptureErrorCode::noInputAvailable);
+            audioCaptureManager->start();
+        } catch (const std::exception& error) {
+            fail(error);
+            throw;
+        }
+        printLog("[Coordinator] 🎙 Mic backend: {}", microphoneCaptureBackend());
+    }
+    // Screen and system audio.
+    if (effectiveCaptureScreen) {
+        auto screen = makeScreenCaptureConfiguration(configuration);
+        printLog("[Coordinator] Starting screen capture with config: {}x{} @ {}fps", screen.width, screen.height,
+                 screen.frameRate);
+        printLog("[Coordinator] excludeCurrentApp: false (always false to capture overlays)");
+        try {
+            if (!screenCaptureManager) throw ScreenCaptureError::noDisplaysAvailable();
+            screenCaptureManager->start(screen);
+        } catch (const std::exception& error) {
+            fail(error);
+            throw;
+        }
+        printLog("[Coordinator] Screen capture started successfully");
+    }
+    // Camera.
+    if (!effectiveCaptureCamera) {
+        printLog("[Coordinator] NOT starting camera capture (effectiveCaptureCamera=false)");
+    } else if (configuration.cameraId) {
+        printLog("[Coordinator] Starting camera capture (effectiveCaptureCamera=true, pipEnabled={})", pipEnabled);
+        CameraCaptureConfiguration camera;
+        camera.cameraId = configuration.cameraId;
+        bool cameraMode = configuration.mode == CaptureMode::camera;
+        camera.width = cameraMode ? cameraWidth : 1920;
+        camera.height = cameraMode ? cameraHeight : 1080;
+        camera.frameRate = cameraMode ? static_cast<int>(configuration.frameRate) : 30;
+        printLog("[Coordinator] Camera config: {}x{} @ {}fps, cameraId={}", camera.width, camera.height,
+                 camera.frameRate, *configuration.cameraId);
+        try {
+            if (!cameraCaptureManager) throw CameraCaptureError::deviceNotFound(*configuration.cameraId);
+            cameraCaptureManager->start(camera);
+        } catch (const std::exception& error) {
+            fail(error);
+            throw;
+        }
+        printLog("[Coordinator] Camera capture started successfully");
+    } else {
+        printLog("[Coordinator] Using shared camera session (cameraId=nil, frames will be provided externally)");
+    }
+    // Mixer, its time zero equal to the recording time of this instant.
+    std::shared_ptr<SimpleAudioMixer> mixer;
+    {
+        std::lock_guard guard(writerFieldsLock);
+        mixer = simpleAudioMixer;
+    }
+    if (mixer) {
+        mixer->start();
+        MediaTime now;
+        {
+            std::lock_guard guard(timestampSynchronizer->lock());
+            now = timestampSynchronizer->currentRecordingTimeLocked();
+        }
+        mixer->setEpochStartTime(now);
+        printLog("[Coordinator] ✅ SimpleAudioMixer started and epoch-aligned");
+    }
+    startCameraSidecarIfNeeded(configuration);
+}
+
+void RecordingCoordinator::startCameraSidecarIfNeeded(const RecordingConfiguration& configuration) {
+    {
+        std::lock_guard guard(cameraSidecarLock);
+        cameraSidecarWriter_.reset();
+        lastCameraSidecarURL_.reset();
+    }
+    bool enabled = defaults().isEnabledUnlessFalse("enableCameraSidecarRecording");
+    if (!enabled || !effectiveCaptureCamera || configuration.mode == CaptureMode::camera) return;
+    if (!environment.makeCameraSidecar) {
+        printLog("[Coordinator] ⚠️ Camera sidecar failed to start (recording continues without it): "
+                 "no camera sidecar writer on this system");
+        if (auto callback = onCameraSidecarFailure()) callback();
+        return;
+    }
+    Path master = configuration.outputURL;
+    Path url = master.parent_path() / (master.stem().string() + "-camera.mp4");
+    std::optional<RecordingProjectStorage::Reference> expected;
+    if (recordingStorageSession) expected = recordingStorageSession->reference;
+    std::shared_ptr<CameraSidecar> writer;
+    try {
+        writer = environment.makeCameraSidecar(url, 1920, 1080, 30, timestampSynchronizer, expected);
+        if (!writer) throw EngineError("no camera sidecar writer on this system");
+        std::weak_ptr<RecordingCoordinator> weak = weak_from_this();
+        writer->onFailure = [weak] {
+            if (auto self = weak.lock()) {
+                if (auto callback = self->onCameraSidecarFailure()) callback();
+            }
+        };
+        writer->start();
+    } catch (const std::exception& error) {
+        printLog("[Coordinator] ⚠️ Camera sidecar failed to start (recording continues without it): {}", error.what());
+        if (auto callback = onCameraSidecarFailure()) callback();
+        return;
+    }
+    {
+        std::lock_guard guard(cameraSidecarLock);
+        cameraSidecarWriter_ = writer;
+        lastCameraSidecarURL_ = url;
+    }
+    printLog("[Coordinator] ✅ Camera sidecar recording enabled: {}", url.filename().string());
+}
+
+std::string RecordingCoordinator::microphoneCaptureBackend() const {
+    // The PulseAudio record stream is this platform's audio-engine path.
+    return audioCaptureManager ? std::string(rawValue(MicrophoneCaptureBackend::audioEngine))
+                               : std::string(rawValue(MicrophoneCaptureBackend::none));
+}
+
+std::string RecordingCoordinator::microphoneFallbackReason() const { return "none"; }
+
+}  // namespace doziv

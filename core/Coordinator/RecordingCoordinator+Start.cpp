@@ -1,0 +1,267 @@
+// Start recording: the guards, storage and markers, the disk and permission checks, the session
+// records, the writer and sources, and the unwinding on failure.
+#include "Coordinator/RecordingCoordinator.h"
+#include "Utilities/ActiveRecordingMarkerStore.h"
+#include "Utilities/Log.h"
+#include "Utilities/UserDefaults.h"
+
+#include <cmath>
+#include <unistd.h>
+
+namespace doziv {
+
+void RecordingCoordinator::checkConfigurationSupported(const RecordingConfiguration& configuration) const {
+    // A session without a video track would be accepted here and fail at stop with nothing to show.
+    if (!configuration.recordsMasterVideo()) {
+        throw RecordingError::invalidVideoConfiguration(
+            "Audio-only recording is not supported: capture the screen or the camera");
+    }
+    bool capturesAudio = configuration.captureMicrophone || configuration.captureSystemAudio;
+    if (capturesAudio) {
+        if (!std::isfinite(configuration.audioSampleRate) || configuration.audioSampleRate < 8000 ||
+            configuration.audioSampleRate > 192000) {
+            throw RecordingError::invalidAudioConfiguration("Sample rate must be between 8000 and 192000 Hz");
+        }
+        // The track's channel layout is stereo; a count it cannot describe is refused up front.
+        if (configuration.audioChannels < 1 || configuration.audioChannels > 2) {
+            throw RecordingError::invalidAudioConfiguration("Channel count must be 1 or 2");
+        }
+    }
+}
+
+void RecordingCoordinator::performStartRecording(const RecordingConfiguration& configuration,
+                                                 std::stop_token stopToken) {
+    checkConfigurationSupported(configuration);
+
+    // 1. Entry guard.
+    auto token = beginLifecycleOperation(
+        "[Coordinator] ⚠️ DEFENSIVE: Stale lifecycle lock detected in startRecording (>");
+    if (!token) throw RecordingError(RecordingErrorCode::alreadyRecording);
+    bool cleanupOnFailure = false;
+
+    auto exitStep = [&] {
+        if (cleanupOnFailure) {
+            auto session = recordingStorageSession;
+            std::shared_ptr<CameraSidecar> sidecar;
+            {
+                std::lock_guard guard(cameraSidecarLock);
+                sidecar = cameraSidecarWriter_;
+            }
+            cleanupAfterError();
+            settleCancelledManagedStorage(session, sidecar);
+            stateMachine.forceState(RecordingSessionState::idle);
+        }
+        endLifecycleOperation(*token);
+    };
+
+    try {
+        // 2. Only from idle.
+        if (!stateMachine.transition(RecordingSessionState::preparing)) {
+            std::string writerStatus = "nil";
+            {
+                std::lock_guard guard(writerFieldsLock);
+                if (assetWriter) writerStatus = std::to_string(static_cast<int>(assetWriter->status()));
+            }
+            printLog("[Coordinator] ⚠️ startRecording refused: engine state={}, writer status={}",
+                     rawValue(stateMachine.state()), writerStatus);
+            throw RecordingError(RecordingErrorCode::alreadyRecording);
+        }
+        // 3.
+        cleanupOnFailure = true;
+
+        // 4. Per-session failure flags.
+        hasThrownStopError = false;
+        hasRequestedDiskCriticalStop = false;
+        {
+            std::lock_guard guard(statusLock);
+            hasRequestedCaptureFailureStop = false;
+            hasRequestedWriterFailureStop = false;
+        }
+        announcedDiskWarningLevels.clear();
+        recordingErrorDetails.reset();
+        recordingError.reset();
+        // 5.
+        if (stopToken.stop_requested()) throw CancellationError();
+
+        // 6–11. Storage, lease and markers.
+        const Path outputURL = configuration.outputURL;
+        const Path outputFolder = outputURL.parent_path();
+        RecordingProjectStorage::validateNewOutput(outputURL);
+        auto lease = RecordingProjectOperations::acquire(outputURL, "Recording");
+        auto reference = RecordingProjectStorage::referenceFor(outputURL);
+        if (reference) originalStorageReferences[outputURL.string()] = *reference;
+        recordingStorageSession = RecordingStorageSession{lease, reference, makeUuidString(), configuration.studioMode};
+        if (reference) {
+            ActiveRecordingMarker marker;
+            marker.outputPath = outputURL.string();
+            marker.startedAt = std::chrono::system_clock::now();
+            marker.studioMode = configuration.studioMode;
+            marker.projectReference = reference;
+            marker.sessionID = recordingStorageSession->id;
+            marker.ownerProcessID = static_cast<int32_t>(::getpid());
+            marker.captureIntent = configuration.captureIntent;
+            ActiveRecordingMarkerStore::registerUnfinished(marker);
+            RecordingProjectStorage::mark(RecordingProjectStorage::CaptureState::recording, outputURL);
+        }
+
+        // 12. Disk-space pre-check.
+        auto disk = diskSpaceMonitor ? diskSpaceMonitor->canStartRecording(outputFolder)
+                                     : DiskSpace::Check{true, DiskSpace::Level::ok, {}};
+        if (!disk.canStart) {
+            stateMachine.forceState(RecordingSessionState::error);
+            throw RecordingError::insufficientDiskSpace(disk.message);
+        }
+        std::optional<std::string> diskWarning;
+        if (disk.level == DiskSpace::Level::warning || disk.level == DiskSpace::Level::critical) {
+            diskWarning = disk.message;
+            updateStatus([&](RecordingStatus& s) { s.errors.push_back(disk.message); });
+        }
+
+        // 13. Session records.
+        currentConfiguration = configuration;
+        if (configuration.includeWatermark) {
+            // No watermark compositor on this platform yet: the master is recorded without one.
+            printLog("[Coordinator] Watermark requested; {}", configuration.studioMode
+                                                                 ? "applied to the final studio composition"
+                                                                 : "not burned into the master on this platform");
+        }
+        // 14.
+        sessionInfo = RecordingSessionInfo(outputURL);
+        droppedFrameCount = 0;
+        writerNotReadyCount = 0;
+        pixelBufferFailureCount = 0;
+        lastMetricsReportFrame = 0;
+        lastMetricsWrittenCount = 0;
+        lastMetricsDroppedCount = 0;
+        isPausedState = false;
+        pauseTimestamp.reset();
+        updateStatus([](RecordingStatus& s) { s.isPaused = false; });
+        // 15.
+        resetMicrophoneMuteForNewSession();
+        {
+            std::lock_guard guard(micSampleCountLock);
+            ++micWatchdogGeneration;
+            micSampleCount = 0;
+            micWatchdogReportedNoSamples = false;
+        }
+        micSilenceTracker.reset(defaults());
+        // 16.
+        sessionMetrics = RecordingMetrics(makeUuidString(), std::chrono::system_clock::now());
+        sessionMetrics.recordingFPS = configuration.frameRate;
+        sessionMetrics.resolution = fmt::format("{}x{}", configuration.videoWidth, configuration.videoHeight);
+        // 17–19.
+        effectiveCaptureMic = configuration.captureMicrophone;
+        effectiveCaptureSystemAudio = configuration.captureSystemAudio && systemAudioAvailable.load();
+        effectiveCaptureScreen = configuration.captureScreen && configuration.mode != CaptureMode::camera;
+        createAudioCaptureManager(configuration);
+        effectiveCaptureCamera = configuration.mode == CaptureMode::camera ? true : configuration.includeCamera;
+
+        // 20. Screen permission.
+        if (effectiveCaptureScreen || effectiveCaptureSystemAudio) {
+            bool granted = environment.screenCapturePermission && environment.screenCapturePermission();
+            if (!granted) {
+                stateMachine.forceState(RecordingSessionState::error);
+                throw RecordingError::permissionDenied(
+                    "Screen Recording permission not granted. Please grant permission in System Settings > "
+                    "Privacy & Security > Screen Recording");
+            }
+        }
+        printLog("[Coordinator] ✅ Screen permission verified");
+
+        // 21–22.
+        printLog("[Coordinator] Configuration flags:");
+        printLog("[Coordinator] - mode: {}", rawValue(configuration.mode));
+        printLog("[Coordinator] - includeCamera: {}", configuration.includeCamera);
+        printLog("[Coordinator] - cameraId: {}", configuration.cameraId.value_or("nil"));
+        printLog("[Coordinator] - effectiveCaptureCamera: {}", effectiveCaptureCamera.load());
+        printLog("[Coordinator] - pipConfiguration: {}",
+                 configuration.pipConfiguration ? "provided (window capture mode)" : "nil");
+        {
+            std::lock_guard guard(cameraBufferLock);
+            pipEnabled = false;
+            latestCameraBuffer.reset();
+        }
+        // 23–25.
+        RecordingProjectStorage::validateNewOutput(outputURL);
+        if (::access(outputFolder.c_str(), W_OK) != 0) throw RecordingError(RecordingErrorCode::outputURLInvalid);
+        (void)stateMachine.transition(RecordingSessionState::starting);
+
+        // 26. Master writer.
+        setupMasterWriter(configuration);
+        // 27.
+        if (stopToken.stop_requested()) throw CancellationError();
+        // 28.
+        timestampSynchronizer->resetEpoch();
+        timestampSynchronizer->initializeEpoch();
+        driftMonitor.reset();
+        printLog("[Coordinator] Timestamp synchronizer reset and initialized");
+        resetSamplePathsForSession();
+
+        // 29–35.
+        startCaptureSources(configuration);
+
+        // 36–37.
+        (void)stateMachine.transition(RecordingSessionState::recording);
+        scheduleMicSilenceWatchdog();
+
+        // 38. The final marker; a failure to write it does not stop the start.
+        {
+            ActiveRecordingMarker marker;
+            marker.outputPath = outputURL.string();
+            marker.startedAt = std::chrono::system_clock::now();
+            marker.studioMode = configuration.studioMode;
+            if (auto url = lastCameraSidecarURL()) marker.cameraSidecarPath = url->string();
+            marker.projectReference = recordingStorageSession->reference;
+            marker.sessionID = recordingStorageSession->id;
+            marker.ownerProcessID = static_cast<int32_t>(::getpid());
+            marker.captureIntent = configuration.captureIntent;
+            (void)ActiveRecordingMarkerStore::write(marker);
+        }
+        // 39.
+        if (diskSpaceMonitor) {
+            auto interval = configuration.videoBitRate <= 24'000'000 ? std::chrono::seconds(30) : std::chrono::seconds(10);
+            diskSpaceMonitor->startMonitoring(interval, outputFolder);
+        }
+        // 40.
+        sendEvent(RecordingSessionEvent::Started{sessionInfo->sessionId()});
+        // 41. The low-disk warning stays visible: the final status must not hide a real risk.
+        bool systemAudioMissing = configuration.captureSystemAudio && !systemAudioAvailable.load();
+        updateStatus([&](RecordingStatus& s) {
+            s.isRecording = true;
+            s.outputURL = outputURL;
+            s.duration = 0;
+            s.videoFramesWritten = 0;
+            s.audioSamplesWritten = 0;
+            s.errors.clear();
+            if (systemAudioMissing) s.errors.push_back("System audio capture requires macOS 13.0 or later - using microphone only");
+            if (diskWarning) s.errors.push_back(*diskWarning);
+        });
+        // 42.
+        cleanupOnFailure = false;
+        exitStep();
+    } catch (...) {
+        exitStep();
+        throw;
+    }
+}
+
+void RecordingCoordinator::cleanupAfterError() {
+    printLog("[Coordinator] Performing error cleanup");
+    if (audioCaptureManager) audioCaptureManager->stop();
+    if (screenCaptureManager) screenCaptureManager->stop();
+    if (cameraCaptureManager) cameraCaptureManager->stop();
+    if (diskSpaceMonitor) diskSpaceMonitor->stopMonitoring();
+    std::shared_ptr<MasterWriter> writer;
+    {
+        std::lock_guard guard(writerFieldsLock);
+        writer = assetWriter;
+    }
+    // The start created the output itself (validateNewOutput found nothing there), so it owns it.
+    if (writer && writer->status() == AssetWriterStatus::writing) writer->cancelWriting();
+    stateMachine.forceState(RecordingSessionState::error);
+    cleanup(false);
+    updateStatus([](RecordingStatus& s) { s.isRecording = false; });
+    printLog("[Coordinator] Error cleanup completed");
+}
+
+}  // namespace doziv
