@@ -38,16 +38,22 @@ TEST(MicrophoneCaptureDesktop, FiveSecondsOfTheSineSource) {
     auto manager = AudioCaptureManager::create(48000, 2, false);
     Captured captured;
     manager->setOnAudioBuffer([&](const AudioBuffer& b) { captured.add(b); });
-    captured.from = Clock::system()->hostTime();
     manager->start();
     EXPECT_EQ(manager->captureBackend(), MicrophoneCaptureBackend::audioEngine);
     EXPECT_EQ(manager->voiceProcessingFallbackReason(), std::nullopt);
+    // The source pre-renders its latency at connection; measure the steady flow after it.
+    std::this_thread::sleep_for(1s);
+    double before;
+    {
+        std::lock_guard g(captured.m);
+        before = captured.seconds;
+    }
     std::this_thread::sleep_for(5s);
     manager->stop();
     UserDefaults::overrideStandard(nullptr);
     std::lock_guard g(captured.m);
-    EXPECT_GE(captured.seconds, 4.9);
-    EXPECT_LE(captured.seconds, 5.1);
+    EXPECT_GE(captured.seconds - before, 4.9);
+    EXPECT_LE(captured.seconds - before, 5.1);
     ASSERT_GT(captured.left.size(), 48000u);
     double sum = 0;
     const size_t from = 4800, to = captured.left.size() - 4800;
