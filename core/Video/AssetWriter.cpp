@@ -293,6 +293,7 @@ std::shared_ptr<AssetWriterInput> AssetWriter::makeVideoInput(const VideoOutputS
     auto input = std::shared_ptr<AssetWriterInput>(new AssetWriterInput(AssetWriterInput::MediaType::video, kVideoQueueBound));
     input->width_ = settings.width;
     input->height_ = settings.height;
+    input->maker_ = impl_.get();
     std::lock_guard lock(impl_->mutex);
     impl_->videoSettings.push_back(settings);
     input->trackIndex_ = impl_->videoSettings.size() - 1;  // provisional: settings slot
@@ -301,6 +302,7 @@ std::shared_ptr<AssetWriterInput> AssetWriter::makeVideoInput(const VideoOutputS
 
 std::shared_ptr<AssetWriterInput> AssetWriter::makeAudioInput(const AudioOutputSettings& settings) {
     auto input = std::shared_ptr<AssetWriterInput>(new AssetWriterInput(AssetWriterInput::MediaType::audio, kAudioQueueBound));
+    input->maker_ = impl_.get();
     std::lock_guard lock(impl_->mutex);
     impl_->audioSettings.push_back(settings);
     input->trackIndex_ = impl_->audioSettings.size() - 1;
@@ -308,7 +310,7 @@ std::shared_ptr<AssetWriterInput> AssetWriter::makeAudioInput(const AudioOutputS
 }
 
 bool AssetWriter::canAdd(const std::shared_ptr<AssetWriterInput>& input) const {
-    if (!input || impl_->status.load() != AssetWriterStatus::unknown || !input->writer_.expired())
+    if (!input || input->maker_ != impl_.get() || impl_->status.load() != AssetWriterStatus::unknown)
         return false;
     std::lock_guard lock(impl_->mutex);
     if (std::find(impl_->inputs.begin(), impl_->inputs.end(), input) != impl_->inputs.end())

@@ -197,6 +197,14 @@ TEST(AssetWriter, FailuresCarryTheReasonAndNeverReportSuccess) {
         auto odd = writer.makeVideoInput(VideoEncoderSettings(321, 240, 30, C::screenContent, Q::high).h264Settings());
         EXPECT_FALSE(writer.canAdd(odd));
         EXPECT_THROW(writer.add(odd), AssetWriterError);
+        // An input belongs to the writer that made it.
+        AssetWriter other(temporaryMediaPath("writer-other"));
+        auto foreign = other.makeAudioInput();
+        EXPECT_FALSE(writer.canAdd(foreign));
+        auto own = writer.makeAudioInput();
+        EXPECT_TRUE(writer.canAdd(own));
+        writer.add(own);
+        EXPECT_FALSE(writer.canAdd(own));
     }
 }
 
