@@ -10,14 +10,6 @@
 
 namespace doziv {
 
-namespace {
-
-bool isActiveState(RecordingSessionState state) {
-    return state == RecordingSessionState::recording || state == RecordingSessionState::paused;
-}
-
-}  // namespace
-
 // MARK: - Reset
 
 void RecordingCoordinator::resetSamplePathState() {
@@ -149,7 +141,7 @@ void RecordingCoordinator::handleWriterFailureOnWriterQueue(const std::string& s
         printLog("[Coordinator] ❌ AssetWriter FAILED ({}) - {}", site, writerFullErrorText());
         if (diagnostics) printLog("[Coordinator] ❌ AssetWriter failure context ({}): {}", site, *diagnostics);
     }
-    if (isActiveState(stateMachine.state())) {
+    if (isActive(stateMachine.state())) {
         const std::string description = writerErrorDescription();
         sendEvent(RecordingSessionEvent::Error{"Recording failed: " + description, false});
         addStatusErrorOnce("Writer failed (" + site + "): " + description);
@@ -196,7 +188,7 @@ bool RecordingCoordinator::checkWriterFailed() {
 // MARK: - Drift
 
 void RecordingCoordinator::checkForDrift() {
-    if (!isActiveState(stateMachine.state())) return;
+    if (!isActive(stateMachine.state())) return;
     if (!effectiveCaptureMic && !effectiveCaptureSystemAudio) return;
     auto event = driftMonitor.checkDrift();
     if (!event) return;

@@ -1,0 +1,296 @@
+// Audio into the master's one audio track: the microphone-only, system-audio-only and mixed writes.
+#include "Coordinator/RecordingCoordinator.h"
+#include "Coordinator/SampleBufferRetiming.h"
+#include "Utilities/Log.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace doziv {
+
+namespace {
+
+// The continuity writer appends through its own small input interface.
+class ContinuityInput : public PCMAudioContinuityWriter::Input {
+public:
+    explicit ContinuityInput(RecordingCoordinator::MasterWriterInput& input) : input_(input) {}
+    bool isReadyForMoreMediaData() const override { return input_.isReadyForMoreMediaData(); }
+    bool append(const AudioBuffer& buffer) override { return input_.append(buffer); }
+
+private:
+    RecordingCoordinator::MasterWriterInput& input_;
+};
+
+std::string describeAudioFormat(const std::optional<AudioFormat>& format) {
+    if (!format) return "nil";
+    // Interleaved 32-bit float: packed float flags (0x9), one frame per packet.
+    return fmt::format("{} Hz, {} ch, 32 bits/ch, float, interleaved, 1 frames/packet, {} bytes/frame, flags=0x9",
+                       format->sampleRate, format->channels, 4 * format->channels);
+}
+
+// The fixed boost of the system-audio-only track, clipped to full scale.
+void boostInPlace(AudioBuffer& buffer, float gain) {
+    if (gain == 1.0f) return;
+    for (float& sample : buffer.samples) sample = std::clamp(sample * gain, -1.0f, 1.0f);
+}
+
+}  // namespace
+
+// MARK: - Hooks
+
+void RecordingCoordinator::handleMicrophoneAudio(const AudioBuffer& buffer) {
+    MediaTime time;
+    if (cameraOnlyCapture) {
+        auto aligned = timestampSynchronizer->captureAlignedAudioTime(buffer, "cameraMic");
+        if (!aligned) return;
+        time = *aligned;
+    } else {
+        time = timestampSynchronizer->presentationTime(buffer);
+    }
+    int64_t sampleNumber = 0;
+    {
+        std::lock_guard guard(micSampleCountLock);
+        sampleNumber = micSampleCount;
+    }
+    std::weak_ptr<RecordingCoordinator> weak = weak_from_this();
+    writerQueue.async([weak, buffer, time, sampleNumber] {
+        if (auto self = weak.lock()) self->writeMicrophoneAudio(buffer, time, sampleNumber);
+    });
+}
+
+void RecordingCoordinator::handleSystemAudio(const AudioBuffer& buffer) {
+    std::weak_ptr<RecordingCoordinator> weak = weak_from_this();
+    writerQueue.async([weak, buffer] {
+        if (auto self = weak.lock()) self->writeSystemAudio(buffer);
+    });
+}
+
+void RecordingCoordinator::handleMixedAudio(const AudioBuffer& buffer) {
+    if (writerQueue.isCurrent()) {
+        writeMixedAudio(buffer);
+        return;
+    }
+    writeMixedAudioFromSimpleMixer(buffer);
+}
+
+void RecordingCoordinator::writeMixedAudioFromSimpleMixer(const AudioBuffer& buffer) {
+    std::weak_ptr<RecordingCoordinator> weak = weak_from_this();
+    writerQueue.async([weak, buffer] {
+        if (auto self = weak.lock()) self->writeMixedAudio(buffer);
+    });
+}
+
+// MARK: - Microphone
+
+void RecordingCoordinator::writeMicrophoneAudio(const AudioBuffer& buffer, const MediaTime& time,
+                                                int64_t sampleNumber) {
+    if (!assetWriter) {
+        if (shouldLogSample("micNoWriter")) printLog("[Coordinator] No assetWriter in handleMicrophoneAudio");
+        return;
+    }
+    const auto status = assetWriter->status();
+    if (status == AssetWriterStatus::failed) {
+        // Noticed here too: a recording without screen frames has no other path to notice it.
+        const std::string description = writerErrorDescription();
+        runWriterFailureShutdown(
+            {"microphone early detection",
+             {"[Coordinator] ❌ AssetWriter FAILED in handleMicrophoneAudio - Error: " + description},
+             true,
+             "Writer failed (microphone): ",
+             " (microphone early detection)"},
+            description);
+        return;
+    }
+    if (status != AssetWriterStatus::writing) {
+        if (shouldLogSample("micNotWriting")) {
+            printLog("[Coordinator] AssetWriter not writing in handleMicrophoneAudio, status: {}",
+                     static_cast<int>(status));
+        }
+        return;
+    }
+    if (!microphoneAudioInput) {
+        if (shouldLogSample("micNoInput")) printLog("[Coordinator] No microphoneAudioInput available");
+        return;
+    }
+    if (!microphoneAudioInput->isReadyForMoreMediaData()) return;
+
+    auto copy = SampleBufferRetiming::copy(buffer, time);
+    if (!copy) {
+        if (shouldLogSample("micRetime")) printLog("[Coordinator] ❌ ERROR: Failed to normalize microphone timestamp");
+        return;
+    }
+    if (!(effectiveCaptureScreen && sessionStarted)) startSessionIfNeeded(time);
+    if (!sessionStarted) return;
+    if (!sessionStartTime || time < *sessionStartTime) return;
+
+    if (assetWriter->status() != AssetWriterStatus::writing) {
+        if (shouldLogSample("micStatusChanged")) {
+            printLog("[Coordinator] ❌ ERROR: Writer status changed to {} before append, dropping sample",
+                     writerStatusNumber());
+        }
+        return;
+    }
+    if (!microphoneAudioInput->isReadyForMoreMediaData()) {
+        if (shouldLogSample("micBecameBusy")) {
+            printLog("[Coordinator] ❌ ERROR: Microphone input became not ready before append, dropping sample");
+        }
+        return;
+    }
+
+    const bool formatChanged = lastMicFormatDescription && !(*lastMicFormatDescription == copy->format);
+    if (formatChanged) {
+        ++micFormatChangeCount;
+        if (micFormatChangeCount <= 3) {
+            printLog("[Coordinator] ⚠️ Microphone format description changed at sample {} (backend: {}): {} -> {}",
+                     sampleNumber, microphoneCaptureBackend(), describeAudioFormat(lastMicFormatDescription),
+                     describeAudioFormat(copy->format));
+        }
+    }
+
+    ContinuityInput input(*microphoneAudioInput);
+    if (microphoneContinuity->append(*copy, input)) {
+        lastMicFormatDescription = copy->format;
+        lastMicAudioTime = time;
+        driftMonitor.updateAudioTimestamp(time);
+        updateStatus([](RecordingStatus& s) { s.audioSamplesWritten += 1; });
+        return;
+    }
+    if (assetWriter->status() == AssetWriterStatus::writing) {
+        if (shouldLogSample("micAppendRefused")) {
+            printLog("[Coordinator] Failed to append microphone sample at {}s (writer still writing)", time.seconds());
+            if (assetWriter->errorDescription()) printLog("[Coordinator] Writer error details: {}", writerFullErrorText());
+        }
+        return;
+    }
+    int64_t audioSamplesWritten = 0;
+    {
+        std::lock_guard guard(statusLock);
+        audioSamplesWritten = status_.audioSamplesWritten;
+    }
+    const std::string description = writerErrorDescription();
+    runWriterFailureShutdown(
+        {"microphone",
+         {fmt::format("[Coordinator] ❌ Writer failed during microphone append (status: {})", writerStatusNumber()),
+          "[Coordinator] Full error details: " + writerFullErrorText(),
+          fmt::format("[Coordinator] Audio sample details: PTS={}s duration={:.4f}s lastMicPTS={:.4f}s numSamples={} "
+                      "format={} formatChangedThisSample={} formatChangesSoFar={} backend={} audioSamplesWritten={}",
+                      time.seconds(), copy->duration().seconds(), lastMicAudioTime.seconds(), copy->frameCount(),
+                      describeAudioFormat(copy->format), formatChanged ? "true" : "false", micFormatChangeCount,
+                      microphoneCaptureBackend(), audioSamplesWritten)},
+         true,
+         "Microphone append failed: ",
+         " (microphone)"},
+        description);
+}
+
+// MARK: - System audio
+
+void RecordingCoordinator::writeSystemAudio(AudioBuffer buffer) {
+    if (!assetWriter) {
+        if (shouldLogSample("systemNoWriter")) printLog("[Coordinator] No assetWriter in handleSystemAudio");
+        return;
+    }
+    const auto status = assetWriter->status();
+    if (status == AssetWriterStatus::failed) {
+        runWriterFailureShutdown({"system audio early detection",
+                                  {"[Coordinator] ❌ AssetWriter FAILED in handleSystemAudio - Error details:",
+                                   "[Coordinator] " + writerFullErrorText()},
+                                  true,
+                                  "Writer failed (system audio): ",
+                                  " (system audio early detection)"},
+                                 writerErrorDescription());
+        return;
+    }
+    if (status != AssetWriterStatus::writing) {
+        if (assetWriter->status() == AssetWriterStatus::failed) {
+            runWriterFailureShutdown(
+                {"system audio guard check",
+                 {"[Coordinator] ❌ AssetWriter FAILED in handleSystemAudio (guard check) - Error details:",
+                  "[Coordinator] " + writerFullErrorText()},
+                 false,
+                 "Writer failed (system audio): ",
+                 " (system audio guard check)"},
+                writerErrorDescription());
+        } else if (shouldLogSample("systemNotWriting")) {
+            printLog("[Coordinator] AssetWriter not writing in handleSystemAudio, status: {}", writerStatusNumber());
+        }
+        return;
+    }
+    if (!systemAudioInput) {
+        if (shouldLogSample("systemNoInput")) printLog("[Coordinator] No systemAudioInput available");
+        return;
+    }
+    if (!systemAudioInput->isReadyForMoreMediaData()) return;
+    const MediaTime time = buffer.pts;
+    if (!time.isNumeric() || time < MediaTime::zero()) return;
+
+    // Fixed: the configuration's system volume applies to the mixed track only.
+    boostInPlace(buffer, 2.0f);
+
+    if (!startSessionIfNeeded(time)) return;
+    if (!sessionStartTime || time < *sessionStartTime) return;
+
+    ContinuityInput input(*systemAudioInput);
+    if (systemAudioContinuity->append(buffer, input)) {
+        lastSystemAudioTime = time;
+        int64_t count = 0;
+        updateStatus([&](RecordingStatus& s) {
+            s.audioSamplesWritten += 1;
+            count = s.audioSamplesWritten;
+        });
+        if (count % 100 == 1) printLog("[Coordinator] ✅ Written {} audio samples, PTS: {}s", count, time.seconds());
+        return;
+    }
+    if (assetWriter->status() == AssetWriterStatus::writing) {
+        if (shouldLogSample("systemAppendRefused")) {
+            printLog("[Coordinator] Failed to append system audio sample at {}s (writer still writing)",
+                     time.seconds());
+            if (auto error = assetWriter->errorDescription()) printLog("[Coordinator] Writer error: {}", *error);
+        }
+        return;
+    }
+    const std::string description = writerErrorDescription();
+    runWriterFailureShutdown({"system audio append",
+                              {fmt::format("[Coordinator] ❌ Writer failed during system audio append (status: {}): {}",
+                                           writerStatusNumber(), description),
+                               "[Coordinator] Full error details: " + writerFullErrorText()},
+                              true,
+                              "System audio append failed: ",
+                              " (system audio)"},
+                             description);
+}
+
+// MARK: - Mixed audio
+
+void RecordingCoordinator::writeMixedAudio(const AudioBuffer& buffer) {
+    if (!assetWriter) return;
+    auto mixedFailure = [this] {
+        const std::string description = writerErrorDescription();
+        runWriterFailureShutdown({"mixed audio",
+                                  {"[Coordinator] ❌ AssetWriter FAILED (mixed audio) - Error: " + description},
+                                  true,
+                                  "Writer failed (mixed audio): ",
+                                  " (mixed audio)"},
+                                 description);
+    };
+    // With microphone and system audio both on, this is the only audio path: it must notice a
+    // failed writer itself.
+    if (assetWriter->status() == AssetWriterStatus::failed) {
+        mixedFailure();
+        return;
+    }
+    if (assetWriter->status() != AssetWriterStatus::writing || !mixedAudioInput || !sessionStarted) return;
+
+    for (int attempt = 0; attempt < mixedAudioReadyAttempts && !mixedAudioInput->isReadyForMoreMediaData(); ++attempt) {
+        environment.sleep(std::chrono::milliseconds(1));
+    }
+    if (!mixedAudioInput->isReadyForMoreMediaData()) return;
+    // The buffer keeps the mixer's own format: the writer converts it to the track's rate.
+    if (!mixedAudioInput->append(buffer)) {
+        if (assetWriter->status() == AssetWriterStatus::failed) mixedFailure();
+        return;
+    }
+    updateStatus([](RecordingStatus& s) { s.audioSamplesWritten += 1; });
+}
+
+}  // namespace doziv

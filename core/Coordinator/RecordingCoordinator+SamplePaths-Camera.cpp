@@ -1,0 +1,132 @@
+// Camera frames: the master video in camera-only capture, else the camera sidecar.
+#include "Coordinator/RecordingCoordinator.h"
+#include "Coordinator/SampleBufferRetiming.h"
+#include "Utilities/Log.h"
+
+namespace doziv {
+
+namespace {
+
+std::string pixelFormatCode(const VideoFrame* frame) {
+    if (!frame) return "0";
+    return frame->format() == PixelFormat::BGRA ? "BGRA" : "420v";
+}
+
+std::string describeCameraFormat(const std::optional<RecordingCoordinator::CameraFormat>& format) {
+    if (!format) return "nil";
+    return fmt::format("'{}' {}x{}", format->format == PixelFormat::BGRA ? "BGRA" : "420v", format->width,
+                       format->height);
+}
+
+}  // namespace
+
+void RecordingCoordinator::handleCameraFrame(std::shared_ptr<VideoFrame> frame) {
+    if (!effectiveCaptureCamera) {
+        // Per frame on the camera thread: rate-limited by its own counter.
+        const int64_t count = ++cameraRefusedLogCount;
+        if (count <= 3 || count % 300 == 0) {
+            printLog("[Coordinator] handleCameraFrame: effectiveCaptureCamera=false, returning");
+        }
+        return;
+    }
+    if (isPausedState || !isCameraCaptureEnabled() || !frame) return;
+
+    if (cameraOnlyCapture) {
+        // The arrival time is the frame's time in the master.
+        MediaTime time;
+        {
+            std::lock_guard guard(timestampSynchronizer->lock());
+            time = timestampSynchronizer->currentRecordingTimeLocked();
+        }
+        std::weak_ptr<RecordingCoordinator> weak = weak_from_this();
+        writerQueue.async([weak, frame = std::move(frame), time] {
+            if (auto self = weak.lock()) self->writeCameraOnlyFrame(frame, time);
+        });
+        return;
+    }
+
+    std::shared_ptr<CameraSidecar> sidecar;
+    {
+        std::lock_guard guard(cameraSidecarLock);
+        sidecar = cameraSidecarWriter_;
+    }
+    if (sidecar) sidecar->append(frame);
+    const uint64_t count = ++cameraFrameCounter;
+    if (count <= 5 || count % 300 == 0) {
+        printLog("[Coordinator] 📹 Camera frame received (window capture mode - {})",
+                 sidecar ? "sidecar recording" : "no action needed");
+    }
+}
+
+void RecordingCoordinator::writeCameraOnlyFrame(const std::shared_ptr<VideoFrame>& frame, const MediaTime& time) {
+    if (!isActive(stateMachine.state()) || !assetWriter) return;
+    const auto status = assetWriter->status();
+    if (status != AssetWriterStatus::writing) {
+        if (status == AssetWriterStatus::failed || status == AssetWriterStatus::cancelled) {
+            handleWriterFailureOnWriterQueue("camera-only guard", std::nullopt);
+        }
+        return;
+    }
+    if (!cameraInput || !cameraInput->isReadyForMoreMediaData() || !frame) return;
+    if (!startSessionIfNeeded(time)) return;
+    if (!sessionStartTime || time < *sessionStartTime) return;
+
+    // The camera's frame may still be in use elsewhere (overlay, preview): the master gets its own copy.
+    if (!cameraOnlyCopyPool || cameraOnlyCopyPool->format() != frame->format() ||
+        cameraOnlyCopyPool->width() != frame->width() || cameraOnlyCopyPool->height() != frame->height()) {
+        cameraOnlyCopyPool = FramePool::make(frame->format(), frame->width(), frame->height(), 4);
+    }
+    auto copy = SampleBufferRetiming::copy(*frame, time, cameraOnlyCopyPool);
+    if (!copy) return;
+
+    const CameraFormat format{copy->format(), copy->width(), copy->height()};
+    const bool formatChanged = lastCameraFormatDescription && !(*lastCameraFormatDescription == format);
+    if (formatChanged) {
+        ++cameraFormatChangeCount;
+        if (cameraFormatChangeCount <= 3) {
+            int64_t written = 0;
+            {
+                std::lock_guard guard(statusLock);
+                written = status_.videoFramesWritten;
+            }
+            printLog("[Coordinator] ⚠️ Camera-only format description changed at frame {}: {} -> {}", written,
+                     describeCameraFormat(lastCameraFormatDescription), describeCameraFormat(format));
+        }
+    }
+
+    if (cameraInput->append(std::shared_ptr<const VideoFrame>(copy))) {
+        lastCameraFormatDescription = format;
+        lastCameraTime = time;
+        lastVideoTime = time;
+        if (!firstVideoPTS && time.isValid()) firstVideoPTS = time;
+        driftMonitor.updateVideoTimestamp(time);
+        checkForDrift();
+        updateStatus([&](RecordingStatus& s) {
+            s.videoFramesWritten += 1;
+            if (sessionStartTime) s.duration = (time - *sessionStartTime).seconds();
+        });
+        sessionMetrics.recordFrameWritten();
+        return;
+    }
+
+    int64_t written = 0;
+    {
+        std::lock_guard guard(statusLock);
+        written = status_.videoFramesWritten;
+    }
+    const std::string diagnostics = fmt::format(
+        "pixelFormat={} dims={}x{} ioSurface=false formatChangedThisFrame={} formatChangesSoFar={} format={} "
+        "pts={:.4f} lastCameraPTS={:.4f} readyForMore={} framesWritten={} writerStatus={}",
+        pixelFormatCode(copy.get()), copy->width(), copy->height(), formatChanged ? "true" : "false",
+        cameraFormatChangeCount, describeCameraFormat(format), time.seconds(), lastCameraTime.seconds(),
+        cameraInput->isReadyForMoreMediaData() ? "true" : "false", written, writerStatusNumber());
+    if (assetWriter->status() == AssetWriterStatus::writing) {
+        if (shouldLogSample("cameraAppendRefused")) {
+            printLog("[Coordinator] ⚠️ Camera-only append returned false with writer still writing — {}", diagnostics);
+        }
+        return;
+    }
+    handleWriterFailureOnWriterQueue("camera-only append", diagnostics);
+}
+
+}  // namespace doziv
