@@ -23,11 +23,10 @@ void RecordingCoordinator::removeStatusLines(const std::string& prefix) {
 
 void RecordingCoordinator::receiveMicrophoneAudio(const AudioBuffer& input) {
     if (!effectiveCaptureMic) return;
-    int64_t n = 0;
     bool recovered = false;
     {
         std::lock_guard guard(micSampleCountLock);
-        n = ++micSampleCount;
+        ++micSampleCount;  // the per-sample half reads it for its diagnostics
         if (micWatchdogReportedNoSamples) {
             micWatchdogReportedNoSamples = false;
             recovered = true;
@@ -75,25 +74,8 @@ void RecordingCoordinator::receiveMicrophoneAudio(const AudioBuffer& input) {
     } else if (currentConfiguration && currentConfiguration->microphoneVolume != 1.0f) {
         applySampleBufferGain(buffer, currentConfiguration->microphoneVolume);
     }
-    bool cameraMode = currentConfiguration && currentConfiguration->mode == CaptureMode::camera;
-    std::optional<MediaTime> time;
-    if (cameraMode) {
-        time = timestampSynchronizer->captureAlignedAudioTime(buffer, "cameraMic");
-        if (!time) return;
-    } else {
-        time = timestampSynchronizer->presentationTime(buffer);
-    }
-    if (n % 100 == 1) {
-        double assigned = time->seconds(), last = lastVideoTime.seconds();
-        printLog("[SYNC][mic] mode={} rawPTS={:.3f}s assigned={:.3f}s lastVideo={:.3f}s offset={:.3f}s",
-                 currentConfiguration ? std::string(rawValue(currentConfiguration->mode)) : "nil", input.pts.seconds(),
-                 assigned, last, assigned - last);
-    }
-    buffer.pts = *time;
-    std::weak_ptr<RecordingCoordinator> weak = weak_from_this();
-    writerQueue.async([weak, buffer = std::move(buffer)] {
-        if (auto self = weak.lock()) self->routeMicrophoneAudio(buffer);
-    });
+    // Timed on the recording clock and written on the writer queue by the per-sample half.
+    routeMicrophoneAudio(buffer);
 }
 
 void RecordingCoordinator::receiveSystemAudio(const AudioBuffer& buffer) {
@@ -115,10 +97,7 @@ void RecordingCoordinator::receiveSystemAudio(const AudioBuffer& buffer) {
         mixer->feedSystemAudio(buffer);
         return;
     }
-    std::weak_ptr<RecordingCoordinator> weak = weak_from_this();
-    writerQueue.async([weak, buffer] {
-        if (auto self = weak.lock()) self->routeSystemAudio(buffer);
-    });
+    routeSystemAudio(buffer);
 }
 
 void RecordingCoordinator::scheduleMicSilenceWatchdog() {

@@ -3,20 +3,22 @@
 
 namespace doziv {
 
-void RecordingCoordinator::routeScreenFrame(std::shared_ptr<VideoFrame> frame) { (void)frame; }
+void RecordingCoordinator::routeScreenFrame(std::shared_ptr<VideoFrame> frame) { handleVideoFrame(std::move(frame)); }
 
-void RecordingCoordinator::routeCameraFrame(const std::shared_ptr<VideoFrame>& frame) { (void)frame; }
+void RecordingCoordinator::routeCameraFrame(const std::shared_ptr<VideoFrame>& frame) { handleCameraFrame(frame); }
 
-void RecordingCoordinator::routeMixedAudio(const AudioBuffer& buffer) { (void)buffer; }
+// On the writer queue.
+void RecordingCoordinator::routeMixedAudio(const AudioBuffer& buffer) { handleMixedAudio(buffer); }
 
-void RecordingCoordinator::resetSamplePathsForSession() {}
+void RecordingCoordinator::routeMicrophoneAudio(const AudioBuffer& buffer) { handleMicrophoneAudio(buffer); }
 
-int RecordingCoordinator::drainQueuedFramesForStop() { return 0; }
+void RecordingCoordinator::routeSystemAudio(const AudioBuffer& buffer) { handleSystemAudio(buffer); }
 
-void RecordingCoordinator::stopSamplePathTimers() {}
+void RecordingCoordinator::resetSamplePathsForSession() { resetSamplePathState(); }
 
-void RecordingCoordinator::routeMicrophoneAudio(const AudioBuffer& buffer) { (void)buffer; }
+// On the writer queue.
+int RecordingCoordinator::drainQueuedFramesForStop() { return drainPendingFrames(); }
 
-void RecordingCoordinator::routeSystemAudio(const AudioBuffer& buffer) { (void)buffer; }
+void RecordingCoordinator::stopSamplePathTimers() { stopFramePacing(); }
 
 }  // namespace doziv

@@ -286,6 +286,11 @@ public:
     static std::string fourCCString(uint32_t code);
     void reportPerformanceMetricsIfNeeded(int64_t currentFrameCount);
 
+    // MARK: - Lifecycle flag. The owner's token is what clears it, so an operation whose flag was taken
+    // over after 30 s cannot clear its successor's.
+    std::optional<uint64_t> beginLifecycleOperation(const char* staleLogLine);
+    void endLifecycleOperation(uint64_t token);
+
     // MARK: - Microphone path (RecordingCoordinator+MicrophonePath.cpp)
 
     void scheduleMicSilenceWatchdog();
@@ -319,10 +324,6 @@ private:
     void traceState(const std::string& tag, const char* file, int line);
     UserDefaults& defaults() const;
 
-    // MARK: Lifecycle flag. The owner's token is what clears it, so an operation whose flag was taken
-    // over after 30 s cannot clear its successor's.
-    std::optional<uint64_t> beginLifecycleOperation(const char* staleLogLine);
-    void endLifecycleOperation(uint64_t token);
 
     // MARK: Start blocks
     void setupMasterWriter(const RecordingConfiguration& configuration);
