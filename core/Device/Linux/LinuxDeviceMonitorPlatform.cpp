@@ -1,0 +1,205 @@
+// The device monitor's platform on Linux: cameras from udev (video4linux), microphones from the
+// sound server's source list (PulseAudio or PipeWire's Pulse server), displays from RandR change
+// notifications, diffed against the previous monitor list.
+#include "Audio/Linux/PulseContext.h"
+#include "Device/DeviceMonitor.h"
+#include "Device/Linux/LinuxDevicePlatform.h"
+#include "Device/Linux/X11Desktop.h"
+#include "Utilities/SerialQueue.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+#include <xcb/randr.h>
+#include <xcb/xcb.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace doziv {
+namespace {
+
+class LinuxDeviceMonitorPlatform final : public DeviceMonitorPlatform {
+public:
+    ~LinuxDeviceMonitorPlatform() override { stopObserving(); }
+
+    void startObserving(DeviceHandler onDevice, DisplayHandler onDisplay) override {
+        std::lock_guard guard(lock_);
+        if (observing_) return;
+        observing_ = true;
+        onDevice_ = std::move(onDevice);
+        onDisplay_ = std::move(onDisplay);
+
+        udev_ = std::make_unique<LinuxDevicePlatform>();
+        udev_->startHotplugMonitoring([this](const HotplugNotification& n) {
+            // Microphones come from the sound server, which names them as the enumerator does.
+            if (n.mediaKind != "camera") return;
+            deliverDevice(n.connected, CaptureDevice{n.uniqueID, n.localizedName, true, false});
+        });
+        startPulse();
+        startRandR();
+    }
+
+    void stopObserving() override {
+        std::unique_lock guard(lock_);
+        if (!observing_) return;
+        observing_ = false;
+        guard.unlock();
+        if (pulse_ && pulseHandler_) pulse_->removeEventHandler(pulseHandler_);
+        pulseHandler_ = 0;
+        // Hand-offs already queued finish before the handlers go.
+        pulseQueue_.sync([] {});
+        udev_.reset();
+        if (randrThread_.joinable()) {
+            char byte = 1;
+            [[maybe_unused]] auto written = write(stopPipe_[1], &byte, 1);
+            randrThread_.join();
+        }
+        for (int& fd : stopPipe_) {
+            if (fd >= 0) close(fd);
+            fd = -1;
+        }
+        guard.lock();
+        onDevice_ = nullptr;
+        onDisplay_ = nullptr;
+    }
+
+    bool isDevicePresent(const std::string& uniqueID) override {
+        LinuxDevicePlatform platform;
+        for (const auto& camera : platform.cameras())
+            if (camera.uniqueID == uniqueID) return true;
+        for (const auto& microphone : platform.microphones())
+            if (microphone.uniqueID == uniqueID) return true;
+        return false;
+    }
+
+private:
+    void deliverDevice(bool connected, const CaptureDevice& device) {
+        DeviceHandler handler;
+        {
+            std::lock_guard guard(lock_);
+            handler = onDevice_;
+        }
+        if (handler) handler(connected, device);
+    }
+
+    void deliverDisplay(uint32_t id, uint32_t flags) {
+        DisplayHandler handler;
+        {
+            std::lock_guard guard(lock_);
+            handler = onDisplay_;
+        }
+        if (handler) handler(id, flags);
+    }
+
+    void startPulse() {
+        try {
+            pulse_ = PulseContext::shared();
+        } catch (const Error&) {
+            return;  // no sound server: no microphone notices
+        }
+        pulseQueue_.sync([this] { refreshSources(false); });
+        pulseHandler_ = pulse_->addEventHandler([this](const PulseContext::Event& event) {
+            if (event.facility != PulseContext::EventFacility::source ||
+                event.type == PulseContext::EventType::changed)
+                return;
+            // The main-loop thread only hands off; the list is read on our queue.
+            pulseQueue_.async([this] { refreshSources(true); });
+        });
+    }
+
+    // Compares the input list with the last one; a removed source can no longer be asked its name.
+    void refreshSources(bool report) {
+        std::map<std::string, std::string> now;
+        try {
+            for (const auto& source : pulse_->sources())
+                if (!source.isMonitor) now.emplace(source.name, source.description.empty() ? source.name : source.description);
+        } catch (const Error&) {
+            return;
+        }
+        if (report) {
+            for (const auto& [name, description] : now)
+                if (!sources_.count(name)) deliverDevice(true, CaptureDevice{name, description, false, true});
+            for (const auto& [name, description] : sources_)
+                if (!now.count(name)) deliverDevice(false, CaptureDevice{name, description, false, true});
+        }
+        sources_ = std::move(now);
+    }
+
+    struct Placement {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+
+    static std::map<uint32_t, Placement> placements(X11Desktop& desktop) {
+        std::map<uint32_t, Placement> result;
+        for (const auto& monitor : desktop.monitors())
+            result[monitor.displayID] = Placement{monitor.rootX, monitor.rootY, monitor.width, monitor.height};
+        return result;
+    }
+
+    void startRandR() {
+        std::shared_ptr<X11Desktop> desktop;
+        try {
+            desktop = std::make_shared<X11Desktop>();
+        } catch (const Error&) {
+            return;  // no X server: no display notices
+        }
+        if (pipe2(stopPipe_, O_CLOEXEC) != 0) return;
+        xcb_randr_select_input(desktop->connection(), desktop->root(),
+                               XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE |
+                                   XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE);
+        xcb_flush(desktop->connection());
+        auto before = placements(*desktop);
+        randrThread_ = std::thread([this, desktop, before, stopFd = stopPipe_[0]]() mutable {
+            xcb_connection_t* connection = desktop->connection();
+            pollfd fds[2] = {{xcb_get_file_descriptor(connection), POLLIN, 0}, {stopFd, POLLIN, 0}};
+            while (poll(fds, 2, -1) >= 0 && !(fds[1].revents & POLLIN)) {
+                bool changed = false;
+                while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+                    changed = true;
+                    free(event);
+                }
+                if (xcb_connection_has_error(connection)) return;
+                if (!changed) continue;
+                auto after = placements(*desktop);
+                for (const auto& [id, placement] : before) {
+                    auto found = after.find(id);
+                    if (found == after.end()) {
+                        deliverDisplay(id, displayRemoved);
+                        continue;
+                    }
+                    uint32_t flags = 0;
+                    if (found->second.x != placement.x || found->second.y != placement.y) flags |= displayMoved;
+                    if (found->second.width != placement.width || found->second.height != placement.height)
+                        flags |= displaySetMode;
+                    if (flags) deliverDisplay(id, flags);
+                }
+                for (const auto& [id, placement] : after)
+                    if (!before.count(id)) deliverDisplay(id, displayAdded);
+                before = std::move(after);
+            }
+        });
+    }
+
+    std::mutex lock_;
+    bool observing_ = false;
+    DeviceHandler onDevice_;
+    DisplayHandler onDisplay_;
+    std::unique_ptr<LinuxDevicePlatform> udev_;
+    std::shared_ptr<PulseContext> pulse_;
+    uint64_t pulseHandler_ = 0;
+    std::map<std::string, std::string> sources_;  // on pulseQueue_
+    std::thread randrThread_;
+    int stopPipe_[2] = {-1, -1};
+    SerialQueue pulseQueue_{"com.doziv.devicemonitor.pulse"};
+};
+
+}  // namespace
+
+std::shared_ptr<DeviceMonitorPlatform> DeviceMonitorPlatform::makeLinux() {
+    return std::make_shared<LinuxDeviceMonitorPlatform>();
+}
+
+}  // namespace doziv
