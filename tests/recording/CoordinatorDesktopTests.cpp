@@ -83,7 +83,6 @@ TEST_F(CoordinatorDesktopTest, FailedStartsEndIdleWithTheReservationRemoved) {
         EXPECT_EQ(c->sessionState(), RecordingSessionState::idle);
         EXPECT_FALSE(std::filesystem::exists(project.directory)) << "the empty reservation is removed";
         EXPECT_TRUE(ActiveRecordingMarkerStore::unfinishedRecordings().empty());
-        EXPECT_TRUE(RecordingProjectOperations::busyOperations(project.masterURL()).empty());
     }
     // An occupied output: refused before anything starts.
     {

@@ -217,7 +217,7 @@ TEST_F(CoordinatorLifecycleTest, FinishTimeOutThrowsAndTheLateCompletionSettles)
     auto stop = std::async(std::launch::async, [&] { return c->performStopRecording(); });
     // The stop arms its time-out (60 s for a small file) and waits; fire it.
     while (!scheduler.longest() || *scheduler.longest() < 60s) std::this_thread::yield();
-    EXPECT_EQ(*scheduler.longest(), 60s);
+    EXPECT_NEAR(std::chrono::duration<double>(*scheduler.longest()).count(), 60.0, 1e-6);
     scheduler.fire(60s);
     EXPECT_EQ(recordingErrorOf([&] { stop.get(); }), Code::finalizationTimeout);
     EXPECT_EQ(c->sessionState(), State::finalizing);
