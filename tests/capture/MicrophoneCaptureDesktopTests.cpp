@@ -30,35 +30,85 @@ struct Captured {
         seconds += double(b.frameCount()) / b.format.sampleRate;
     }
 };
+
+// Every delivered frame placed on the host clock by its buffer's stamp. The shared sine source has a
+// fixed two-second latency: it renders two seconds at a time, so the audio of a wall-clock window
+// arrives in lumps up to two seconds after the window; judging arrival times would measure the lumps.
+// The stamps place each frame where it was captured, so a window of host time can be judged exactly.
+struct Timeline {
+    std::mutex m;
+    double rate = 0;
+    std::vector<std::pair<double, std::vector<float>>> buffers;  // start second, left channel
+    double latestEnd = 0;
+    void add(const AudioBuffer& b) {
+        std::lock_guard g(m);
+        rate = b.format.sampleRate;
+        const double start = b.pts.seconds();
+        std::vector<float> left(b.frameCount());
+        for (size_t i = 0; i < left.size(); ++i) left[i] = b.samples[i * b.format.channels];
+        latestEnd = std::max(latestEnd, start + double(left.size()) / rate);
+        buffers.emplace_back(start, std::move(left));
+    }
+    double end() {
+        std::lock_guard g(m);
+        return latestEnd;
+    }
+    // Seconds of audio stamped inside [from, to), its left-channel samples, and the largest jump
+    // between one buffer's end and the next one's start among buffers inside the window.
+    struct Window {
+        double seconds = 0;
+        std::vector<float> left;
+        double largestDiscontinuity = 0;
+    };
+    Window window(double from, double to) {
+        std::lock_guard g(m);
+        Window w;
+        double expected = -1;
+        for (auto& [start, left] : buffers) {
+            const double end = start + double(left.size()) / rate;
+            if (end <= from || start >= to) continue;
+            if (expected >= 0 && start > from) w.largestDiscontinuity = std::max(w.largestDiscontinuity, std::abs(start - expected));
+            expected = end;
+            for (size_t i = 0; i < left.size(); ++i) {
+                const double t = start + double(i) / rate;
+                if (t < from || t >= to) continue;
+                w.left.push_back(left[i]);
+            }
+        }
+        w.seconds = double(w.left.size()) / rate;
+        return w;
+    }
+};
 }  // namespace
 
 TEST(MicrophoneCaptureDesktop, FiveSecondsOfTheSineSource) {
     DOZIV_REQUIRE_PULSE();
     UserDefaults::overrideStandard(UserDefaults::inMemory());
     auto manager = AudioCaptureManager::create(48000, 2, false);
-    Captured captured;
-    manager->setOnAudioBuffer([&](const AudioBuffer& b) { captured.add(b); });
+    Timeline timeline;
+    manager->setOnAudioBuffer([&](const AudioBuffer& b) { timeline.add(b); });
+    const auto clock = Clock::system();
     manager->start();
     EXPECT_EQ(manager->captureBackend(), MicrophoneCaptureBackend::audioEngine);
     EXPECT_EQ(manager->voiceProcessingFallbackReason(), std::nullopt);
-    // The source pre-renders its latency at connection; measure the steady flow after it.
-    std::this_thread::sleep_for(1s);
-    double before;
-    {
-        std::lock_guard g(captured.m);
-        before = captured.seconds;
-    }
-    std::this_thread::sleep_for(5s);
+    // Judge five seconds of host time from one second after the start (past the stamps of the
+    // connection burst), and wait for that audio to arrive: the source's latency, plus a margin for a
+    // loaded machine.
+    const double from = clock->seconds() + 1.0, to = from + 5.0;
+    const double deadline = to + 8.0;
+    while (timeline.end() < to + 0.05 && clock->seconds() < deadline) std::this_thread::sleep_for(20ms);
     manager->stop();
     UserDefaults::overrideStandard(nullptr);
-    std::lock_guard g(captured.m);
-    EXPECT_GE(captured.seconds - before, 4.9);
-    EXPECT_LE(captured.seconds - before, 5.1);
-    ASSERT_GT(captured.left.size(), 48000u);
+    ASSERT_GE(timeline.end(), to) << "the audio of the window never arrived";
+    const auto w = timeline.window(from, to);
+    EXPECT_GE(w.seconds, 4.9);
+    EXPECT_LE(w.seconds, 5.1);
+    // Consecutive buffers follow each other: nothing lost or doubled inside the window.
+    EXPECT_LT(w.largestDiscontinuity, 0.02);
+    ASSERT_GT(w.left.size(), 48000u);
     double sum = 0;
-    const size_t from = 4800, to = captured.left.size() - 4800;
-    for (size_t i = from; i < to; ++i) sum += double(captured.left[i]) * captured.left[i];
-    EXPECT_NEAR(std::sqrt(sum / double(to - from)), 0.3535, 0.02);
+    for (float v : w.left) sum += double(v) * v;
+    EXPECT_NEAR(std::sqrt(sum / double(w.left.size())), 0.3535, 0.02);
 }
 
 TEST(MicrophoneCaptureDesktop, UnloadingTheSelectedSourceDisconnectsAndRecoveryGivesUp) {
