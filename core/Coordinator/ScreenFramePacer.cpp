@@ -13,9 +13,9 @@ std::optional<MediaTime> ScreenFramePacingPolicy::syntheticPTS(const MediaTime& 
     if (!lastAppendedPTS.isValid() || !now.isValid()) return std::nullopt;
     if (!(lastAppendedPTS > MediaTime::zero())) return std::nullopt;
     MediaTime gap = now - lastAppendedPTS;
-    // frameDuration × gapFactor on a fine timescale; the factor is fractional in general.
-    const int32_t scale = 1'000'000'000;
-    MediaTime threshold = MediaTime::fromSeconds(frameDuration.seconds() * gapFactor, scale);
+    // frameDuration × gapFactor as an exact ratio, so a gap of exactly two frames counts.
+    const auto factorThousandths = static_cast<int32_t>(std::lround(gapFactor * 1000.0));
+    MediaTime threshold = frameDuration.multiplyByRatio(factorThousandths, 1000);
     if (gap.isNumeric() && gap >= threshold) return lastAppendedPTS + frameDuration;
     return std::nullopt;
 }
