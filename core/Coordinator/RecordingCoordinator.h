@@ -482,6 +482,10 @@ public:
 #include "Coordinator/RecordingCoordinator+SamplePaths.inc"
 
 public:
+    // MARK: - Resilience (writer failure, source loss, disk and memory pressure)
+#include "Coordinator/RecordingCoordinator+Resilience.inc"
+
+public:
     // MARK: - Queues (declared last: destroyed first, so no queued work outlives the members it uses)
     SerialQueue sidecarFlushQueue{"com.doziv.sidecar-flush"};
     SerialQueue writerQueue{"com.doziv.assetwriter"};
