@@ -170,6 +170,9 @@ struct FailureCase {
     std::string statusError;
 };
 
+// Test names in listings read as the path, not as bytes.
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 class WriterFailure : public samplepaths::SamplePathFixture, public ::testing::WithParamInterface<FailureCase> {};
 
 void startWithFrame(samplepaths::SamplePathFixture& f) {
