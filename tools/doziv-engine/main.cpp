@@ -1,21 +1,45 @@
 // doziv-engine: a command-line host of the capture library. It speaks the engine's JSON command
 // protocol as JSON lines: one command per line on standard input, one response per line on standard
 // output. Diagnostics go to standard error so that standard output carries only responses.
-#include "IPC/IPCDispatcher.h"
+#include "Device/DeviceEnumerator.h"
+#include "EngineRecordingControl.h"
+#include "IPC/IPCHandler.h"
 #include "IPC/IPCProtocolVersion.h"
+#include "Utilities/FileSystem.h"
 #include "Utilities/Log.h"
+#include "Utilities/RecordingProjectStorage.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
+
 const char* kUsage =
     "Usage: doziv-engine [--help] [--version]\n"
+    "       doziv-engine record --seconds N [--root DIR] [--region x,y,w,h] [--no-audio]\n"
     "\n"
-    "The Doziv capture engine host. Without options it reads one JSON command per line on standard\n"
-    "input and writes one JSON response per line on standard output, until the input ends.\n"
+    "The Doziv capture engine host. Without a command it reads one JSON command per line on standard\n"
+    "input and writes one JSON response per line on standard output, until the input ends. Commands\n"
+    "that wait (recording control, permissions, device status) are answered when they finish, so\n"
+    "answers may come out of order: match them by \"requestId\".\n"
+    "\n"
+    "  record       record the main display (with the default microphone and the system audio) into a\n"
+    "               new project under DIR (default: the videos folder's \"Doziv\" folder) for N seconds,\n"
+    "               then print the master file's path. SIGINT or SIGTERM stops the recording early.\n"
+    "    --seconds N        how long to record (seconds, > 0)\n"
+    "    --root DIR         where the project folder is made\n"
+    "    --region x,y,w,h   record only this rectangle of the screen (even width and height)\n"
+    "    --no-audio         record no microphone and no system audio\n"
     "  --help       show this text\n"
     "  --version    print the engine version and the command protocol version\n";
 
@@ -23,22 +47,43 @@ const char* kUsage =
 constexpr size_t kMaximumLineBytes = 4u << 20;
 constexpr double kFinishedOperationLifetimeSeconds = 300;
 
-int serve() {
+void logToStandardError() {
     doziv::setLogSink([](std::string_view line) {
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fputc('\n', stderr);
     });
-    doziv::IPCDispatcher dispatcher;
-    dispatcher.registerProtocolActions();
+}
 
-    std::string line;
-    bool tooLong = false;
-    int c;
+// The action of a command line, when it reads as one (the handler reads it again properly).
+std::string actionOf(const std::string& line) {
+    try {
+        auto command = doziv::Json::parse(line);
+        if (command.is_object()) {
+            auto action = command.find("action");
+            if (action != command.end() && action->is_string()) return action->get<std::string>();
+        }
+    } catch (const std::exception&) {
+    }
+    return {};
+}
+
+int serve() {
+    logToStandardError();
+    auto control = doziv::makeEngineRecordingControl();
+    doziv::IPCHandler handler(control);
+
+    std::mutex outputLock;
     auto answer = [&](const std::string& response) {
+        std::lock_guard guard(outputLock);
         std::fwrite(response.data(), 1, response.size(), stdout);
         std::fputc('\n', stdout);
         std::fflush(stdout);
     };
+    // Waiting commands run beside the reader, so a status, a mute or a cancel is answered meanwhile.
+    std::vector<std::thread> waiting;
+
+    std::string line;
+    bool tooLong = false;
     auto endOfLine = [&] {
         if (tooLong) {
             answer(doziv::encodeIPCResponse(doziv::ipcFailureResponse(
@@ -46,14 +91,19 @@ int serve() {
                 doziv::ErrorCode::ipcParseError)));
         } else if (line.find_first_not_of(" \t\r") != std::string::npos) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            answer(dispatcher.handleCommand(line));
+            if (doziv::IPCHandler::isWaitingAction(actionOf(line))) {
+                waiting.emplace_back([&handler, &answer, text = line] { answer(handler.handleCommand(text)); });
+            } else {
+                answer(handler.handleCommand(line));
+            }
             // Finished operations are only needed for a little while (a late cancel is answered
             // "not found" either way); keep the table from growing for the life of the host.
-            dispatcher.operations()->cleanup(kFinishedOperationLifetimeSeconds);
+            handler.operations()->cleanup(kFinishedOperationLifetimeSeconds);
         }
         line.clear();
         tooLong = false;
     };
+    int c;
     while ((c = std::fgetc(stdin)) != EOF) {
         if (c == '\n') {
             endOfLine();
@@ -69,11 +119,187 @@ int serve() {
         line.push_back(static_cast<char>(c));
     }
     if (!line.empty() || tooLong) endOfLine();
+    for (auto& thread : waiting) thread.join();
+
+    // Leaving with a recording running would lose it: finish the master first.
+    if (control->status().isRecording) {
+        std::fputs("doziv-engine: input ended during a recording; stopping it\n", stderr);
+        try {
+            auto url = control->stopRecording().get();
+            std::fprintf(stderr, "doziv-engine: recording saved to %s\n", url.c_str());
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "doziv-engine: could not stop the recording: %s\n", error.what());
+            return 1;
+        }
+    }
     return 0;
 }
+
+// MARK: - record
+
+int signalPipe[2] = {-1, -1};
+
+void onStopSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] auto written = write(signalPipe[1], &byte, 1);
+}
+
+struct RecordOptions {
+    double seconds = 0;
+    std::filesystem::path root;
+    std::optional<std::array<int64_t, 4>> region;
+    bool audio = true;
+};
+
+int usageError(const std::string& message) {
+    std::fprintf(stderr, "doziv-engine: %s\n%s", message.c_str(), kUsage);
+    return 2;
+}
+
+std::optional<std::array<int64_t, 4>> parseRegion(const std::string& text) {
+    std::array<int64_t, 4> values{};
+    size_t start = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        size_t end = text.find(',', start);
+        if ((end == std::string::npos) != (i == 3)) return std::nullopt;
+        std::string piece = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        char* rest = nullptr;
+        errno = 0;
+        long long value = std::strtoll(piece.c_str(), &rest, 10);
+        if (piece.empty() || *rest != '\0' || errno != 0) return std::nullopt;
+        values[i] = value;
+        start = end + 1;
+    }
+    return values;
+}
+
+std::string failureText(const doziv::Json& response) {
+    if (response.contains("error") && response["error"].is_string()) return response["error"].get<std::string>();
+    return response.dump();
+}
+
+int record(const RecordOptions& options) {
+    logToStandardError();
+    if (pipe2(signalPipe, O_CLOEXEC) != 0) {
+        std::perror("doziv-engine: pipe");
+        return 1;
+    }
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
+    doziv::Json params = {{"outputPath", ""}};
+    if (options.region) {
+        const auto& r = *options.region;
+        params["mode"] = "region";
+        params["region"] = {{"x", r[0]}, {"y", r[1]}, {"width", r[2]}, {"height", r[3]}};
+        params["width"] = r[2];
+        params["height"] = r[3];
+    } else {
+        // The master is as large as the main display (even sizes, as the encoder needs).
+        try {
+            if (auto display = doziv::DeviceEnumerator::shared().getMainDisplay()) {
+                params["width"] = display->nativeWidth / 2 * 2;
+                params["height"] = display->nativeHeight / 2 * 2;
+                if (auto id = doziv::parseUInt32Text(display->id)) params["displayID"] = *id;
+            }
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "doziv-engine: %s\n", error.what());
+            return 1;
+        }
+    }
+    if (!options.audio) {
+        params["captureMicrophone"] = false;
+        params["captureSystemAudio"] = false;
+    }
+
+    std::filesystem::path master;
+    try {
+        doziv::fs::createDirectories(options.root);
+        auto project = doziv::RecordingProjectStorage::reserve(options.root, "Recording", std::chrono::system_clock::now());
+        master = project.masterURL();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "doziv-engine: cannot make a project under %s: %s\n", options.root.c_str(), error.what());
+        return 1;
+    }
+    params["outputPath"] = master.string();
+
+    auto control = doziv::makeEngineRecordingControl();
+    doziv::IPCHandler handler(control);
+    auto start = doziv::Json::parse(handler.handleCommand(
+        doziv::Json{{"action", "startRecording"}, {"requestId", "record-start"}, {"params", params}}.dump()));
+    if (!start.value("success", false)) {
+        std::fprintf(stderr, "doziv-engine: %s\n", failureText(start).c_str());
+        return 1;
+    }
+
+    // Record until the time is up or a stop signal arrives.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(options.seconds);
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd fd{signalPipe[0], POLLIN, 0};
+        int ready = poll(&fd, 1, static_cast<int>(std::min<int64_t>(left.count(), 1000)));
+        if (ready > 0) {
+            std::fputs("doziv-engine: stopping on signal\n", stderr);
+            break;
+        }
+    }
+
+    auto stop = doziv::Json::parse(
+        handler.handleCommand(R"({"action":"stopRecording","requestId":"record-stop"})"));
+    if (!stop.value("success", false)) {
+        std::fprintf(stderr, "doziv-engine: %s\n", failureText(stop).c_str());
+        return 1;
+    }
+    std::printf("%s\n", stop["data"]["outputPath"].get<std::string>().c_str());
+    std::fflush(stdout);
+    return 0;
+}
+
+int recordCommand(int argc, char** argv) {
+    RecordOptions options;
+    bool haveSeconds = false;
+    for (int i = 2; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&]() -> std::optional<std::string> {
+            if (i + 1 >= argc) return std::nullopt;
+            return std::string(argv[++i]);
+        };
+        if (arg == "--seconds") {
+            auto text = value();
+            char* rest = nullptr;
+            if (!text) return usageError("--seconds needs a value");
+            options.seconds = std::strtod(text->c_str(), &rest);
+            if (text->empty() || *rest != '\0' || !(options.seconds > 0) || options.seconds > 86400)
+                return usageError("--seconds must be a number of seconds above 0");
+            haveSeconds = true;
+        } else if (arg == "--root") {
+            auto text = value();
+            if (!text || text->empty()) return usageError("--root needs a folder");
+            options.root = *text;
+        } else if (arg == "--region") {
+            auto text = value();
+            if (!text) return usageError("--region needs x,y,w,h");
+            options.region = parseRegion(*text);
+            if (!options.region) return usageError("--region must be four integers x,y,w,h");
+        } else if (arg == "--no-audio") {
+            options.audio = false;
+        } else {
+            return usageError("unknown argument '" + arg + "'");
+        }
+    }
+    if (!haveSeconds) return usageError("record needs --seconds");
+    if (options.root.empty()) options.root = doziv::fs::videosDirectory() / "Doziv";
+    return record(options);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "record") == 0) return recordCommand(argc, argv);
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -85,8 +311,7 @@ int main(int argc, char** argv) {
                         doziv::IPCProtocolVersion::current().versionString().c_str());
             return 0;
         }
-        std::fprintf(stderr, "doziv-engine: unknown argument '%s'\n%s", arg.c_str(), kUsage);
-        return 2;
+        return usageError("unknown argument '" + arg + "'");
     }
     return serve();
 }
