@@ -48,6 +48,11 @@ public:
     virtual uint64_t observe(Handler handler) = 0;
     virtual void stopObserving(uint64_t token) = 0;
 
+    // From a willPowerOff or willSleep handler: keeps the system waiting (no longer than its own limit)
+    // until the returned token is released, so a recording can be finished first. Null elsewhere, or
+    // when the system grants no delay.
+    virtual std::shared_ptr<void> delayTransition() { return nullptr; }
+
     // logind on the system bus.
     static std::shared_ptr<SystemPowerEvents> system();
 };

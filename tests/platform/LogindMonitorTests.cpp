@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -27,6 +30,25 @@ constexpr const char* sessionInterface = "org.freedesktop.login1.Session";
 struct FakeLogind {
     bool active = true;
     std::string lastCaller;  // the monitor's unique name, once it has asked for its session
+    std::vector<int> inhibitors;  // our ends of the descriptors handed out; they hang up when released
+    std::string inhibitWhat, inhibitMode;
+
+    ~FakeLogind() {
+        for (int fd : inhibitors) ::close(fd);
+    }
+    static int inhibit(sd_bus_message* call, void* userdata, sd_bus_error*) {
+        auto* self = static_cast<FakeLogind*>(userdata);
+        const char *what = nullptr, *who = nullptr, *why = nullptr, *mode = nullptr;
+        if (sd_bus_message_read(call, "ssss", &what, &who, &why, &mode) < 0) return -EINVAL;
+        self->inhibitWhat = what;
+        self->inhibitMode = mode;
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) < 0) return -errno;
+        int r = sd_bus_reply_method_return(call, "h", fds[1]);  // sent as a duplicate
+        ::close(fds[1]);
+        self->inhibitors.push_back(fds[0]);
+        return r;
+    }
 
     static int getSession(sd_bus_message* call, void* userdata, sd_bus_error*) {
         const char* name = nullptr;
@@ -43,6 +65,7 @@ struct FakeLogind {
 const sd_bus_vtable managerVtable[] = {
     SD_BUS_VTABLE_START(0),
     SD_BUS_METHOD("GetSession", "s", "o", FakeLogind::getSession, 0),
+    SD_BUS_METHOD("Inhibit", "ssss", "h", FakeLogind::inhibit, 0),
     SD_BUS_SIGNAL("PrepareForShutdown", "b", 0),
     SD_BUS_SIGNAL("PrepareForSleep", "b", 0),
     SD_BUS_SIGNAL("SessionRemoved", "so", 0),
@@ -191,6 +214,50 @@ TEST_F(LogindMonitorTest, AHandlerThatStopsObservingHearsNothingMore) {
     emit(managerPath, managerInterface, "PrepareForSleep", "b", 0);
     ASSERT_EQ(stayer.waitFor(2).size(), 2u);
     EXPECT_EQ(quitter.waitFor(1), (std::vector<Event>{Event::willSleep}));
+}
+
+// Whether the inhibitor behind our end `fd` has been released (every copy of the other end closed);
+// waits a bounded while for a release that is already on its way.
+bool released(int fd, int waitMs) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, waitMs) > 0 && (p.revents & POLLHUP);
+}
+
+TEST_F(LogindMonitorTest, PowerOffWaitsForObserversThatDelayIt) {
+    LogindMonitor monitor(options());
+    ASSERT_TRUE(monitor.isAvailable());
+    EXPECT_EQ(monitor.delayTransition(), nullptr);  // nothing under way
+    std::shared_ptr<void> hold;
+    monitor.observe([&](Event event) {
+        if (event == Event::willPowerOff) hold = monitor.delayTransition();
+        log.add(event);
+    });
+
+    int first = -1;
+    service->run([&](sd_bus*) {
+        ASSERT_EQ(logind.inhibitors.size(), 1u);
+        first = logind.inhibitors[0];
+        EXPECT_EQ(logind.inhibitWhat, "shutdown:sleep");
+        EXPECT_EQ(logind.inhibitMode, "delay");
+    });
+
+    emit(managerPath, managerInterface, "PrepareForShutdown", "b", 1);
+    ASSERT_EQ(log.waitFor(1).size(), 1u);
+    ASSERT_NE(hold, nullptr);
+    EXPECT_FALSE(released(first, 0));  // the observer still finishes its recording
+    hold.reset();
+    EXPECT_TRUE(released(first, 10'000));
+
+    // A cancelled shutdown takes a fresh delay for the next one.
+    emit(managerPath, managerInterface, "PrepareForShutdown", "b", 0);
+    emit(managerPath, managerInterface, "PrepareForSleep", "b", 1);  // no hold taken: released at once
+    ASSERT_EQ(log.waitFor(2).size(), 2u);
+    int second = -1;
+    service->run([&](sd_bus*) {
+        ASSERT_EQ(logind.inhibitors.size(), 2u);
+        second = logind.inhibitors[1];
+    });
+    EXPECT_TRUE(released(second, 10'000));
 }
 
 TEST(LogindMonitorAvailability, MissingServiceOrBusIsUnavailable) {

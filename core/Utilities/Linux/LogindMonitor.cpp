@@ -2,6 +2,7 @@
 
 #include "Utilities/Log.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <systemd/sd-bus.h>
@@ -43,6 +44,7 @@ LogindMonitor::LogindMonitor(Options options) : options_(std::move(options)), se
     }
     resolveSession();
     readInitialActive();
+    takeDelayLock();
     wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeFd_ < 0) {
         printLog("[LogindMonitor] ⚠️ Could not create wake-up descriptor: {}", std::strerror(errno));
@@ -182,6 +184,52 @@ void LogindMonitor::run() {
     }
 }
 
+void LogindMonitor::takeDelayLock() {
+    if (!options_.delayTransitions || !available_) return;
+    {
+        std::lock_guard guard(delayLock_);
+        if (idleDelay_) return;
+    }
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_message* reply = nullptr;
+    int r = sd_bus_call_method(bus_, options_.service.c_str(), options_.managerPath.c_str(), managerInterface,
+                               "Inhibit", &error, &reply, "ssss", "shutdown:sleep", "Doziv",
+                               "Finishing the recording", "delay");
+    int fd = -1;
+    if (r >= 0) r = sd_bus_message_read(reply, "h", &fd);
+    // The message owns its descriptor; keep a copy of our own.
+    int held = r >= 0 && fd >= 0 ? fcntl(fd, F_DUPFD_CLOEXEC, 3) : -1;
+    if (held >= 0) {
+        auto token = std::shared_ptr<void>(new int(held), [](void* p) {
+            auto* descriptor = static_cast<int*>(p);
+            ::close(*descriptor);
+            delete descriptor;
+        });
+        std::lock_guard guard(delayLock_);
+        idleDelay_ = std::move(token);
+    } else {
+        printLog("[LogindMonitor] ⚠️ Could not delay power-off and sleep ({})", errorText(r, &error));
+    }
+    sd_bus_message_unref(reply);
+    sd_bus_error_free(&error);
+}
+
+void LogindMonitor::deliverTransition(Event event) {
+    {
+        std::lock_guard guard(delayLock_);
+        pendingDelay_ = std::move(idleDelay_);
+    }
+    deliver(event);
+    // Our own hold ends here; tokens taken by observers keep the system waiting until they are dropped.
+    std::lock_guard guard(delayLock_);
+    pendingDelay_.reset();
+}
+
+std::shared_ptr<void> LogindMonitor::delayTransition() {
+    std::lock_guard guard(delayLock_);
+    return pendingDelay_;
+}
+
 bool LogindMonitor::fromService(sd_bus_message* message) const {
     const char* sender = sd_bus_message_get_sender(message);
     return sender && !owner_.empty() && owner_ == sender;
@@ -211,7 +259,9 @@ int LogindMonitor::onPrepareForShutdown(sd_bus_message* m, void* userdata, sd_bu
     if (!self->fromService(m) || sd_bus_message_read(m, "b", &start) < 0) return 0;
     if (start) {
         printLog("[LogindMonitor] System power off requested");
-        self->deliver(Event::willPowerOff);
+        self->deliverTransition(Event::willPowerOff);
+    } else {
+        self->takeDelayLock();
     }
     return 0;
 }
@@ -220,7 +270,12 @@ int LogindMonitor::onPrepareForSleep(sd_bus_message* m, void* userdata, sd_bus_e
     auto* self = static_cast<LogindMonitor*>(userdata);
     int start = 0;
     if (!self->fromService(m) || sd_bus_message_read(m, "b", &start) < 0) return 0;
-    self->deliver(start ? Event::willSleep : Event::didWake);
+    if (start) {
+        self->deliverTransition(Event::willSleep);
+    } else {
+        self->takeDelayLock();
+        self->deliver(Event::didWake);
+    }
     return 0;
 }
 
