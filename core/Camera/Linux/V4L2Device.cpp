@@ -39,12 +39,13 @@ std::string text(const __u8* bytes, size_t size) {
 
 uint8_t clampByte(int value) { return static_cast<uint8_t>(std::clamp(value, 0, 255)); }
 
-// YUYV (BT.601 limited range, as UVC cameras send it) to BGRA.
-void convertYUYV(const uint8_t* source, size_t bytes, VideoFrame& frame) {
+// YUYV (BT.601 limited range, as UVC cameras send it) to BGRA. Rows may be padded (bytesPerLine).
+bool convertYUYV(const uint8_t* source, size_t bytes, size_t bytesPerLine, VideoFrame& frame) {
     const int w = frame.width(), h = frame.height();
-    if (bytes < static_cast<size_t>(w) * h * 2) return;
+    bytesPerLine = std::max(bytesPerLine, static_cast<size_t>(w) * 2);
+    if (h <= 0 || bytes < bytesPerLine * (h - 1) + static_cast<size_t>(w) * 2) return false;
     for (int y = 0; y < h; ++y) {
-        const uint8_t* in = source + static_cast<size_t>(y) * w * 2;
+        const uint8_t* in = source + static_cast<size_t>(y) * bytesPerLine;
         uint8_t* out = frame.data() + static_cast<size_t>(y) * frame.stride();
         for (int x = 0; x + 1 < w; x += 2) {
             int u = in[x * 2 + 1] - 128, v = in[x * 2 + 3] - 128;
@@ -58,6 +59,7 @@ void convertYUYV(const uint8_t* source, size_t bytes, VideoFrame& frame) {
             }
         }
     }
+    return true;
 }
 
 }  // namespace
@@ -120,9 +122,8 @@ V4L2Device::~V4L2Device() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-std::string V4L2Device::uniqueID() const {
-    return capabilities_.busInfo.empty() ? path_ : capabilities_.busInfo + ":" + std::filesystem::path(path_).filename().string();
-}
+// The device enumerator's id, so a camera picked from its list is the one opened here.
+std::string V4L2Device::uniqueID() const { return capabilities_.busInfo + ":" + capabilities_.card; }
 
 std::vector<CameraDeviceFormat> V4L2Device::formats() const {
     std::vector<CameraDeviceFormat> result;
@@ -194,6 +195,7 @@ void V4L2Device::setFormat(const CameraDeviceFormat& format, MediaTime frameDura
     width_ = static_cast<int>(wire.fmt.pix.width);
     height_ = static_cast<int>(wire.fmt.pix.height);
     pixelFormat_ = wire.fmt.pix.pixelformat;
+    bytesPerLine_ = wire.fmt.pix.bytesperline;
     if (frameDuration.isNumeric() && frameDuration.value > 0) {
         v4l2_streamparm parm{};
         parm.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
@@ -214,20 +216,27 @@ void V4L2Device::startStreaming(std::function<void(std::shared_ptr<VideoFrame>)>
     request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     request.memory = V4L2_MEMORY_MMAP;
     if (xioctl(fd_, VIDIOC_REQBUFS, &request) < 0) throw Error("VIDIOC_REQBUFS failed on " + path_);
+    // A failed start gives the buffers back, or the next attempt finds the device busy.
+    auto fail = [this](const std::string& what) {
+        v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        xioctl(fd_, VIDIOC_STREAMOFF, &type);
+        releaseBuffers();
+        throw Error(what + " failed on " + path_);
+    };
     for (uint32_t i = 0; i < request.count; ++i) {
         v4l2_buffer buffer{};
         buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         buffer.memory = V4L2_MEMORY_MMAP;
         buffer.index = i;
-        if (xioctl(fd_, VIDIOC_QUERYBUF, &buffer) < 0) throw Error("VIDIOC_QUERYBUF failed on " + path_);
+        if (xioctl(fd_, VIDIOC_QUERYBUF, &buffer) < 0) fail("VIDIOC_QUERYBUF");
         void* mapped = mmap(nullptr, buffer.length, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, buffer.m.offset);
-        if (mapped == MAP_FAILED) throw Error("mmap failed on " + path_);
+        if (mapped == MAP_FAILED) fail("mmap");
         buffers_.emplace_back(mapped, buffer.length);
-        if (xioctl(fd_, VIDIOC_QBUF, &buffer) < 0) throw Error("VIDIOC_QBUF failed on " + path_);
+        if (xioctl(fd_, VIDIOC_QBUF, &buffer) < 0) fail("VIDIOC_QBUF");
     }
     v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    if (xioctl(fd_, VIDIOC_STREAMON, &type) < 0) throw Error("VIDIOC_STREAMON failed on " + path_);
-    if (pipe2(wakePipe_, O_CLOEXEC) != 0) throw Error("pipe failed");
+    if (xioctl(fd_, VIDIOC_STREAMON, &type) < 0) fail("VIDIOC_STREAMON");
+    if (pipe2(wakePipe_, O_CLOEXEC) != 0) fail("pipe");
     onFrame_ = std::move(frame);
     onError_ = std::move(error);
     streaming_ = true;
@@ -238,15 +247,17 @@ void V4L2Device::stopStreaming() {
     if (!streaming_.exchange(false)) return;
     char byte = 1;
     (void)!::write(wakePipe_[1], &byte, 1);
-    if (thread_.joinable()) thread_.join();
+    if (thread_.joinable()) {
+        // Stopped from a frame or error callback: the loop ends once the callback returns and touches
+        // no buffer after it.
+        if (thread_.get_id() == std::this_thread::get_id())
+            thread_.detach();
+        else
+            thread_.join();
+    }
     v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     xioctl(fd_, VIDIOC_STREAMOFF, &type);
-    for (auto& [address, length] : buffers_) munmap(address, length);
-    buffers_.clear();
-    v4l2_requestbuffers release{};
-    release.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    release.memory = V4L2_MEMORY_MMAP;
-    xioctl(fd_, VIDIOC_REQBUFS, &release);
+    releaseBuffers();
     ::close(wakePipe_[0]);
     ::close(wakePipe_[1]);
     wakePipe_[0] = wakePipe_[1] = -1;
@@ -279,13 +290,22 @@ void V4L2Device::captureLoop() {
         if (pixelFormat_ == V4L2_PIX_FMT_MJPEG) {
             ok = decoder_ && decoder_->decode(data, buffer.bytesused, *frame);
         } else {
-            convertYUYV(data, buffer.bytesused, *frame);
+            ok = convertYUYV(data, buffer.bytesused, bytesPerLine_, *frame);
         }
         frame->pts = MediaTime(static_cast<int64_t>(buffer.timestamp.tv_sec) * 1'000'000'000 + buffer.timestamp.tv_usec * 1000,
                                1'000'000'000);
         xioctl(fd_, VIDIOC_QBUF, &buffer);
         if (ok && onFrame_) onFrame_(std::move(frame));
     }
+}
+
+void V4L2Device::releaseBuffers() {
+    for (auto& [address, length] : buffers_) munmap(address, length);
+    buffers_.clear();
+    v4l2_requestbuffers release{};
+    release.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    release.memory = V4L2_MEMORY_MMAP;
+    xioctl(fd_, VIDIOC_REQBUFS, &release);
 }
 
 std::vector<std::string> V4L2Device::captureNodes() {
@@ -295,7 +315,10 @@ std::vector<std::string> V4L2Device::captureNodes() {
         auto name = entry.path().filename().string();
         if (name.rfind("video", 0) == 0) nodes.push_back(entry.path().string());
     }
-    std::sort(nodes.begin(), nodes.end());
+    // Node order, as the device enumerator lists them (video2 before video10).
+    std::sort(nodes.begin(), nodes.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
     return nodes;
 }
 

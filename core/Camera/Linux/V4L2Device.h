@@ -36,7 +36,7 @@ public:
     const Capabilities& capabilities() const { return capabilities_; }
     // MJPEG and YUYV formats, one entry per frame size, each with its frame-rate ranges.
     std::vector<CameraDeviceFormat> formats() const;
-    // A stable id: bus info when the driver gives one, else the path.
+    // "<bus info>:<card>", the id the device enumerator lists.
     std::string uniqueID() const;
     CameraDeviceInfo info() const;
 
@@ -52,11 +52,13 @@ public:
 
 private:
     void captureLoop();
+    void releaseBuffers();
     struct Decoder;
     std::string path_;
     int fd_ = -1;
     Capabilities capabilities_;
     uint32_t pixelFormat_ = 0;
+    uint32_t bytesPerLine_ = 0;
     int width_ = 0, height_ = 0;
     std::vector<std::pair<void*, size_t>> buffers_;
     std::unique_ptr<Decoder> decoder_;
