@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <atomic>
 #include <filesystem>
@@ -309,6 +312,38 @@ TEST_F(CameraSidecarWriterTest, CancelDuringFinishIsIgnored) {
     feed(*writer, 4);
     EXPECT_TRUE(writer->finish(std::nullopt, 10).get());
     EXPECT_TRUE(logged("[CameraSidecarWriter] cancel() ignored — finish in flight, sidecar kept"));
+    EXPECT_TRUE(fs::exists(output));
+}
+
+TEST_F(CameraSidecarWriterTest, WriterFailureKeepsThePartialSidecarAndReportsIt) {
+    const auto output = base / "Full-camera.mp4";
+    auto writer = makeWriter(output);
+    std::atomic<int> failures{0};
+    writer->onFailure = [&] { ++failures; };
+    writer->start();
+    // A full disk, as this process sees it: the first fragment cannot be written.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit limit = previous;
+    limit.rlim_cur = 2048;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    for (int second = 0; second < 60 && writer->state() == CameraSidecarWriter::State::writing; ++second) {
+        feed(*writer, 15);
+        writer->waitForQueuedWork();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    ASSERT_EQ(writer->state(), CameraSidecarWriter::State::failed);
+    EXPECT_EQ(failures, 1);
+    EXPECT_TRUE(logged("[CameraSidecarWriter] ⚠️ Sidecar failed (main recording unaffected): "));
+    EXPECT_TRUE(logged("[CameraSidecarWriter] Keeping partial sidecar with "));
+    EXPECT_TRUE(fs::exists(output));
+    EXPECT_TRUE(fs::exists(base / "Full-camera-sync.json"));
+    EXPECT_FALSE(leaseHeld(output));
+    EXPECT_FALSE(writer->finish(std::nullopt, 10).get());
+    feed(*writer, 2);
+    writer->cancel();
+    writer->waitForQueuedWork();
     EXPECT_TRUE(fs::exists(output));
 }
 
