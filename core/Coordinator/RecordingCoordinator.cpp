@@ -226,6 +226,15 @@ std::optional<uint64_t> RecordingCoordinator::beginLifecycleOperation(const char
     return lifecycleOwnerToken;
 }
 
+std::optional<uint64_t> RecordingCoordinator::tryBeginLifecycleOperation() {
+    std::lock_guard guard(lifecycleLock);
+    if (isLifecycleOperationInProgress) return std::nullopt;
+    isLifecycleOperationInProgress = true;
+    lifecycleOperationStartTime.reset();
+    lifecycleOwnerToken = nextLifecycleToken++;
+    return lifecycleOwnerToken;
+}
+
 void RecordingCoordinator::endLifecycleOperation(uint64_t token) {
     std::lock_guard guard(lifecycleLock);
     // A flag taken over by a later operation belongs to it now.

@@ -290,11 +290,69 @@ public:
     // over after 30 s cannot clear its successor's.
     std::optional<uint64_t> beginLifecycleOperation(const char* staleLogLine);
     void endLifecycleOperation(uint64_t token);
+    // Takes the flag without a start time: pause, resume, restart, cancel and the graceful stop never
+    // take over a stale flag, and theirs is never taken over.
+    std::optional<uint64_t> tryBeginLifecycleOperation();
+    // Clears the flag taken with `token` on every exit, unless released earlier.
+    struct LifecycleHold {
+        RecordingCoordinator* owner;
+        std::optional<uint64_t> token;
+        void release() {
+            if (token) owner->endLifecycleOperation(*token);
+            token.reset();
+        }
+        ~LifecycleHold() { release(); }
+    };
 
     // MARK: - Microphone path (RecordingCoordinator+MicrophonePath.cpp)
 
     void scheduleMicSilenceWatchdog();
     void reportMicSilenceAtStopIfNeeded();
+
+    // MARK: - Pause, resume, restart and forced clean-up (RecordingCoordinator+PauseResume.cpp)
+
+    std::future<void> pauseRecording();
+    std::future<void> resumeRecording();
+    // Throws the running take away and starts afresh with `configuration`.
+    std::future<void> restartRecording(const RecordingConfiguration& configuration);
+    void performPauseRecording();
+    void performResumeRecording();
+    void performRestartRecording(const RecordingConfiguration& configuration, std::stop_token stopToken = {});
+    // Stops everything, abandons the writer and releases the session; never throws.
+    void forceCleanup();
+    // Returns once every block queued on the writer queue before it has run.
+    void drainWriterQueue();
+
+    // MARK: - Cancel (RecordingCoordinator+Cancel.cpp)
+
+    std::future<void> cancelRecording();
+    void performCancelRecording();
+    // Cancels `writer` only while its output still lies where the session's storage expects it.
+    void cancelWriterIfStorageIsOwned(const std::shared_ptr<MasterWriter>& writer);
+    // The same for the current writer, on the writer queue, so no append runs beside it.
+    void cancelCurrentWriterIfStorageIsOwned();
+
+    // MARK: - Graceful stop (RecordingCoordinator+GracefulStop.cpp)
+
+    // Never fails: the finished master, or nullopt when there was nothing to stop, nothing playable
+    // came out, or the finish ran out of time (the session then stays finalizing for recovery).
+    std::future<std::optional<Path>> stopRecordingGracefully();
+    std::optional<Path> performStopRecordingGracefully();
+
+    // MARK: - Termination and capture-failure stop requests (RecordingCoordinator+Termination.cpp)
+
+    static constexpr double shutdownFinalizationBudget = 930.0;
+    enum class ShutdownDisposition { wait, stopGracefully, ready };
+    // True once nothing is left to finish; false when the budget ran out (the loop goes on alone).
+    std::future<bool> finalizeForApplicationTermination();
+    bool performFinalizeForApplicationTermination();
+    // The operation's result, or false when `timeout` (fired through `scheduleAfter`) came first.
+    // The operation runs on its own thread and may outlive the call.
+    static bool waitForShutdown(std::chrono::nanoseconds timeout, std::function<bool()> operation,
+                                const std::function<void(std::chrono::nanoseconds, std::function<void()>)>& scheduleAfter);
+    ShutdownDisposition shutdownDisposition() const;
+    // Asks the application, once per session, to stop a recording whose screen capture failed for good.
+    void requestCaptureFailureStop(const std::string& reason);
 
 private:
     explicit RecordingCoordinator(Environment environment);
@@ -352,6 +410,11 @@ private:
     [[noreturn]] void failStop(const std::string& underlying, const Path& outputURL, const char* logLine,
                                bool removePartial);
     double recordedDuration() const;
+
+    // MARK: Graceful stop blocks
+    std::optional<Path> runGracefulStop();
+    std::optional<Path> runGracefulErrorStateStop();
+    bool anyInputReadyForMoreMediaData() const;
 
     // MARK: Microphone path helpers
     void addStatusLine(const std::string& line);

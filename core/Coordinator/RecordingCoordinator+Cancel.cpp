@@ -1,0 +1,109 @@
+// Cancel: capture stops, the writer is cancelled unfinished, and what was written is removed (a plain
+// file) or settled (a managed project). The session ends idle.
+#include "Coordinator/RecordingCoordinator.h"
+#include "Utilities/Log.h"
+
+#include <system_error>
+
+namespace doziv {
+
+std::future<void> RecordingCoordinator::cancelRecording() {
+    auto self = shared_from_this();
+    return std::async(std::launch::async, [self] { self->performCancelRecording(); });
+}
+
+void RecordingCoordinator::cancelWriterIfStorageIsOwned(const std::shared_ptr<MasterWriter>& writer) {
+    if (!writer) return;
+    std::optional<RecordingProjectStorage::Reference> reference;
+    if (recordingStorageSession) reference = recordingStorageSession->reference;
+    try {
+        // Cancelling removes the output: only while it is still the file this session created.
+        if (reference) {
+            RecordingProjectStorage::validateAccess(writer->outputURL(), reference);
+        } else {
+            RecordingProjectStorage::validateQueuedAccess(writer->outputURL(), std::nullopt);
+        }
+    } catch (...) {
+        printLog("[Coordinator] Writer cancellation skipped because recording storage moved or changed");
+        return;
+    }
+    writer->cancelWriting();
+}
+
+void RecordingCoordinator::cancelCurrentWriterIfStorageIsOwned() {
+    onWriterQueueSync([this] {
+        std::shared_ptr<MasterWriter> writer;
+        {
+            std::lock_guard guard(writerFieldsLock);
+            writer = assetWriter;
+        }
+        cancelWriterIfStorageIsOwned(writer);
+    });
+}
+
+void RecordingCoordinator::performCancelRecording() {
+    auto isCancellable = [](RecordingSessionState state) {
+        return state == RecordingSessionState::recording || state == RecordingSessionState::paused;
+    };
+    // Cancel takes the lifecycle flag like every other ending, so it never tears a session down under a
+    // stop or pause that is still using it.
+    auto token = tryBeginLifecycleOperation();
+    if (!token) {
+        if (isCancellable(stateMachine.state()))
+            printLog("[Coordinator] ⚠️ cancelRecording ignored: another lifecycle operation is in progress");
+        return;
+    }
+    LifecycleHold hold{this, token};
+
+    if (!isCancellable(stateMachine.state())) return;
+
+    std::optional<Path> outputURL;
+    if (currentConfiguration) outputURL = currentConfiguration->outputURL;
+    auto session = recordingStorageSession;
+    (void)stateMachine.transition(RecordingSessionState::cancelled);
+
+    if (diskSpaceMonitor) diskSpaceMonitor->stopMonitoring();
+    stopSourcesForStop();
+
+    size_t cleared = 0;
+    {
+        std::lock_guard guard(frameQueueLock);
+        cleared = pendingFrames.size();
+        pendingFrames.clear();
+    }
+    if (cleared > 0) printLog("[Coordinator] ✅ Cleared {} pending frames on cancel", cleared);
+
+    cancelCurrentWriterIfStorageIsOwned();
+
+    std::shared_ptr<CameraSidecar> sidecar;
+    {
+        std::lock_guard guard(cameraSidecarLock);
+        sidecar = cameraSidecarWriter_;
+    }
+    cleanup(false);
+
+    if (session && session->reference) {
+        settleCancelledManagedStorage(session, sidecar);
+    } else if (outputURL) {
+        bool mayTouch = false;
+        try {
+            RecordingProjectStorage::validateQueuedAccess(*outputURL, std::nullopt);
+            mayTouch = true;
+            std::error_code error;
+            if (!std::filesystem::remove(*outputURL, error) && !error)
+                error = std::make_error_code(std::errc::no_such_file_or_directory);
+            if (error) throw std::filesystem::filesystem_error("remove", *outputURL, error);
+            printLog("[Coordinator] ✅ Deleted partial recording file: {}", outputURL->filename().string());
+        } catch (const std::exception& error) {
+            printLog("[Coordinator] ℹ️ Could not delete partial file (may not exist): {}", error.what());
+        }
+        // The zoom timeline sidecar of a discarded take would otherwise be left beside nothing.
+        if (mayTouch) (void)handleZoomTimelineSidecar(*outputURL, PartialFileOutcome::deleted());
+    }
+
+    updateStatus([](RecordingStatus& s) { s.isRecording = false; });
+    (void)stateMachine.transition(RecordingSessionState::idle);
+    printLog("[Coordinator] ✅ State machine reset to .idle after cancel - ready for new recording");
+}
+
+}  // namespace doziv

@@ -1,0 +1,138 @@
+// Pause and resume (the sources keep running; the per-sample paths drop samples while paused and the
+// recording clock leaves the paused span out), restart with a new configuration, and the forced
+// clean-up that restart uses.
+#include "Coordinator/RecordingCoordinator.h"
+#include "Utilities/Log.h"
+
+namespace doziv {
+
+using namespace std::chrono_literals;
+
+std::future<void> RecordingCoordinator::pauseRecording() {
+    auto self = shared_from_this();
+    return std::async(std::launch::async, [self] { self->performPauseRecording(); });
+}
+
+std::future<void> RecordingCoordinator::resumeRecording() {
+    auto self = shared_from_this();
+    return std::async(std::launch::async, [self] { self->performResumeRecording(); });
+}
+
+std::future<void> RecordingCoordinator::restartRecording(const RecordingConfiguration& configuration) {
+    auto self = shared_from_this();
+    return std::async(std::launch::async,
+                      [self, configuration] { self->performRestartRecording(configuration); });
+}
+
+void RecordingCoordinator::performPauseRecording() {
+    auto token = tryBeginLifecycleOperation();
+    if (!token) throw RecordingError(RecordingErrorCode::notRecording);
+    LifecycleHold guard{this, token};
+    if (!stateMachine.transition(RecordingSessionState::paused)) throw RecordingError(RecordingErrorCode::cannotPause);
+    printLog("[Coordinator] Pausing recording");
+    timestampSynchronizer->recordPauseStart();
+    pauseTimestamp = clock->hostTime();
+    isPausedState = true;
+    std::shared_ptr<SimpleAudioMixer> mixer;
+    {
+        std::lock_guard lock(writerFieldsLock);
+        mixer = simpleAudioMixer;
+    }
+    if (mixer) mixer->setPaused(true);
+    sendEvent(RecordingSessionEvent::Paused{});
+    updateStatus([](RecordingStatus& s) { s.isPaused = true; });
+    printLog("[Coordinator] Recording paused");
+}
+
+void RecordingCoordinator::performResumeRecording() {
+    auto token = tryBeginLifecycleOperation();
+    if (!token) throw RecordingError(RecordingErrorCode::notRecording);
+    LifecycleHold guard{this, token};
+    if (!stateMachine.transition(RecordingSessionState::recording))
+        throw RecordingError(RecordingErrorCode::cannotResume);
+    printLog("[Coordinator] Resuming recording");
+    timestampSynchronizer->recordPauseEnd();
+    pauseTimestamp.reset();
+    isPausedState = false;
+    std::shared_ptr<SimpleAudioMixer> mixer;
+    {
+        std::lock_guard lock(writerFieldsLock);
+        mixer = simpleAudioMixer;
+    }
+    if (mixer) mixer->setPaused(false);
+    sendEvent(RecordingSessionEvent::Resumed{});
+    updateStatus([](RecordingStatus& s) { s.isPaused = false; });
+    printLog("[Coordinator] Recording resumed, total pause time: {}s", timestampSynchronizer->totalPauseTime().seconds());
+}
+
+void RecordingCoordinator::drainWriterQueue() { onWriterQueueSync([] {}); }
+
+void RecordingCoordinator::performRestartRecording(const RecordingConfiguration& configuration,
+                                                   std::stop_token stopToken) {
+    printLog("[Coordinator] Restarting recording");
+    auto token = tryBeginLifecycleOperation();
+    if (!token) throw RecordingError(RecordingErrorCode::alreadyRecording);
+    LifecycleHold guard{this, token};
+
+    auto resetForNewSession = [this] {
+        stateMachine.reset();
+        timestampSynchronizer->resetEpoch();
+        isPausedState = false;
+        pauseTimestamp.reset();
+    };
+
+    auto state = stateMachine.state();
+    if (state != RecordingSessionState::recording && state != RecordingSessionState::paused) {
+        printLog("[Coordinator] Forcing complete cleanup");
+        forceCleanup();
+    } else {
+        printLog("[Coordinator] Stopping current recording before restart");
+        if (!stateMachine.transition(RecordingSessionState::stopping))
+            throw RecordingError(RecordingErrorCode::notRecording);
+        if (diskSpaceMonitor) diskSpaceMonitor->stopMonitoring();
+        stopSourcesForStop();
+        environment.sleep(200ms);
+        if (stopToken.stop_requested()) {
+            // The take is being thrown away either way; leaving it stopping with a live writer would
+            // wedge the coordinator (stop and start both refuse a stopping session).
+            printLog("[Coordinator] ⚠️ Restart cancelled - discarding the current recording");
+            forceCleanup();
+            resetForNewSession();
+            throw CancellationError();
+        }
+        drainWriterQueue();
+        cancelCurrentWriterIfStorageIsOwned();
+        printLog("[Coordinator] Forcing complete cleanup");
+        forceCleanup();
+    }
+    resetForNewSession();
+    printLog("[Coordinator] Cleanup complete, starting new recording");
+    guard.release();
+    performStartRecording(configuration, stopToken);
+    printLog("[Coordinator] Restart completed successfully");
+}
+
+void RecordingCoordinator::forceCleanup() {
+    try {
+        printLog("[Coordinator] Force cleanup initiated");
+        stopSourcesForStop();
+        if (diskSpaceMonitor) diskSpaceMonitor->stopMonitoring();
+        cancelCurrentWriterIfStorageIsOwned();
+        drainWriterQueue();
+        // The project is settled like a cancelled one: a take thrown away on purpose must not come
+        // back as a recovery offer at the next launch.
+        auto session = recordingStorageSession;
+        std::shared_ptr<CameraSidecar> sidecar;
+        {
+            std::lock_guard lock(cameraSidecarLock);
+            sidecar = cameraSidecarWriter_;
+        }
+        cleanup(false);
+        settleCancelledManagedStorage(session, sidecar);
+        printLog("[Coordinator] Force cleanup completed");
+    } catch (const std::exception& error) {
+        printLog("[Coordinator] ⚠️ Force cleanup failed: {}", error.what());
+    }
+}
+
+}  // namespace doziv
