@@ -37,7 +37,9 @@ std::string jsonNumber(double value) {
     return fmt::format("{}", value);
 }
 
-std::string fileName(const std::filesystem::path& url) { return url.filename().string(); }
+std::string fileName(const std::filesystem::path& url) {
+    return url.filename().string();
+}
 
 struct ResumeOnceGate {
     std::mutex lock;
@@ -77,8 +79,10 @@ CameraSidecarWriter::SyncMetadata CameraSidecarWriter::SyncMetadata::decode(std:
     json::requireObject(object, "syncMetadata");
     SyncMetadata metadata;
     metadata.version = json::requiredInt(object, "version", "syncMetadata");
-    metadata.cameraSessionStartSeconds = json::requiredDouble(object, "cameraSessionStartSeconds", "syncMetadata");
-    metadata.masterSessionStartSeconds = json::requiredDouble(object, "masterSessionStartSeconds", "syncMetadata");
+    metadata.cameraSessionStartSeconds =
+        json::requiredDouble(object, "cameraSessionStartSeconds", "syncMetadata");
+    metadata.masterSessionStartSeconds =
+        json::requiredDouble(object, "masterSessionStartSeconds", "syncMetadata");
     metadata.width = json::requiredInt(object, "width", "syncMetadata");
     metadata.height = json::requiredInt(object, "height", "syncMetadata");
     metadata.nominalFrameRate = json::requiredInt(object, "nominalFrameRate", "syncMetadata");
@@ -106,14 +110,15 @@ struct CameraSidecarWriter::FrameFitter {
     ~FrameFitter() { sws_freeContext(context); }
 
     std::shared_ptr<VideoFrame> fit(const VideoFrame& source) {
-        if (source.format() != PixelFormat::BGRA || source.width() <= 0 || source.height() <= 0) return nullptr;
+        if (source.format() != PixelFormat::BGRA || source.width() <= 0 || source.height() <= 0)
+            return nullptr;
         auto out = pool->acquire();
         if (!out) return nullptr;
         const int width = out->width(), height = out->height();
         if (source.width() == width && source.height() == height) {
             for (int row = 0; row < height; ++row)
-                std::memcpy(out->data() + size_t(row) * out->stride(), source.data() + size_t(row) * source.stride(),
-                            size_t(width) * 4);
+                std::memcpy(out->data() + size_t(row) * out->stride(),
+                            source.data() + size_t(row) * source.stride(), size_t(width) * 4);
             return out;
         }
         if (source.width() != sourceWidth || source.height() != sourceHeight || !context) {
@@ -124,17 +129,19 @@ struct CameraSidecarWriter::FrameFitter {
             fitHeight = std::clamp(int(std::lround(sourceHeight * scale)) & ~1, 2, height);
             fitX = ((width - fitWidth) / 2) & ~1;
             fitY = ((height - fitHeight) / 2) & ~1;
-            context = sws_getCachedContext(context, sourceWidth, sourceHeight, AV_PIX_FMT_BGRA, fitWidth, fitHeight,
-                                           AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+            context =
+                sws_getCachedContext(context, sourceWidth, sourceHeight, AV_PIX_FMT_BGRA, fitWidth, fitHeight,
+                                     AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
             if (!context) return nullptr;
         }
         if (fitWidth != width || fitHeight != height) out->fill(0, 0, 0, 255);
         const uint8_t* sourcePlanes[4] = {source.data(), nullptr, nullptr, nullptr};
         const int sourceStrides[4] = {source.stride(), 0, 0, 0};
-        uint8_t* destinationPlanes[4] = {out->data() + size_t(fitY) * out->stride() + size_t(fitX) * 4, nullptr,
-                                         nullptr, nullptr};
+        uint8_t* destinationPlanes[4] = {out->data() + size_t(fitY) * out->stride() + size_t(fitX) * 4,
+                                         nullptr, nullptr, nullptr};
         const int destinationStrides[4] = {out->stride(), 0, 0, 0};
-        if (sws_scale(context, sourcePlanes, sourceStrides, 0, sourceHeight, destinationPlanes, destinationStrides) <= 0)
+        if (sws_scale(context, sourcePlanes, sourceStrides, 0, sourceHeight, destinationPlanes,
+                      destinationStrides) <= 0)
             return nullptr;
         return out;
     }
@@ -142,26 +149,25 @@ struct CameraSidecarWriter::FrameFitter {
 
 // MARK: - Construction and switches
 
-std::shared_ptr<CameraSidecarWriter> CameraSidecarWriter::make(Path outputURL, int width, int height, int frameRate,
-                                                               std::shared_ptr<TimestampSynchronizer> synchronizer,
-                                                               std::optional<storage::Reference> expectedProject) {
-    return make(std::move(outputURL), width, height, frameRate, std::move(synchronizer), std::move(expectedProject),
-                Environment{});
+std::shared_ptr<CameraSidecarWriter> CameraSidecarWriter::make(
+    Path outputURL, int width, int height, int frameRate, std::shared_ptr<TimestampSynchronizer> synchronizer,
+    std::optional<storage::Reference> expectedProject) {
+    return make(std::move(outputURL), width, height, frameRate, std::move(synchronizer),
+                std::move(expectedProject), Environment{});
 }
 
-std::shared_ptr<CameraSidecarWriter> CameraSidecarWriter::make(Path outputURL, int width, int height, int frameRate,
-                                                               std::shared_ptr<TimestampSynchronizer> synchronizer,
-                                                               std::optional<storage::Reference> expectedProject,
-                                                               Environment environment) {
-    return std::shared_ptr<CameraSidecarWriter>(new CameraSidecarWriter(std::move(outputURL), width, height, frameRate,
-                                                                        std::move(synchronizer),
-                                                                        std::move(expectedProject),
-                                                                        std::move(environment)));
+std::shared_ptr<CameraSidecarWriter> CameraSidecarWriter::make(
+    Path outputURL, int width, int height, int frameRate, std::shared_ptr<TimestampSynchronizer> synchronizer,
+    std::optional<storage::Reference> expectedProject, Environment environment) {
+    return std::shared_ptr<CameraSidecarWriter>(
+        new CameraSidecarWriter(std::move(outputURL), width, height, frameRate, std::move(synchronizer),
+                                std::move(expectedProject), std::move(environment)));
 }
 
 CameraSidecarWriter::CameraSidecarWriter(Path outputURL, int width, int height, int frameRate,
                                          std::shared_ptr<TimestampSynchronizer> synchronizer,
-                                         std::optional<storage::Reference> expectedProject, Environment environment)
+                                         std::optional<storage::Reference> expectedProject,
+                                         Environment environment)
     : synchronizer_(std::move(synchronizer)),
       outputURL_(std::move(outputURL)),
       width_(width),
@@ -171,9 +177,13 @@ CameraSidecarWriter::CameraSidecarWriter(Path outputURL, int width, int height, 
       environment_(std::move(environment)),
       queue_(std::make_unique<SerialQueue>(std::string(queueLabel))) {}
 
-CameraSidecarWriter::~CameraSidecarWriter() { queue_.reset(); }
+CameraSidecarWriter::~CameraSidecarWriter() {
+    queue_.reset();
+}
 
-bool CameraSidecarWriter::isEnabled() { return UserDefaults::standard().isEnabledUnlessFalse(featureFlagKey); }
+bool CameraSidecarWriter::isEnabled() {
+    return UserDefaults::standard().isEnabledUnlessFalse(featureFlagKey);
+}
 
 bool CameraSidecarWriter::isBubbleExclusionEnabled() {
     return isEnabled() && UserDefaults::standard().isEnabledUnlessFalse(bubbleExclusionFlagKey);
@@ -184,7 +194,8 @@ bool CameraSidecarWriter::isWindowModeCompositeEnabled() {
 }
 
 bool CameraSidecarWriter::isWindowCameraFollowingBubble() {
-    return isWindowModeCompositeEnabled() && UserDefaults::standard().isEnabledUnlessFalse(windowCameraFollowsBubbleFlagKey);
+    return isWindowModeCompositeEnabled() &&
+           UserDefaults::standard().isEnabledUnlessFalse(windowCameraFollowsBubbleFlagKey);
 }
 
 std::filesystem::path CameraSidecarWriter::sidecarURL(const Path& masterURL) {
@@ -211,12 +222,18 @@ std::filesystem::path CameraSidecarWriter::masterURLGuess(const Path& outputURL)
 
 std::string_view rawValue(CameraSidecarWriter::State state) {
     switch (state) {
-        case CameraSidecarWriter::State::idle: return "idle";
-        case CameraSidecarWriter::State::writing: return "writing";
-        case CameraSidecarWriter::State::finishing: return "finishing";
-        case CameraSidecarWriter::State::finished: return "finished";
-        case CameraSidecarWriter::State::cancelled: return "cancelled";
-        case CameraSidecarWriter::State::failed: return "failed";
+        case CameraSidecarWriter::State::idle:
+            return "idle";
+        case CameraSidecarWriter::State::writing:
+            return "writing";
+        case CameraSidecarWriter::State::finishing:
+            return "finishing";
+        case CameraSidecarWriter::State::finished:
+            return "finished";
+        case CameraSidecarWriter::State::cancelled:
+            return "cancelled";
+        case CameraSidecarWriter::State::failed:
+            return "failed";
     }
     return "idle";
 }
@@ -240,8 +257,8 @@ CameraSidecarWriter::State CameraSidecarWriter::state() {
 CameraSidecarWriter::Diagnostics CameraSidecarWriter::diagnostics() {
     Diagnostics result;
     queue_->sync([&] {
-        result = Diagnostics{appendedFrameCount_, droppedNotReadyCount_, droppedMonotonicityCount_, droppedPausedCount_,
-                             state_ == State::writing};
+        result = Diagnostics{appendedFrameCount_, droppedNotReadyCount_, droppedMonotonicityCount_,
+                             droppedPausedCount_, state_ == State::writing};
     });
     return result;
 }
@@ -275,7 +292,8 @@ void CameraSidecarWriter::removeOwnedPartialFiles() {
     try {
         for (const Path& file : {outputURL_, syncURL()}) {
             if (!outputParentIdentity_ ||
-                !(*outputParentIdentity_ == storage::LocationIdentity::fromDirectory(outputURL_.parent_path())))
+                !(*outputParentIdentity_ ==
+                  storage::LocationIdentity::fromDirectory(outputURL_.parent_path())))
                 throw StorageError(StorageErrorCode::identityChanged);
             validateProjectRules(outputURL_);
             validateProjectRules(file);
@@ -303,7 +321,8 @@ void CameraSidecarWriter::start() {
 
 void CameraSidecarWriter::startOnQueue() {
     if (state_ != State::idle) return;
-    if (!expectedProject_ && storage::projectContaining(outputURL_)) throw StorageError(StorageErrorCode::identityChanged);
+    if (!expectedProject_ && storage::projectContaining(outputURL_))
+        throw StorageError(StorageErrorCode::identityChanged);
     storage::validateAccess(outputURL_, expectedProject_);
     outputParentIdentity_ = storage::LocationIdentity::fromDirectory(outputURL_.parent_path());
     auto lease = RecordingProjectOperations::acquire(outputURL_, std::string(leaseOperation));
@@ -319,7 +338,8 @@ void CameraSidecarWriter::startOnQueue() {
         writer = std::make_shared<AssetWriter>(outputURL_);
         if (UserDefaults::standard().isEnabledUnlessFalse(fragmentedMP4Key))
             writer->setMovieFragmentInterval(MediaTime(3000, 600));
-        VideoEncoderSettings settings(width_, height_, frameRate_, VideoEncoderSettings::ContentType::cameraContent,
+        VideoEncoderSettings settings(width_, height_, frameRate_,
+                                      VideoEncoderSettings::ContentType::cameraContent,
                                       VideoEncoderSettings::Quality::medium);
         input = writer->makeVideoInput(settings.h264Settings(bitRate));
         input->expectsMediaDataInRealTime = true;
@@ -455,7 +475,8 @@ void CameraSidecarWriter::persistSyncMetadata(std::optional<MediaTime> masterSes
     const Path target = syncURL();
     try {
         validateStorageOwnership();
-        if (!expectedProject_ && storage::projectContaining(target)) throw StorageError(StorageErrorCode::identityChanged);
+        if (!expectedProject_ && storage::projectContaining(target))
+            throw StorageError(StorageErrorCode::identityChanged);
         storage::validateAccess(target, expectedProject_);
         const SyncMetadata metadata(masterSeconds, width_, height_, frameRate_, provisional);
         fs::writeFileAtomically(target, metadata.encoded(), 0644);
@@ -506,12 +527,15 @@ bool CameraSidecarWriter::finishStepThree(bool result, std::optional<MediaTime> 
         dropWriter();
         persistSyncMetadata(masterSessionStart, false);
         storageLease_.reset();
-        printLog("[CameraSidecarWriter] ✅ Finalized {}: {} frames (dropped: {} not-ready, {} non-monotonic, {} paused)",
-                 fileName(outputURL_), appendedFrameCount_, droppedNotReadyCount_, droppedMonotonicityCount_,
-                 droppedPausedCount_);
+        printLog(
+            "[CameraSidecarWriter] ✅ Finalized {}: {} frames (dropped: {} not-ready, {} non-monotonic, {} "
+            "paused)",
+            fileName(outputURL_), appendedFrameCount_, droppedNotReadyCount_, droppedMonotonicityCount_,
+            droppedPausedCount_);
         return true;
     }
-    printLog("[CameraSidecarWriter] ⚠️ finish() timed out or failed — keeping partial sidecar {}", fileName(outputURL_));
+    printLog("[CameraSidecarWriter] ⚠️ finish() timed out or failed — keeping partial sidecar {}",
+             fileName(outputURL_));
     if (state_ == State::finishing) {
         state_ = State::failed;
         dropWriter();
@@ -521,7 +545,8 @@ bool CameraSidecarWriter::finishStepThree(bool result, std::optional<MediaTime> 
     return false;
 }
 
-std::future<bool> CameraSidecarWriter::finish(std::optional<MediaTime> masterSessionStart, double timeoutSeconds) {
+std::future<bool> CameraSidecarWriter::finish(std::optional<MediaTime> masterSessionStart,
+                                              double timeoutSeconds) {
     setAccepting(false);
     auto promise = std::make_shared<std::promise<bool>>();
     auto future = promise->get_future();

@@ -92,12 +92,13 @@ public:
     static constexpr std::string_view leaseOperation = "Camera recording";
 
     static std::shared_ptr<CameraSidecarWriter> make(
-        Path outputURL, int width, int height, int frameRate, std::shared_ptr<TimestampSynchronizer> synchronizer,
+        Path outputURL, int width, int height, int frameRate,
+        std::shared_ptr<TimestampSynchronizer> synchronizer,
         std::optional<RecordingProjectStorage::Reference> expectedProject = std::nullopt);
-    static std::shared_ptr<CameraSidecarWriter> make(Path outputURL, int width, int height, int frameRate,
-                                                     std::shared_ptr<TimestampSynchronizer> synchronizer,
-                                                     std::optional<RecordingProjectStorage::Reference> expectedProject,
-                                                     Environment environment);
+    static std::shared_ptr<CameraSidecarWriter> make(
+        Path outputURL, int width, int height, int frameRate,
+        std::shared_ptr<TimestampSynchronizer> synchronizer,
+        std::optional<RecordingProjectStorage::Reference> expectedProject, Environment environment);
     ~CameraSidecarWriter();
     CameraSidecarWriter(const CameraSidecarWriter&) = delete;
     CameraSidecarWriter& operator=(const CameraSidecarWriter&) = delete;
@@ -145,7 +146,8 @@ private:
     struct FrameFitter;
     CameraSidecarWriter(Path outputURL, int width, int height, int frameRate,
                         std::shared_ptr<TimestampSynchronizer> synchronizer,
-                        std::optional<RecordingProjectStorage::Reference> expectedProject, Environment environment);
+                        std::optional<RecordingProjectStorage::Reference> expectedProject,
+                        Environment environment);
 
     Path syncURL() const { return syncMetadataURL(masterURLGuess(outputURL_)); }
     bool isAccepting();

@@ -86,10 +86,10 @@ protected:
         return false;
     }
 
-    std::shared_ptr<CameraSidecarWriter> makeWriter(const std::filesystem::path& output, int width = 320,
-                                                    int height = 240, int rate = 15,
-                                                    std::optional<storage::Reference> expected = std::nullopt,
-                                                    CameraSidecarWriter::Environment environment = offline()) {
+    std::shared_ptr<CameraSidecarWriter> makeWriter(
+        const std::filesystem::path& output, int width = 320, int height = 240, int rate = 15,
+        std::optional<storage::Reference> expected = std::nullopt,
+        CameraSidecarWriter::Environment environment = offline()) {
         return CameraSidecarWriter::make(output, width, height, rate, synchronizer, std::move(expected),
                                          std::move(environment));
     }
@@ -147,8 +147,9 @@ TEST_F(CameraSidecarWriterTest, RecordsThreeHundredFramesWithGoldenSyncFiles) {
     const auto diagnostics = writer->diagnostics();
     EXPECT_FALSE(diagnostics.isWriting);
     EXPECT_EQ(diagnostics.appended, 300);
-    EXPECT_TRUE(logged("[CameraSidecarWriter] ✅ Finalized Take-camera.mp4: 300 frames (dropped: 0 not-ready, "
-                       "0 non-monotonic, 0 paused)"));
+    EXPECT_TRUE(
+        logged("[CameraSidecarWriter] ✅ Finalized Take-camera.mp4: 300 frames (dropped: 0 not-ready, "
+               "0 non-monotonic, 0 paused)"));
 
     const auto probe = probeVideo(output);
     EXPECT_EQ(probe.at("codec_name"), "h264");
@@ -167,7 +168,8 @@ TEST_F(CameraSidecarWriterTest, FinishWithoutMasterStartWritesZeroInFinalForm) {
     writer->start();
     feed(*writer, 3);
     ASSERT_TRUE(writer->finish(std::nullopt, 10).get());
-    EXPECT_EQ(readText(base / "Unstarted-master-camera-sync.json"), fixture("Unstarted-master-camera-sync.json"));
+    EXPECT_EQ(readText(base / "Unstarted-master-camera-sync.json"),
+              fixture("Unstarted-master-camera-sync.json"));
 }
 
 TEST_F(CameraSidecarWriterTest, PausedFramesAreCountedAndLeaveNoGap) {
@@ -280,7 +282,9 @@ TEST_F(CameraSidecarWriterTest, TimedOutFinishKeepsFilesReportsFailureAndHoldsLe
     writer->start();
     feed(*writer, 8);
     EXPECT_FALSE(writer->finish(MediaTime(1, 1), 10).get());
-    EXPECT_TRUE(logged("[CameraSidecarWriter] ⚠️ finish() timed out or failed — keeping partial sidecar Slow-camera.mp4"));
+    EXPECT_TRUE(
+        logged("[CameraSidecarWriter] ⚠️ finish() timed out or failed — keeping partial sidecar "
+               "Slow-camera.mp4"));
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(writer->state(), CameraSidecarWriter::State::failed);
     EXPECT_TRUE(fs::exists(output));
@@ -408,7 +412,8 @@ TEST_F(CameraSidecarWriterTest, SetupAndStartFailuresCarryTheWriterTexts) {
     EXPECT_TRUE(std::filesystem::is_empty(base));
 
     // A folder nothing can be created in: the writer's own error is carried.
-    const auto proc = std::filesystem::path("/proc") / ("doziv-" + std::to_string(::getpid()) + "-camera.mp4");
+    const auto proc =
+        std::filesystem::path("/proc") / ("doziv-" + std::to_string(::getpid()) + "-camera.mp4");
     auto unwritable = makeWriter(proc);
     try {
         unwritable->start();
@@ -471,7 +476,8 @@ TEST_F(CameraSidecarWriterTest, FragmentsFollowTheDefault) {
 }
 
 TEST(CameraSidecarWriterRules, BitrateByWidth) {
-    const std::pair<int, int64_t> cases[] = {{1280, 5'000'000}, {1919, 5'000'000}, {1920, 8'000'000}, {3840, 8'000'000}};
+    const std::pair<int, int64_t> cases[] = {
+        {1280, 5'000'000}, {1919, 5'000'000}, {1920, 8'000'000}, {3840, 8'000'000}};
     for (auto [width, expected] : cases) EXPECT_EQ(CameraSidecarWriter::bitrate(width), expected) << width;
 }
 
@@ -480,10 +486,8 @@ TEST(CameraSidecarWriterRules, FileNamesFromTheMaster) {
     EXPECT_EQ(W::sidecarURL("/r/Take.mp4"), "/r/Take-camera.mp4");
     EXPECT_EQ(W::syncMetadataURL("/r/Take.mov"), "/r/Take-camera-sync.json");
     const std::pair<const char*, const char*> guesses[] = {
-        {"/r/Take-camera.mp4", "/r/Take.mp4"},
-        {"/r/Take-camera.mov", "/r/Take.mp4"},
-        {"/r/Take.mov", "/r/Take.mp4"},
-        {"/r/Take-camera", "/r/Take.mp4"},
+        {"/r/Take-camera.mp4", "/r/Take.mp4"}, {"/r/Take-camera.mov", "/r/Take.mp4"},
+        {"/r/Take.mov", "/r/Take.mp4"},        {"/r/Take-camera", "/r/Take.mp4"},
         {"/r/camera.mp4", "/r/camera.mp4"},
     };
     for (auto [output, master] : guesses) EXPECT_EQ(W::masterURLGuess(output), master) << output;
@@ -517,18 +521,21 @@ TEST(CameraSidecarWriterRules, SwitchesReadTheStandardDefaults) {
 
 TEST(CameraSidecarSyncMetadata, EncodesInFieldOrderAndReadsBack) {
     using M = CameraSidecarWriter::SyncMetadata;
-    EXPECT_EQ(M(2.25, 1280, 720, 24, false).encoded(),
-              R"({"version":1,"cameraSessionStartSeconds":0,"masterSessionStartSeconds":2.25,"width":1280,"height":720,"nominalFrameRate":24})");
-    EXPECT_EQ(M(std::nan(""), 4, 2, 1, false).encoded(),
-              R"({"version":1,"cameraSessionStartSeconds":0,"masterSessionStartSeconds":0,"width":4,"height":2,"nominalFrameRate":1})");
+    EXPECT_EQ(
+        M(2.25, 1280, 720, 24, false).encoded(),
+        R"({"version":1,"cameraSessionStartSeconds":0,"masterSessionStartSeconds":2.25,"width":1280,"height":720,"nominalFrameRate":24})");
+    EXPECT_EQ(
+        M(std::nan(""), 4, 2, 1, false).encoded(),
+        R"({"version":1,"cameraSessionStartSeconds":0,"masterSessionStartSeconds":0,"width":4,"height":2,"nominalFrameRate":1})");
     const M provisional(0, 1920, 1080, 30, true);
     EXPECT_EQ(M::decode(provisional.encoded()), provisional);
     EXPECT_FALSE(provisional.isUsableFinal());
     EXPECT_TRUE(M::decode(fixture("Take-camera-sync.json")).isUsableFinal());
     EXPECT_DOUBLE_EQ(M::decode(fixture("Take-camera-sync.json")).masterSessionStartSeconds, 1.5);
     EXPECT_FALSE(M(0, 1920, 0, 30, false).isUsableFinal());
-    EXPECT_THROW(M::decode(R"({"version":1,"masterSessionStartSeconds":0,"width":1,"height":1,"nominalFrameRate":1})"),
-                 JsonError);
+    EXPECT_THROW(
+        M::decode(R"({"version":1,"masterSessionStartSeconds":0,"width":1,"height":1,"nominalFrameRate":1})"),
+        JsonError);
 }
 
 }  // namespace

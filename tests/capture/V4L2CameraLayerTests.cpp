@@ -109,9 +109,8 @@ TEST_F(V4L2CameraLayerTest, HotPlugBecomesConnectAndDisconnectEvents) {
                             {"video5", camera("usb-3", "Travel")},
                             {"video6", camera("usb-4", "Other")}});
     std::vector<std::pair<CameraDeviceLayer::Event::Kind, std::string>> events;
-    const auto token = layer->addObserver([&](const CameraDeviceLayer::Event& event) {
-        events.emplace_back(event.kind, event.uniqueID);
-    });
+    const auto token = layer->addObserver(
+        [&](const CameraDeviceLayer::Event& event) { events.emplace_back(event.kind, event.uniqueID); });
     using Action = UdevCameraMonitor::Action;
     using Kind = CameraDeviceLayer::Event::Kind;
     struct Step {
@@ -122,13 +121,13 @@ TEST_F(V4L2CameraLayerTest, HotPlugBecomesConnectAndDisconnectEvents) {
     const Step steps[] = {
         {Action::add, "video4", std::pair{Kind::connected, "usb-3:Travel"}},
         {Action::add, "video5", std::pair{Kind::connected, "usb-3:Travel"}},
-        {Action::add, "video9", std::nullopt},       // not a capture node
+        {Action::add, "video9", std::nullopt},  // not a capture node
         {Action::change, "video4", std::nullopt},
-        {Action::remove, "video5", std::nullopt},    // video4 still carries the camera
+        {Action::remove, "video5", std::nullopt},  // video4 still carries the camera
         {Action::remove, "video4", std::pair{Kind::disconnected, "usb-3:Travel"}},
-        {Action::remove, "video4", std::nullopt},    // already gone
-        {Action::remove, "video7", std::nullopt},    // never seen
-        {Action::add, "", std::nullopt},             // no device node
+        {Action::remove, "video4", std::nullopt},  // already gone
+        {Action::remove, "video7", std::nullopt},  // never seen
+        {Action::add, "", std::nullopt},           // no device node
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
@@ -157,8 +156,11 @@ TEST_F(V4L2CameraLayerTest, HotPlugBecomesConnectAndDisconnectEvents) {
 
 TEST(UdevCameraMonitorTest, ActionsFromUdevText) {
     using Action = UdevCameraMonitor::Action;
-    const std::pair<const char*, Action> cases[] = {
-        {"add", Action::add}, {"remove", Action::remove}, {"change", Action::change}, {"bind", Action::other}, {"", Action::other}};
+    const std::pair<const char*, Action> cases[] = {{"add", Action::add},
+                                                    {"remove", Action::remove},
+                                                    {"change", Action::change},
+                                                    {"bind", Action::other},
+                                                    {"", Action::other}};
     for (auto [text, action] : cases) EXPECT_EQ(UdevCameraMonitor::actionFromRawValue(text), action) << text;
 }
 

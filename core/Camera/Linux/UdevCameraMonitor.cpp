@@ -14,7 +14,9 @@ namespace doziv {
 
 UdevCameraMonitor::UdevCameraMonitor(Handler handler) : handler_(std::move(handler)) {}
 
-UdevCameraMonitor::~UdevCameraMonitor() { stop(); }
+UdevCameraMonitor::~UdevCameraMonitor() {
+    stop();
+}
 
 UdevCameraMonitor::Action UdevCameraMonitor::actionFromRawValue(std::string_view action) {
     if (action == "add") return Action::add;
@@ -27,8 +29,9 @@ bool UdevCameraMonitor::start() {
     if (running_) return true;
     udev_ = udev_new();
     if (udev_) monitor_ = udev_monitor_new_from_netlink(udev_, "udev");
-    const bool ready = monitor_ && udev_monitor_filter_add_match_subsystem_devtype(monitor_, "video4linux", nullptr) >= 0 &&
-                       udev_monitor_enable_receiving(monitor_) >= 0;
+    const bool ready =
+        monitor_ && udev_monitor_filter_add_match_subsystem_devtype(monitor_, "video4linux", nullptr) >= 0 &&
+        udev_monitor_enable_receiving(monitor_) >= 0;
     if (ready) wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (!ready || wakeFd_ < 0) {
         printLog("[UdevCameraMonitor] ⚠️ Camera hot-plug monitoring unavailable");

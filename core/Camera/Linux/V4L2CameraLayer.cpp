@@ -11,7 +11,8 @@ namespace {
 
 class V4L2Stream : public CameraStream {
 public:
-    V4L2Stream(std::unique_ptr<V4L2Device> device, std::vector<CameraDeviceFormat> formats, Callbacks callbacks)
+    V4L2Stream(std::unique_ptr<V4L2Device> device, std::vector<CameraDeviceFormat> formats,
+               Callbacks callbacks)
         : device_(std::move(device)), formats_(std::move(formats)), callbacks_(std::move(callbacks)) {}
     ~V4L2Stream() override { device_->stopStreaming(); }
 
@@ -48,16 +49,19 @@ private:
 
 }  // namespace
 
-std::shared_ptr<V4L2CameraLayer> V4L2CameraLayer::make() { return make(Options{}); }
+std::shared_ptr<V4L2CameraLayer> V4L2CameraLayer::make() {
+    return make(Options{});
+}
 
 std::shared_ptr<V4L2CameraLayer> V4L2CameraLayer::make(Options options) {
     const bool monitor = options.monitorHotPlug;
     std::shared_ptr<V4L2CameraLayer> layer(new V4L2CameraLayer(std::move(options)));
     if (monitor) {
         std::weak_ptr<V4L2CameraLayer> weak = layer;
-        layer->monitor_ = std::make_unique<UdevCameraMonitor>([weak](const UdevCameraMonitor::Change& change) {
-            if (auto self = weak.lock()) self->handleHotPlug(change);
-        });
+        layer->monitor_ =
+            std::make_unique<UdevCameraMonitor>([weak](const UdevCameraMonitor::Change& change) {
+                if (auto self = weak.lock()) self->handleHotPlug(change);
+            });
         layer->monitor_->start();
     }
     return layer;
@@ -100,7 +104,9 @@ std::optional<CameraDeviceInfo> V4L2CameraLayer::describe(const std::string& nod
     return options_.describe ? options_.describe(node) : describeNode(node);
 }
 
-bool V4L2CameraLayer::isMonitoringHotPlug() const { return monitor_ && monitor_->isRunning(); }
+bool V4L2CameraLayer::isMonitoringHotPlug() const {
+    return monitor_ && monitor_->isRunning();
+}
 
 std::vector<CameraDeviceInfo> V4L2CameraLayer::devices() {
     std::vector<CameraDeviceInfo> result;
@@ -109,7 +115,8 @@ std::vector<CameraDeviceInfo> V4L2CameraLayer::devices() {
         auto info = describe(node);
         if (!info) continue;
         // One camera may expose several capture nodes; the first one stands for it.
-        if (std::any_of(result.begin(), result.end(), [&](const auto& d) { return d.uniqueID == info->uniqueID; }))
+        if (std::any_of(result.begin(), result.end(),
+                        [&](const auto& d) { return d.uniqueID == info->uniqueID; }))
             continue;
         seen[node] = info->uniqueID;
         result.push_back(std::move(*info));
@@ -132,11 +139,13 @@ std::optional<std::string> V4L2CameraLayer::nodeFor(const std::string& uniqueID)
     return std::nullopt;
 }
 
-std::unique_ptr<CameraStream> V4L2CameraLayer::open(const std::string& uniqueID, CameraStream::Callbacks callbacks) {
+std::unique_ptr<CameraStream> V4L2CameraLayer::open(const std::string& uniqueID,
+                                                    CameraStream::Callbacks callbacks) {
     auto node = nodeFor(uniqueID);
     if (!node) throw Error("Camera not connected: " + uniqueID);
     auto device = std::make_unique<V4L2Device>(*node);
-    if (device->uniqueID() != uniqueID) throw Error("Camera not connected: " + uniqueID);  // swapped meanwhile
+    if (device->uniqueID() != uniqueID)
+        throw Error("Camera not connected: " + uniqueID);  // swapped meanwhile
     auto formats = device->formats();
     return std::make_unique<V4L2Stream>(std::move(device), std::move(formats), std::move(callbacks));
 }

@@ -23,8 +23,8 @@ public:
     using Describe = std::function<std::optional<CameraDeviceInfo>(const std::string& node)>;
     struct Options {
         std::filesystem::path deviceDirectory = "/dev";
-        Describe describe;            // empty: ask the node itself
-        bool monitorHotPlug = true;   // watch udev for cameras coming and going
+        Describe describe;           // empty: ask the node itself
+        bool monitorHotPlug = true;  // watch udev for cameras coming and going
     };
 
     static std::shared_ptr<V4L2CameraLayer> make();
@@ -38,7 +38,8 @@ public:
     static std::optional<CameraDeviceInfo> describeNode(const std::string& node);
 
     std::vector<CameraDeviceInfo> devices() override;
-    std::unique_ptr<CameraStream> open(const std::string& uniqueID, CameraStream::Callbacks callbacks) override;
+    std::unique_ptr<CameraStream> open(const std::string& uniqueID,
+                                       CameraStream::Callbacks callbacks) override;
     uint64_t addObserver(EventHandler handler) override;
     void removeObserver(uint64_t token) override;
 
