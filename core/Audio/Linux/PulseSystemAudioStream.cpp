@@ -1,0 +1,204 @@
+#include "Audio/Linux/PulseSystemAudioStream.h"
+
+#include "Utilities/Log.h"
+
+#include <fmt/format.h>
+
+namespace doziv {
+
+std::shared_ptr<SystemAudioStreamBackend> SystemAudioStreamBackend::system() { return PulseSystemAudioStream::create(); }
+
+std::shared_ptr<PulseSystemAudioStream> PulseSystemAudioStream::create(std::shared_ptr<PulseContext> context) {
+    return std::shared_ptr<PulseSystemAudioStream>(new PulseSystemAudioStream(std::move(context)));
+}
+
+PulseSystemAudioStream::PulseSystemAudioStream(std::shared_ptr<PulseContext> context) : context_(std::move(context)) {}
+
+PulseSystemAudioStream::~PulseSystemAudioStream() { stop(); }
+
+std::string PulseSystemAudioStream::wantedSink() {
+    std::optional<std::string> named;
+    {
+        std::lock_guard g(mutex_);
+        named = options_.sinkName;
+    }
+    const std::string name = named ? *named : context_->serverInfo().defaultSinkName;
+    if (name.empty()) return {};
+    for (const auto& sink : context_->sinks())
+        if (sink.name == name) return name;
+    return {};
+}
+
+void PulseSystemAudioStream::open(const std::string& sink) {
+    std::string monitor;
+    for (const auto& s : context_->sinks())
+        if (s.name == sink) monitor = s.monitorSourceName;
+    if (monitor.empty()) throw PulseError(fmt::format("The audio output {} has no monitor", sink));
+
+    Options options;
+    uint64_t generation;
+    {
+        std::lock_guard g(mutex_);
+        options = options_;
+        generation = ++generation_;
+    }
+    PulseRecordStream::Options streamOptions;
+    streamOptions.sourceName = monitor;
+    streamOptions.rate = static_cast<uint32_t>(options.sampleRate);
+    streamOptions.channels = options.channelCount;
+    // The server would move an orphaned monitor stream to the default source, the microphone: never
+    // let it; the output's departure is handled here.
+    streamOptions.dontMove = true;
+    streamOptions.streamName = "Doziv system audio";
+    const AudioFormat format{static_cast<double>(options.sampleRate), options.channelCount};
+    std::weak_ptr<PulseSystemAudioStream> weak = weak_from_this();
+    auto stream = std::make_unique<PulseRecordStream>(
+        context_, streamOptions,
+        [this, format](const float* samples, size_t frames, MediaTime host) {
+            // Runs on the server's thread while the stream is alive: stop() removes this callback.
+            BufferHandler handler;
+            {
+                std::lock_guard g(mutex_);
+                handler = onBuffer_;
+            }
+            if (!handler) return;
+            AudioBuffer buffer;
+            buffer.format = format;
+            buffer.samples.assign(samples, samples + frames * static_cast<size_t>(format.channels));
+            buffer.pts = host;
+            handler(std::move(buffer));
+        },
+        [weak, generation](PulseRecordStream::Status status) {
+            if (status != PulseRecordStream::Status::failed && status != PulseRecordStream::Status::terminated) return;
+            auto self = weak.lock();
+            if (!self) return;
+            self->eventQueue_.async([weak, generation] {
+                auto self = weak.lock();
+                if (!self) return;
+                {
+                    std::lock_guard g(self->mutex_);
+                    if (generation != self->generation_) return;
+                }
+                self->reconcile(true);
+            });
+        });
+    stream->start();
+    std::unique_ptr<PulseRecordStream> old;
+    {
+        std::lock_guard g(mutex_);
+        old = std::move(stream_);
+        stream_ = std::move(stream);
+        sinkName_ = sink;
+        sourceName_ = monitor;
+    }
+    if (old) old->stop();
+}
+
+void PulseSystemAudioStream::start(const Options& options, BufferHandler onBuffer, StopHandler onStop) {
+    if (!context_) context_ = PulseContext::shared();
+    {
+        std::lock_guard g(mutex_);
+        if (running_) throw PulseError("[PulseSystemAudioStream] already running");
+        options_ = options;
+    }
+    const std::string sink = wantedSink();
+    if (sink.empty())
+        throw PulseError(options.sinkName ? fmt::format("No audio output named {}", *options.sinkName)
+                                          : std::string("There is no default audio output"));
+    {
+        std::lock_guard g(mutex_);
+        onBuffer_ = std::move(onBuffer);
+        onStop_ = std::move(onStop);
+    }
+    try {
+        open(sink);
+    } catch (...) {
+        std::lock_guard g(mutex_);
+        onBuffer_ = nullptr;
+        onStop_ = nullptr;
+        throw;
+    }
+    std::weak_ptr<PulseSystemAudioStream> weak = weak_from_this();
+    const uint64_t token = context_->addEventHandler([weak](const PulseContext::Event& e) {
+        const bool relevant = (e.facility == PulseContext::EventFacility::sink && e.type == PulseContext::EventType::removed) ||
+                              e.facility == PulseContext::EventFacility::server;
+        if (!relevant) return;
+        auto self = weak.lock();
+        if (!self) return;
+        // Queries cannot run on the server's thread: hop.
+        self->eventQueue_.async([weak] {
+            if (auto self = weak.lock()) self->reconcile(false);
+        });
+    });
+    std::lock_guard g(mutex_);
+    eventToken_ = token;
+    running_ = true;
+    printLog("[SystemAudioCapture] ✅ Recording {}", sourceName_);
+}
+
+void PulseSystemAudioStream::reconcile(bool streamEnded) {
+    std::string current;
+    bool following;
+    {
+        std::lock_guard g(mutex_);
+        if (!running_) return;
+        current = sinkName_;
+        following = !options_.sinkName.has_value();
+    }
+    const std::string wanted = wantedSink();
+    if (wanted.empty()) {
+        end(PulseError(fmt::format("The audio output {} went away", current)));
+        return;
+    }
+    if (wanted == current && !streamEnded) return;
+    if (wanted == current) {
+        end(PulseError(fmt::format("The system audio stream of {} ended", current)));
+        return;
+    }
+    // Only a followed default can change its sink here; a named one is gone or the same.
+    if (!following) return;
+    printLog("[SystemAudioCapture] 🔄 Default output changed: {} → {}", current, wanted);
+    try {
+        open(wanted);
+    } catch (const Error& error) {
+        end(error);
+    }
+}
+
+void PulseSystemAudioStream::end(const Error& error) {
+    StopHandler onStop;
+    {
+        std::lock_guard g(mutex_);
+        if (!running_) return;
+        onStop = onStop_;
+    }
+    printLog("[SystemAudioCapture] ❌ Stream stopped: {}", error.description());
+    stop();
+    if (onStop) onStop(error);
+}
+
+void PulseSystemAudioStream::stop() {
+    std::unique_ptr<PulseRecordStream> stream;
+    uint64_t token = 0;
+    {
+        std::lock_guard g(mutex_);
+        running_ = false;
+        ++generation_;
+        stream = std::move(stream_);
+        token = eventToken_;
+        eventToken_ = 0;
+        onBuffer_ = nullptr;
+        onStop_ = nullptr;
+        sinkName_.clear();
+        sourceName_.clear();
+    }
+    if (token && context_) context_->removeEventHandler(token);
+    if (stream) stream->stop();
+}
+
+std::string PulseSystemAudioStream::currentSourceName() const {
+    std::lock_guard g(mutex_);
+    return sourceName_;
+}
+
+}  // namespace doziv

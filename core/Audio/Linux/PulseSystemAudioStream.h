@@ -1,0 +1,48 @@
+#pragma once
+// System audio from the sound server: a record stream on the monitor of one sink, the default one
+// unless a sink is named. Following the default, the stream moves when the default output changes;
+// when the recorded output goes away with nothing to follow, the stream ends and says why.
+#include "Audio/Linux/PulseContext.h"
+#include "Audio/Linux/PulseRecordStream.h"
+#include "Audio/SystemAudioStreamBackend.h"
+#include "Utilities/SerialQueue.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace doziv {
+
+class PulseSystemAudioStream : public SystemAudioStreamBackend,
+                               public std::enable_shared_from_this<PulseSystemAudioStream> {
+public:
+    // Null: the process-wide connection.
+    static std::shared_ptr<PulseSystemAudioStream> create(std::shared_ptr<PulseContext> context = nullptr);
+    ~PulseSystemAudioStream() override;
+
+    void start(const Options& options, BufferHandler onBuffer, StopHandler onStop) override;
+    void stop() override;
+    std::string currentSourceName() const override;
+
+private:
+    explicit PulseSystemAudioStream(std::shared_ptr<PulseContext> context);
+    // The sink to record now: the named one, or the default; empty when there is none.
+    std::string wantedSink();
+    void open(const std::string& sink);  // throws PulseError
+    void reconcile(bool streamEnded);
+    void end(const Error& error);
+
+    std::shared_ptr<PulseContext> context_;
+    SerialQueue eventQueue_{"com.doziv.system-audio-events"};
+    mutable std::mutex mutex_;  // guards the members below
+    Options options_;
+    BufferHandler onBuffer_;
+    StopHandler onStop_;
+    std::unique_ptr<PulseRecordStream> stream_;
+    std::string sinkName_, sourceName_;
+    uint64_t eventToken_ = 0;
+    bool running_ = false;
+    uint64_t generation_ = 0;  // raised by every open; stale stream notices are ignored
+};
+
+}  // namespace doziv
