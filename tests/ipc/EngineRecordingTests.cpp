@@ -136,13 +136,19 @@ TEST(EngineProtocol, RecordsThroughJsonLines) {
                                    {"requestId", "start"},
                                    {"params", {{"outputPath", project.masterURL().string()}}}}
                                   .dump();
-    // The shell waits between the commands; the test only reads what came out.
+    // The shell starts, waits for the answer, records for 5 s, then stops; the test only reads what
+    // came out.
     auto script = fs::privateTemporaryDirectory() / ("engine-session-" + makeUuidString() + ".sh");
-    fs::writeFileAtomically(script, "echo '" + start + "'\nsleep 5\n" +
-                                        "echo '{\"action\":\"status\",\"requestId\":\"status\"}'\n" +
-                                        "echo '{\"action\":\"stopRecording\",\"requestId\":\"stop\"}'\n");
+    fs::writeFileAtomically(script, "coproc ENGINE { " + engine() + " 2>/dev/null; }\n" +
+                                        "echo '" + start + "' >&${ENGINE[1]}\n" +
+                                        "read -r answer <&${ENGINE[0]}; echo \"$answer\"\n" +
+                                        "sleep 5\n" +
+                                        "echo '{\"action\":\"status\",\"requestId\":\"status\"}' >&${ENGINE[1]}\n" +
+                                        "echo '{\"action\":\"stopRecording\",\"requestId\":\"stop\"}' >&${ENGINE[1]}\n" +
+                                        "exec {ENGINE[1]}>&-\n" +
+                                        "cat <&${ENGINE[0]}\nwait\n");
     int status = -1;
-    auto output = runCommand("sh '" + script.string() + "' | " + engine() + " 2>/dev/null", &status);
+    auto output = runCommand("bash '" + script.string() + "'", &status);
     std::filesystem::remove(script);
     EXPECT_EQ(status, 0);
     auto responses = responseLines(output);
