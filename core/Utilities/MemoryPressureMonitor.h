@@ -31,7 +31,8 @@ public:
     MemoryPressureMonitor(const MemoryPressureMonitor&) = delete;
     MemoryPressureMonitor& operator=(const MemoryPressureMonitor&) = delete;
 
-    // One reading now, on the calling thread.
+    // One reading now, on the calling thread. Sampling calls it too, so a subclass calls stopMonitoring()
+    // in its own destructor.
     virtual std::optional<Level> currentLevel() = 0;
 
     // Samples every `intervalSeconds` on "com.doziv.memory-pressure" and hands every reading (failed
