@@ -7,6 +7,7 @@
 #include "Utilities/RecordingLocationPolicy.h"
 #include "Utilities/RecordingProjectOperations.h"
 #include "Utilities/UserDefaults.h"
+#include "Video/AssetReader.h"
 #include "support/Desktop.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +161,30 @@ TEST_F(CameraSidecarWriterTest, RecordsThreeHundredFramesWithGoldenSyncFiles) {
     EXPECT_EQ(probe.at("color_space"), "bt709");
     EXPECT_EQ(probe.at("nb_read_frames"), "300");
     EXPECT_EQ(writer->state(), CameraSidecarWriter::State::finished);
+}
+
+TEST_F(CameraSidecarWriterTest, OtherAspectsAreFittedWithBlackBars) {
+    const auto output = base / "Square-camera.mp4";
+    auto writer = makeWriter(output, 320, 240, 15);
+    writer->start();
+    auto frame = VideoFrame::make(PixelFormat::BGRA, 200, 200);
+    frame->fill(255, 255, 255);  // white square into a 4:3 file
+    for (int i = 0; i < 3; ++i) {
+        clock->advance(66'666'667ns);
+        writer->append(frame);
+    }
+    ASSERT_TRUE(writer->finish(std::nullopt, 10).get());
+    AssetReader reader(output, true, false);
+    auto decoded = reader.nextVideoFrame();
+    ASSERT_TRUE(decoded);
+    ASSERT_EQ(decoded->format(), PixelFormat::BGRA);
+    auto pixel = [&](int x, int y) {
+        return decoded->data()[size_t(y) * decoded->stride() + size_t(x) * 4 + 1];
+    };
+    EXPECT_LT(pixel(10, 120), 30);   // left bar
+    EXPECT_LT(pixel(310, 120), 30);  // right bar
+    EXPECT_GT(pixel(160, 120), 225);
+    EXPECT_GT(pixel(160, 5), 225);  // full height
 }
 
 TEST_F(CameraSidecarWriterTest, FinishWithoutMasterStartWritesZeroInFinalForm) {
