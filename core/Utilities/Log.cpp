@@ -1,6 +1,7 @@
 #include "Utilities/Log.h"
 
 #include <cstdio>
+#include <memory>
 #include <mutex>
 
 namespace doziv {
@@ -9,25 +10,32 @@ std::mutex& sinkMutex() {
     static std::mutex mutex;
     return mutex;
 }
-LogSink& currentSink() {
-    static LogSink sink;
+std::shared_ptr<const LogSink>& currentSink() {
+    static std::shared_ptr<const LogSink> sink;
     return sink;
 }
 }  // namespace
 
 void setLogSink(LogSink sink) {
     std::lock_guard lock(sinkMutex());
-    currentSink() = std::move(sink);
+    currentSink() = sink ? std::make_shared<const LogSink>(std::move(sink)) : nullptr;
 }
 
 void printLog(std::string_view line) {
-    std::lock_guard lock(sinkMutex());
-    if (currentSink()) {
-        currentSink()(line);
+    std::shared_ptr<const LogSink> sink;
+    {
+        std::lock_guard lock(sinkMutex());
+        sink = currentSink();
+    }
+    // The sink runs outside the lock: a sink may log itself or replace the sink.
+    if (sink) {
+        (*sink)(line);
         return;
     }
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
+    // stdio locks the stream per call; one write keeps a line whole between threads.
+    std::string text(line);
+    text.push_back('\n');
+    std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
 }
 

@@ -161,7 +161,11 @@ TEST_F(Manager, ExclusionsRunInOrderAndKeepOnlyWhatSucceeded) {
               ScreenCaptureErrorCode::presentationExclusionTargetsNotFound);
     EXPECT_FALSE(manager->isPresentationExclusionEnabled());
     manager->stop();
-    EXPECT_EQ(codeOf([&] { manager->excludeAdditionalWindows({10}); }), ScreenCaptureErrorCode::notCapturing);
+    // The stop releases the stream on its own queue, so a change that follows it finds either no
+    // capture or no stream yet; both refuse the change.
+    auto afterStop = codeOf([&] { manager->excludeAdditionalWindows({10}); });
+    EXPECT_TRUE(afterStop == ScreenCaptureErrorCode::notCapturing ||
+                afterStop == ScreenCaptureErrorCode::streamNotStarted);
 }
 
 TEST_F(Manager, RecoverableStopRestartsAndGivesUpAfterThreeAttempts) {

@@ -26,8 +26,10 @@ TEST(PrivateDesktop, DefaultSourceDeliversTheSine) {
     ASSERT_NE(info.find("Default Sink: doziv_null"), std::string::npos) << info;
 
     std::string pcm = runCommand(
-        "timeout 1 parec --latency-msec=20 --raw --format=s16le --rate=48000 --channels=1 2>/dev/null");
-    ASSERT_GT(pcm.size(), 48000u) << "less than half a second of audio";
+        "timeout 2 parec --latency-msec=20 --raw --format=s16le --rate=48000 --channels=1 2>/dev/null");
+    // A new stream first gets a burst of what the source had buffered; judge what follows it.
+    ASSERT_GT(pcm.size(), 96000u) << "less than a second of audio";
+    pcm = pcm.substr(48000);
     // A sine of amplitude 0.5 has an RMS of 0.354; 440 Hz crosses zero upwards 440 times a second.
     EXPECT_NEAR(rmsOfS16(pcm), 0.3536, 0.02);
     EXPECT_NEAR(crossingsPerSecond(pcm, 48000), 440, 5);
