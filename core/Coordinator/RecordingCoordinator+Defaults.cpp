@@ -1,12 +1,13 @@
 // The Linux collaborators the coordinator uses when its host supplies none: the FFmpeg master writer,
-// a PulseAudio microphone, the X11 screen stream and a statvfs free-space check.
-#include "Audio/Linux/PulseContext.h"
-#include "Audio/Linux/PulseRecordStream.h"
+// the microphone manager over PulseAudio, the X11 screen stream, the V4L2 cameras with their sidecar
+// writer, and the free-space monitor.
+#include "Audio/AudioCaptureManager.h"
+#include "Camera/CameraCaptureManager.h"
+#include "Camera/CameraSidecarWriter.h"
+#include "Camera/Linux/V4L2CameraLayer.h"
 #include "Coordinator/RecordingCoordinator.h"
 #include "Screen/ScreenCaptureManager.h"
 #include "Utilities/Log.h"
-
-#include <sys/statvfs.h>
 
 namespace doziv {
 namespace {
@@ -55,152 +56,35 @@ public:
     std::unique_ptr<AssetWriter> writer;
 };
 
-// The microphone over one PulseAudio record stream. Data arrives on the sound server's thread and is
-// handed to a queue of its own, so the coordinator never runs on the main-loop thread.
-class PulseMicrophone final : public AudioCaptureService {
+// The camera's own file beside the master, written by CameraSidecarWriter.
+class CameraSidecarAdapter final : public RecordingCoordinator::CameraSidecar {
 public:
-    PulseMicrophone(double sampleRate, uint32_t channels, std::optional<std::string> deviceId)
-        : sampleRate_(sampleRate), channels_(static_cast<int>(channels)), deviceId_(std::move(deviceId)) {}
-    ~PulseMicrophone() override { stop(); }
-
-    bool isRecording() const override { return stream_ && stream_->isRunning(); }
-    void setOnError(ErrorCallback callback) override {
-        std::lock_guard guard(lock_);
-        onError_ = std::move(callback);
-    }
-    void setOnAudioBuffer(AudioBufferCallback callback) override {
-        std::lock_guard guard(lock_);
-        onAudioBuffer_ = std::move(callback);
-    }
+    explicit CameraSidecarAdapter(std::shared_ptr<CameraSidecarWriter> writer) : writer(std::move(writer)) {}
     void start() override {
-        if (isRecording()) throw AudioCaptureError(AudioCaptureErrorCode::alreadyRecording);
-        std::shared_ptr<PulseContext> context;
-        try {
-            context = PulseContext::shared();
-        } catch (const std::exception& error) {
-            throw AudioCaptureError::engineStartFailed(error);
-        }
-        PulseRecordStream::Options options;
-        options.sourceName = deviceId_.value_or("");
-        options.rate = static_cast<uint32_t>(sampleRate_);
-        options.channels = channels_;
-        options.dontMove = deviceId_.has_value();
-        options.streamName = "Doziv microphone";
-        auto format = AudioFormat{static_cast<double>(options.rate), channels_};
-        auto queue = queue_;
-        auto self = this;
-        stream_ = std::make_unique<PulseRecordStream>(
-            context, options,
-            [queue, format, self](const float* samples, size_t frames, MediaTime hostTime) {
-                AudioBuffer buffer;
-                buffer.format = format;
-                buffer.samples.assign(samples, samples + frames * static_cast<size_t>(format.channels));
-                buffer.pts = hostTime;
-                queue->async([self, buffer = std::move(buffer)] { self->deliver(buffer); });
-            },
-            [queue, self](PulseRecordStream::Status status) {
-                if (status != PulseRecordStream::Status::failed && status != PulseRecordStream::Status::terminated)
-                    return;
-                queue->async([self] { self->fail(); });
-            });
-        try {
-            stream_->start();
-        } catch (const std::exception& error) {
-            stream_.reset();
-            throw AudioCaptureError::engineStartFailed(error);
-        }
+        // The coordinator sets onFailure after making us and before the start.
+        writer->onFailure = onFailure;
+        writer->start();
     }
-    void stop() override {
-        if (!stream_) return;
-        stream_->stop();
-        // No delivery may run once stop() returns: the owner may go away next.
-        queue_->sync([] {});
-        stream_.reset();
+    void append(const std::shared_ptr<VideoFrame>& frame) override { writer->append(frame); }
+    bool finish(std::optional<MediaTime> masterSessionStart, std::chrono::seconds timeout) override {
+        return writer->finish(masterSessionStart, static_cast<double>(timeout.count())).get();
     }
-    void requestPermission(std::function<void(bool)> completion) override {
-        bool granted = true;
-        try {
-            PulseContext::shared();
-        } catch (...) {
-            granted = false;
-        }
-        if (completion) completion(granted);
-    }
-
-private:
-    void deliver(const AudioBuffer& buffer) {
-        AudioBufferCallback callback;
-        {
-            std::lock_guard guard(lock_);
-            callback = onAudioBuffer_;
-        }
-        if (callback) callback(buffer);
-    }
-    void fail() {
-        ErrorCallback callback;
-        {
-            std::lock_guard guard(lock_);
-            callback = onError_;
-        }
-        if (callback) callback(AudioCaptureError(AudioCaptureErrorCode::deviceDisconnected));
-    }
-
-    double sampleRate_;
-    int channels_;
-    std::optional<std::string> deviceId_;
-    std::mutex lock_;
-    ErrorCallback onError_;
-    AudioBufferCallback onAudioBuffer_;
-    std::shared_ptr<SerialQueue> queue_ = std::make_shared<SerialQueue>("com.doziv.microphone");
-    std::unique_ptr<PulseRecordStream> stream_;
+    void cancel() override { writer->cancel(); }
+    void waitForQueuedWork() override { writer->waitForQueuedWork(); }
+    std::shared_ptr<CameraSidecarWriter> writer;
 };
 
-class StatvfsDiskSpace final : public RecordingCoordinator::DiskSpace {
-public:
-    Check canStartRecording(const std::optional<std::filesystem::path>& folder) override {
-        return evaluate(available(folder));
+// The V4L2 cameras with udev hot-plug; none when the machine offers no camera layer.
+std::shared_ptr<CameraCaptureService> makeDefaultCameraManager() {
+    try {
+        return CameraCaptureManager::make(V4L2CameraLayer::make());
+    } catch (const std::exception& error) {
+        printLog("[Coordinator] ⚠️ Camera capture unavailable: {}", error.what());
+        return nullptr;
     }
-    void startMonitoring(std::chrono::seconds interval, const std::optional<std::filesystem::path>& folder) override {
-        std::lock_guard guard(lock_);
-        timer_.reset();
-        timer_ = std::make_unique<RepeatingTimer>(queue_, interval, [folder] {
-            auto check = evaluate(available(folder));
-            if (check.level != Level::ok) printLog("[DiskSpaceMonitor] {}", check.message);
-        }, interval);
-    }
-    void stopMonitoring() override {
-        std::lock_guard guard(lock_);
-        timer_.reset();
-    }
-
-private:
-    static std::optional<uint64_t> available(const std::optional<std::filesystem::path>& folder) {
-        if (!folder) return std::nullopt;
-        struct statvfs info {};
-        if (::statvfs(folder->c_str(), &info) != 0) return std::nullopt;
-        return static_cast<uint64_t>(info.f_bavail) * static_cast<uint64_t>(info.f_frsize);
-    }
-    std::mutex lock_;
-    SerialQueue queue_{"com.doziv.diskspace"};
-    std::unique_ptr<RepeatingTimer> timer_;
-};
+}
 
 }  // namespace
-
-RecordingCoordinator::DiskSpace::Check RecordingCoordinator::DiskSpace::evaluate(std::optional<uint64_t> availableBytes,
-                                                                               double warningGB, double criticalGB,
-                                                                               double minimumGB) {
-    if (!availableBytes) return {false, Level::insufficient, "Unable to check disk space"};
-    double gb = static_cast<double>(*availableBytes) / static_cast<double>(1ULL << 30);
-    if (gb < minimumGB)
-        return {false, Level::insufficient,
-                fmt::format("Insufficient disk space. Need at least {:.1f} GB, have {:.1f} GB", minimumGB, gb)};
-    if (gb < criticalGB)
-        return {true, Level::critical,
-                fmt::format("Warning: Only {:.1f} GB available. Recording may stop unexpectedly.", gb)};
-    if (gb < warningGB) return {true, Level::warning, fmt::format("Low disk space: {:.1f} GB available", gb)};
-    return {true, Level::ok, fmt::format("{:.1f} GB available", gb)};
-}
 
 void RecordingCoordinator::installDefaultEnvironment(Environment& env) {
     if (!env.makeWriter) {
@@ -209,8 +93,12 @@ void RecordingCoordinator::installDefaultEnvironment(Environment& env) {
         };
     }
     if (!env.makeAudioCaptureManager) {
-        env.makeAudioCaptureManager = [](double rate, uint32_t channels, std::optional<std::string> device) {
-            return std::make_shared<PulseMicrophone>(rate, channels, std::move(device));
+        env.makeAudioCaptureManager = [](double rate, uint32_t channels,
+                                         std::optional<std::string> device) -> std::shared_ptr<AudioCaptureService> {
+            // The coordinator writes PCM itself: no encoder of the manager's own.
+            auto manager = AudioCaptureManager::create(rate, channels, false);
+            manager->setInputDevice(std::move(device));
+            return manager;
         };
     }
     if (!env.screenCaptureManager) {
@@ -220,7 +108,17 @@ void RecordingCoordinator::installDefaultEnvironment(Environment& env) {
             printLog("[Coordinator] ⚠️ Screen capture unavailable: {}", error.what());
         }
     }
-    if (!env.diskSpace) env.diskSpace = std::make_shared<StatvfsDiskSpace>();
+    if (!env.cameraCaptureManager) env.cameraCaptureManager = makeDefaultCameraManager();
+    if (!env.makeCameraSidecar) {
+        env.makeCameraSidecar = [](const Path& url, int width, int height, int frameRate,
+                                   std::shared_ptr<TimestampSynchronizer> synchronizer,
+                                   std::optional<RecordingProjectStorage::Reference> expected)
+            -> std::shared_ptr<CameraSidecar> {
+            return std::make_shared<CameraSidecarAdapter>(
+                CameraSidecarWriter::make(url, width, height, frameRate, std::move(synchronizer), std::move(expected)));
+        };
+    }
+    if (!env.diskSpace) env.diskSpace = MonitoredDiskSpace::make();
     if (!env.screenCapturePermission) {
         std::weak_ptr<ScreenCaptureService> weak = env.screenCaptureManager;
         env.screenCapturePermission = [weak] {

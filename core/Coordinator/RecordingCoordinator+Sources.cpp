@@ -1,5 +1,6 @@
 // The capture sources of a start, in their fixed order: microphone, screen stream, camera, mixer,
 // then the camera sidecar.
+#include "Audio/AudioCaptureManager.h"
 #include "Coordinator/RecordingCoordinator.h"
 #include "Utilities/Log.h"
 #include "Utilities/UserDefaults.h"
@@ -15,6 +16,9 @@ void RecordingCoordinator::createAudioCaptureManager(const RecordingConfiguratio
                                                                     configuration.microphoneId)
                               : nullptr;
     setupAudioCaptureCallbacks();
+    // Device loss and low space are watched per session, with this session's sources.
+    setupSourceLossCallbacks();
+    setupDiskSpaceMonitoring();
     printLog("[Coordinator] ✅ AudioCaptureManager configured with sample rate: {} Hz, channels: {}",
              configuration.audioSampleRate, configuration.audioChannels);
 }
@@ -127,6 +131,7 @@ void RecordingCoordinator::startCaptureSources(const RecordingConfiguration& con
         printLog("[Coordinator] ✅ SimpleAudioMixer started and epoch-aligned");
     }
     startCameraSidecarIfNeeded(configuration);
+    setupMemoryMonitoring();
 }
 
 void RecordingCoordinator::startCameraSidecarIfNeeded(const RecordingConfiguration& configuration) {
@@ -172,11 +177,17 @@ void RecordingCoordinator::startCameraSidecarIfNeeded(const RecordingConfigurati
 }
 
 std::string RecordingCoordinator::microphoneCaptureBackend() const {
-    // The PulseAudio record stream is this platform's audio-engine path.
+    if (auto manager = std::dynamic_pointer_cast<AudioCaptureManager>(audioCaptureManager))
+        return std::string(rawValue(manager->captureBackend()));
+    // A source of the host's own is taken to be a plain audio-engine path.
     return audioCaptureManager ? std::string(rawValue(MicrophoneCaptureBackend::audioEngine))
                                : std::string(rawValue(MicrophoneCaptureBackend::none));
 }
 
-std::string RecordingCoordinator::microphoneFallbackReason() const { return "none"; }
+std::string RecordingCoordinator::microphoneFallbackReason() const {
+    if (auto manager = std::dynamic_pointer_cast<AudioCaptureManager>(audioCaptureManager))
+        return manager->voiceProcessingFallbackReason().value_or("none");
+    return "none";
+}
 
 }  // namespace doziv

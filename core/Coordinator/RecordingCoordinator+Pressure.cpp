@@ -1,0 +1,236 @@
+// Disk space and memory pressure while a session runs: low-space announcements and the critical stop
+// request, and trimming the writer's frame queue when memory is tight.
+#include "Coordinator/RecordingCoordinator.h"
+#include "Utilities/DiskSpaceMonitor.h"
+#include "Utilities/Log.h"
+#include "Utilities/MemoryPressureMonitor.h"
+#include "Utilities/PowerState.h"
+#include "Utilities/UserDefaults.h"
+
+#include <algorithm>
+
+namespace doziv {
+
+namespace {
+
+constexpr double bytesPerGB = 1073741824.0;  // 2^30
+
+RecordingCoordinator::DiskSpace::Level toLevel(DiskSpaceMonitor::SpaceWarningLevel level) {
+    using Level = RecordingCoordinator::DiskSpace::Level;
+    switch (level) {
+    case DiskSpaceMonitor::SpaceWarningLevel::ok: return Level::ok;
+    case DiskSpaceMonitor::SpaceWarningLevel::warning: return Level::warning;
+    case DiskSpaceMonitor::SpaceWarningLevel::critical: return Level::critical;
+    case DiskSpaceMonitor::SpaceWarningLevel::insufficient: return Level::insufficient;
+    }
+    return Level::insufficient;
+}
+
+}  // namespace
+
+// MARK: - Free-space watch
+
+std::shared_ptr<RecordingCoordinator::MonitoredDiskSpace> RecordingCoordinator::MonitoredDiskSpace::make() {
+    return std::make_shared<MonitoredDiskSpace>(std::make_shared<DiskSpaceMonitor>(5, 2, 1));
+}
+
+RecordingCoordinator::MonitoredDiskSpace::MonitoredDiskSpace(std::shared_ptr<DiskSpaceMonitor> monitor)
+    : monitor(std::move(monitor)) {}
+
+RecordingCoordinator::DiskSpace::Check RecordingCoordinator::MonitoredDiskSpace::canStartRecording(
+    const std::optional<Path>& folder) {
+    auto check = monitor->canStartRecording(folder);
+    return {check.canStart, toLevel(check.level), check.message};
+}
+
+void RecordingCoordinator::MonitoredDiskSpace::startMonitoring(std::chrono::seconds interval,
+                                                              const std::optional<Path>& folder) {
+    monitor->startMonitoring(static_cast<double>(interval.count()), folder);
+}
+
+void RecordingCoordinator::MonitoredDiskSpace::stopMonitoring() { monitor->stopMonitoring(); }
+
+RecordingCoordinator::DiskSpace::Check RecordingCoordinator::DiskSpace::evaluate(std::optional<uint64_t> availableBytes,
+                                                                               double warningGB, double criticalGB,
+                                                                               double minimumGB) {
+    // The thresholds and texts are the monitor's; this only feeds it a known byte count.
+    DiskSpaceMonitor monitor(warningGB, criticalGB, minimumGB, [availableBytes](const DiskSpaceMonitor::URL&) {
+        std::optional<DiskSpaceMonitor::DiskSpaceInfo> info;
+        if (availableBytes) info = DiskSpaceMonitor::DiskSpaceInfo::make(*availableBytes, *availableBytes);
+        return info;
+    });
+    auto check = monitor.canStartRecording();
+    return {check.canStart, toLevel(check.level), check.message};
+}
+
+void RecordingCoordinator::setupDiskSpaceMonitoring() {
+    auto monitored = std::dynamic_pointer_cast<MonitoredDiskSpace>(diskSpaceMonitor);
+    if (!monitored) return;
+    std::weak_ptr<RecordingCoordinator> weak = weak_from_this();
+    monitored->monitor->setOnSpaceWarning(
+        [weak](DiskSpaceMonitor::SpaceWarningLevel level, const DiskSpaceMonitor::DiskSpaceInfo& info) {
+            if (auto self = weak.lock()) self->handleDiskSpaceWarning(toLevel(level), info.availableBytes);
+        });
+}
+
+// MARK: - Low-space reports
+
+bool RecordingCoordinator::shouldAnnounceDiskWarning(DiskSpace::Level level, RecordingSessionState state,
+                                                     bool alreadyAnnounced) {
+    if (alreadyAnnounced || level == DiskSpace::Level::ok) return false;
+    return isActive(state);
+}
+
+std::optional<int64_t> RecordingCoordinator::estimatedMinutesRemaining(uint64_t availableBytes) const {
+    if (!currentConfiguration) return std::nullopt;
+    const double bytesPerSecond = static_cast<double>(currentConfiguration->videoBitRate) * 0.125 + 16000.0;
+    if (bytesPerSecond <= 0) return std::nullopt;
+    // A tenth of the free space is held back.
+    const double minutes = static_cast<double>(availableBytes) * 0.9 / bytesPerSecond / 60.0;
+    return minutes < 0 ? 0 : static_cast<int64_t>(minutes);
+}
+
+void RecordingCoordinator::handleDiskSpaceWarning(DiskSpace::Level level, uint64_t availableBytes) {
+    const double availableGB = static_cast<double>(availableBytes) / bytesPerGB;
+    bool announce = false;
+    {
+        std::lock_guard guard(diskWarningLock);
+        const int key = static_cast<int>(level);
+        announce = shouldAnnounceDiskWarning(level, stateMachine.state(), announcedDiskWarningLevels.count(key) > 0);
+        if (announce) announcedDiskWarningLevels.insert(key);
+    }
+    if (announce) {
+        if (auto callback = onSessionEvent())
+            callback(RecordingSessionEvent::DiskSpaceLow{availableGB, estimatedMinutesRemaining(availableBytes)});
+    }
+    // One current line: a report every 30 s would otherwise grow the list for as long as space is low.
+    const std::string line = fmt::format("{}{:.1f} GB available", lowDiskSpacePrefix, availableGB);
+    updateStatus([&](RecordingStatus& s) {
+        std::erase_if(s.errors, [](const std::string& e) { return e.rfind(lowDiskSpacePrefix, 0) == 0; });
+        s.errors.push_back(line);
+    });
+
+    if (level != DiskSpace::Level::critical && level != DiskSpace::Level::insufficient) {
+        checkWriterHealth();
+        return;
+    }
+    if (auto callback = onError()) callback(std::make_exception_ptr(RecordingError(RecordingErrorCode::diskSpaceCritical)));
+    const bool autoStop = defaults().isEnabledUnlessFalse("autoStopOnCriticalDisk");
+    if (autoStop && isLiveSession() && !hasRequestedDiskCriticalStop.exchange(true)) {
+        printLog("[Coordinator] 🛑 Critical disk space ({:.1f} GB) - requesting graceful auto-stop", availableGB);
+        sendEvent(RecordingSessionEvent::DiskSpaceCriticalStopRequested{availableGB});
+    }
+    // A full disk usually fails the writer first; report it even if no sample has met it yet.
+    checkWriterHealth();
+}
+
+// MARK: - Memory pressure
+
+void RecordingCoordinator::setupMemoryMonitoring() {
+    std::shared_ptr<MemoryPressureMonitor> monitor;
+    uint64_t generation = 0;
+    {
+        std::lock_guard guard(memoryMonitorLock);
+        // One monitor for the coordinator's life; each session restarts its sampling.
+        if (!memoryPressureMonitor) memoryPressureMonitor = MemoryPressureMonitor::system();
+        if (!lastMemoryPressureCheck) lastMemoryPressureCheck = clock->now();
+        generation = ++memoryMonitorGeneration;
+        monitor = memoryPressureMonitor;
+    }
+    std::weak_ptr<RecordingCoordinator> weak = weak_from_this();
+    monitor->startMonitoring(memoryCheckIntervalSeconds, [weak, generation](std::optional<MemoryPressureMonitor::Level> level) {
+        auto self = weak.lock();
+        if (!self) return;
+        std::optional<int32_t> reading;
+        if (level) reading = MemoryPressureMonitor::rawValue(*level);
+        self->checkSystemMemory(reading);
+        // The session is over: sampling ends until the next one starts it again.
+        if (self->stateMachine.state() != RecordingSessionState::idle) return;
+        std::lock_guard guard(self->memoryMonitorLock);
+        if (self->memoryMonitorGeneration == generation && self->memoryPressureMonitor)
+            self->memoryPressureMonitor->stopMonitoring();
+    });
+    printLog("[Coordinator] ✅ Memory pressure monitoring initialized");
+}
+
+void RecordingCoordinator::stopMemoryMonitoring() {
+    std::shared_ptr<MemoryPressureMonitor> monitor;
+    {
+        std::lock_guard guard(memoryMonitorLock);
+        ++memoryMonitorGeneration;
+        monitor = memoryPressureMonitor;
+    }
+    if (monitor) monitor->stopMonitoring();
+}
+
+void RecordingCoordinator::checkSystemMemory() {
+    std::shared_ptr<MemoryPressureMonitor> monitor;
+    {
+        std::lock_guard guard(memoryMonitorLock);
+        monitor = memoryPressureMonitor;
+    }
+    std::optional<int32_t> reading;
+    if (monitor) {
+        if (auto level = monitor->currentLevel()) reading = MemoryPressureMonitor::rawValue(*level);
+    }
+    checkSystemMemory(reading);
+}
+
+void RecordingCoordinator::checkSystemMemory(std::optional<int32_t> reading) {
+    if (!isLiveSession()) return;
+    checkWriterHealth();
+    if (!reading) {
+        std::shared_ptr<PowerState> power;
+        {
+            std::lock_guard guard(memoryMonitorLock);
+            if (!powerState) powerState = PowerState::system();
+            power = powerState;
+        }
+        if (power && power->isLowPowerModeEnabled()) handleMemoryPressure(MemoryPressureLevel::warning);
+        return;
+    }
+    if (*reading != 2 && *reading != 4) return;
+    {
+        std::lock_guard guard(memoryMonitorLock);
+        const auto now = clock->now();
+        if (lastMemoryPressureCheck &&
+            std::chrono::duration<double>(now - *lastMemoryPressureCheck).count() < memoryPressureMinSpacingSeconds)
+            return;
+        lastMemoryPressureCheck = now;
+    }
+    handleMemoryPressure(*reading == 2 ? MemoryPressureLevel::warning : MemoryPressureLevel::critical);
+}
+
+void RecordingCoordinator::handleMemoryPressure(MemoryPressureLevel level) {
+    if (!isLiveSession()) {
+        printLog("[Coordinator] Memory pressure detected but not recording, ignoring");
+        return;
+    }
+    printLog("[Coordinator] ⚠️ Memory pressure detected: {}", memoryPressureLevelName(level));
+    size_t pending = 0;
+    {
+        std::lock_guard guard(frameQueueLock);
+        pending = pendingFrames.size();
+    }
+    if (pending > 2) {
+        int64_t removed = 0;
+        {
+            // The writer may have drained some in between: look again.
+            std::lock_guard guard(frameQueueLock);
+            if (pendingFrames.size() >= 3) {
+                removed = static_cast<int64_t>(pendingFrames.size()) - 2;
+                pendingFrames.erase(pendingFrames.begin(), pendingFrames.begin() + removed);
+                droppedFrameCount += removed;
+            }
+        }
+        if (removed > 0) {
+            printLog("[Coordinator] ✅ Reduced frame queue from {} to 2 frames due to memory pressure", pending);
+            addStatusErrorOnce("Low memory pressure - reduced frame buffer (dropped " + std::to_string(removed) +
+                               " frames)");
+        }
+    }
+    if (level == MemoryPressureLevel::critical)
+        sendEvent(RecordingSessionEvent::Warning{"Critical memory pressure detected - frame buffer reduced"});
+}
+
+}  // namespace doziv

@@ -1,0 +1,184 @@
+// Source loss and recovery: what the coordinator does when a capture source loses its device, gets it
+// back, gives up reconnecting or sees its display change. The reconnection itself is the source's job.
+#include "Audio/AudioCaptureManager.h"
+#include "Camera/CameraCaptureManager.h"
+#include "Coordinator/RecordingCoordinator.h"
+#include "Screen/ScreenCaptureManager.h"
+#include "Utilities/Log.h"
+
+#include <algorithm>
+
+namespace doziv {
+
+namespace {
+const std::string cameraWord = "camera";
+const std::string microphoneWord = "microphone";
+const std::string displayWord = "display";
+}  // namespace
+
+bool RecordingCoordinator::isLiveSession() const { return isActive(stateMachine.state()); }
+
+void RecordingCoordinator::markSourceDegraded(const std::string& source, const std::string& line) {
+    updateStatus([&](RecordingStatus& s) {
+        s.errors.push_back(line);
+        s.isDegraded = true;
+        if (std::find(s.degradedSources.begin(), s.degradedSources.end(), source) == s.degradedSources.end())
+            s.degradedSources.push_back(source);
+    });
+}
+
+void RecordingCoordinator::appendStatusLine(const std::string& line) {
+    updateStatus([&](RecordingStatus& s) { s.errors.push_back(line); });
+}
+
+void RecordingCoordinator::clearSourceDegraded(const std::string& source) {
+    updateStatus([&](RecordingStatus& s) {
+        std::erase(s.degradedSources, source);
+        s.isDegraded = !s.degradedSources.empty();
+    });
+}
+
+// MARK: - Camera
+
+void RecordingCoordinator::handleCameraDisconnected(const std::string& deviceId) {
+    if (!isLiveSession()) return;
+    sendEvent(RecordingSessionEvent::DeviceDisconnected{cameraWord, deviceId});
+    markSourceDegraded(cameraWord, "Camera disconnected: " + deviceId);
+    // In a camera-only recording the camera is the picture: the application must hear of it.
+    if (currentConfiguration && currentConfiguration->mode == CaptureMode::camera) {
+        if (auto callback = onError())
+            callback(std::make_exception_ptr(RecordingError::deviceDisconnected(cameraWord, deviceId)));
+    }
+}
+
+void RecordingCoordinator::handleCameraReconnected(const std::string& deviceId) {
+    if (!isLiveSession()) return;
+    sendEvent(RecordingSessionEvent::DeviceReconnected{cameraWord, deviceId});
+    clearSourceDegraded(cameraWord);
+}
+
+void RecordingCoordinator::handleCameraRecoveryFailed(const std::string& deviceId, int attempts) {
+    if (!isLiveSession()) return;
+    sendEvent(RecordingSessionEvent::DeviceRecoveryFailed{cameraWord, deviceId, attempts});
+    appendStatusLine("Camera recovery failed after " + std::to_string(attempts) + " attempts");
+    if (currentConfiguration && currentConfiguration->mode == CaptureMode::camera) {
+        if (auto callback = onError())
+            callback(std::make_exception_ptr(RecordingError::deviceRecoveryFailed(cameraWord, deviceId, attempts)));
+    }
+}
+
+// MARK: - Microphone (never stops the recording)
+
+void RecordingCoordinator::handleMicrophoneDisconnected(const std::string& deviceId) {
+    if (!isLiveSession()) return;
+    sendEvent(RecordingSessionEvent::DeviceDisconnected{microphoneWord, deviceId});
+    markSourceDegraded(microphoneWord, "Microphone disconnected: " + deviceId);
+}
+
+void RecordingCoordinator::handleMicrophoneReconnected(const std::string& deviceId) {
+    if (!isLiveSession()) return;
+    sendEvent(RecordingSessionEvent::DeviceReconnected{microphoneWord, deviceId});
+    clearSourceDegraded(microphoneWord);
+}
+
+void RecordingCoordinator::handleMicrophoneRecoveryFailed(const std::string& deviceId, int attempts) {
+    if (!isLiveSession()) return;
+    sendEvent(RecordingSessionEvent::DeviceRecoveryFailed{microphoneWord, deviceId, attempts});
+    appendStatusLine("Microphone recovery failed after " + std::to_string(attempts) + " attempts");
+}
+
+// MARK: - Display and screen stream
+
+void RecordingCoordinator::handleDisplayDisconnected(const std::string& displayId) {
+    if (!isLiveSession()) return;
+    sendEvent(RecordingSessionEvent::DeviceDisconnected{displayWord, displayId});
+    markSourceDegraded(displayWord, "Display disconnected: " + displayId);
+    // A camera-only recording does not use the display.
+    if (currentConfiguration && currentConfiguration->mode == CaptureMode::camera) return;
+    if (auto callback = onError())
+        callback(std::make_exception_ptr(RecordingError::deviceDisconnected(displayWord, displayId)));
+    requestCaptureFailureStop("display_disconnected");
+}
+
+void RecordingCoordinator::handleDisplayReconfigured(const std::string& displayId) {
+    if (!isLiveSession()) return;
+    sendEvent(RecordingSessionEvent::DisplayReconfigured{displayId});
+    appendStatusLine("Display reconfigured: " + displayId);
+}
+
+void RecordingCoordinator::handleScreenRecoveryFailed(std::exception_ptr error) {
+    if (!isLiveSession()) return;
+    const std::string description = describeError(error);
+    printLog("[Coordinator] ❌ Screen stream recovery failed permanently: {}", description);
+    appendStatusLine("Screen capture stopped: " + description);
+    requestCaptureFailureStop("stream_recovery_failed");
+}
+
+void RecordingCoordinator::clearOverlayExclusionStamps() {
+    // No zoom timeline recorder runs inside this coordinator, so there are no document stamps to
+    // withdraw; what remains is giving the pointer back to the captured pixels.
+    auto manager = std::dynamic_pointer_cast<ScreenCaptureManager>(screenCaptureManager);
+    bool cursorHidden = false;
+    if (manager) {
+        auto configuration = manager->currentConfiguration();
+        cursorHidden = configuration && !configuration->showsCursor;
+    }
+    if (cursorHidden) {
+        try {
+            manager->setCursorCaptureEnabled(true);
+            printLog("[RecordingCoordinator] Restored cursor capture after overlay fail-open");
+        } catch (const std::exception& error) {
+            printLog("[RecordingCoordinator] WARNING: Could not restore cursor capture after fail-open: {}",
+                     error.what());
+        }
+    }
+    printLog("[RecordingCoordinator] Cleared overlay/cursor exclusion stamps after recovery re-apply failure "
+             "(bake-in fallback)");
+    if (onOverlayCompositionFallback) onOverlayCompositionFallback();
+}
+
+// MARK: - Wiring
+
+void RecordingCoordinator::setupSourceLossCallbacks() {
+    std::weak_ptr<RecordingCoordinator> weak = weak_from_this();
+    if (auto microphone = std::dynamic_pointer_cast<AudioCaptureManager>(audioCaptureManager)) {
+        microphone->setOnDeviceDisconnected([weak](const std::string& id) {
+            if (auto self = weak.lock()) self->handleMicrophoneDisconnected(id);
+        });
+        microphone->setOnDeviceReconnected([weak](const std::string& id) {
+            if (auto self = weak.lock()) self->handleMicrophoneReconnected(id);
+        });
+        microphone->setOnRecoveryFailed([weak](const std::string& id, int attempts) {
+            if (auto self = weak.lock()) self->handleMicrophoneRecoveryFailed(id, attempts);
+        });
+    }
+    if (deviceCallbacksInstalled) return;
+    deviceCallbacksInstalled = true;
+    if (auto camera = std::dynamic_pointer_cast<CameraCaptureManager>(cameraCaptureManager)) {
+        camera->setOnDeviceDisconnected([weak](const std::string& id) {
+            if (auto self = weak.lock()) self->handleCameraDisconnected(id);
+        });
+        camera->setOnDeviceReconnected([weak](const std::string& id) {
+            if (auto self = weak.lock()) self->handleCameraReconnected(id);
+        });
+        camera->setOnRecoveryFailed([weak](const std::string& id, int attempts) {
+            if (auto self = weak.lock()) self->handleCameraRecoveryFailed(id, attempts);
+        });
+    }
+    if (auto screen = std::dynamic_pointer_cast<ScreenCaptureManager>(screenCaptureManager)) {
+        screen->onDisplayDisconnected = [weak](const std::string& id) {
+            if (auto self = weak.lock()) self->handleDisplayDisconnected(id);
+        };
+        screen->onDisplayReconfigured = [weak](const std::string& id) {
+            if (auto self = weak.lock()) self->handleDisplayReconfigured(id);
+        };
+        screen->onRecoveryFailed = [weak](std::exception_ptr error) {
+            if (auto self = weak.lock()) self->handleScreenRecoveryFailed(error);
+        };
+        screen->onOverlayExclusionReapplyFailed = [weak] {
+            if (auto self = weak.lock()) self->clearOverlayExclusionStamps();
+        };
+    }
+}
+
+}  // namespace doziv
