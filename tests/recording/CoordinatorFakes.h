@@ -3,6 +3,7 @@
 // sources that start or fail on demand, a disk of chosen free space and a scheduler fired by hand.
 #include "Coordinator/RecordingCoordinator.h"
 #include "Utilities/ActiveRecordingMarkerStore.h"
+#include "Utilities/Log.h"
 #include "Utilities/MainThread.h"
 #include "Utilities/RecordingLocationPolicy.h"
 #include "Utilities/UserDefaults.h"
@@ -10,8 +11,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 namespace doziv::test {
 
@@ -20,12 +23,24 @@ struct FakeInput : RecordingCoordinator::MasterWriterInput {
         : type(type), width(width), height(height), sampleRate(rate) {}
     AssetWriterInput::MediaType mediaType() const override { return type; }
     bool isReadyForMoreMediaData() const override { return !finished; }
-    bool append(std::shared_ptr<const VideoFrame>) override { return !finished; }
+    bool append(std::shared_ptr<const VideoFrame> frame) override {
+        if (finished) return false;
+        std::lock_guard guard(lock);
+        times.push_back(frame->pts.seconds());
+        return true;
+    }
     bool append(const AudioBuffer&) override { return !finished; }
+    // The times of the appended frames, in seconds of the master's timeline.
+    std::vector<double> frameTimes() {
+        std::lock_guard guard(lock);
+        return times;
+    }
     void markAsFinished() override { finished = true; }
     AssetWriterInput::MediaType type;
     int width, height, sampleRate;
     std::atomic<bool> finished{false};
+    std::mutex lock;
+    std::vector<double> times;
 };
 
 struct FakeWriter : RecordingCoordinator::MasterWriter {
@@ -172,9 +187,14 @@ public:
         std::filesystem::create_directory(base / "state");
         ActiveRecordingMarkerStore::setStorageDirectoryOverride(base / "state");
         defaults = UserDefaults::inMemory();
+        setLogSink([this](std::string_view line) {
+            std::lock_guard guard(logLock);
+            logLines.emplace_back(line);
+        });
     }
     void TearDown() override {
         coordinator.reset();
+        setLogSink(nullptr);
         ActiveRecordingMarkerStore::setStorageDirectoryOverride(std::nullopt);
         std::error_code error;
         std::filesystem::remove_all(base, error);
@@ -186,7 +206,11 @@ public:
         env.scheduleAfter = [this](std::chrono::nanoseconds delay, std::function<void()> work) {
             scheduler.schedule(delay, std::move(work));
         };
-        env.sleep = [](std::chrono::nanoseconds) {};
+        // The fixed pauses take no time; a test may act inside one.
+        env.sleep = [this](std::chrono::nanoseconds delay) {
+            if (onSleep) onSleep(delay);
+            std::this_thread::yield();
+        };
         env.makeWriter = [this](const std::filesystem::path& url, const std::string&) {
             auto writer = std::make_shared<FakeWriter>(url);
             writer->failStart = failWriterStart;
@@ -204,6 +228,11 @@ public:
         env.screenCapturePermission = [this] { return screen->permission; };
         env.defaults = defaults;
         coordinator = RecordingCoordinator::make(env);
+        // Pacing duplicates would arrive on wall-clock time; tests tick it by hand.
+        coordinator->makeFramePacingTimer = [this](std::chrono::nanoseconds, std::function<void()> tick) {
+            pacingTick = std::move(tick);
+            return std::shared_ptr<void>(std::make_shared<int>(0));
+        };
         coordinator->setOnSessionEvent([this](const RecordingSessionEvent& event) {
             std::lock_guard guard(eventLock);
             events.push_back(std::string(event.name()));
@@ -222,6 +251,25 @@ public:
         c.audioSampleRate = 48000;
         c.audioChannels = 2;
         return c;
+    }
+
+    // A screen frame captured now on the fixture's clock, handed to the coordinator as the stream would.
+    void deliverScreenFrame() {
+        auto frame = VideoFrame::make(PixelFormat::BGRA, 64, 32);
+        frame->pts = clock->hostTime();
+        screen->onVideoFrame(frame);
+    }
+
+    bool logged(const std::string& text) {
+        std::lock_guard guard(logLock);
+        return std::any_of(logLines.begin(), logLines.end(),
+                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    }
+    int loggedCount(const std::string& text) {
+        std::lock_guard guard(logLock);
+        return static_cast<int>(std::count_if(logLines.begin(), logLines.end(), [&](const std::string& line) {
+            return line.find(text) != std::string::npos;
+        }));
     }
 
     std::vector<std::string> eventNames() {
@@ -243,6 +291,10 @@ public:
     std::shared_ptr<RecordingCoordinator> coordinator;
     std::mutex eventLock;
     std::vector<std::string> events;
+    std::function<void(std::chrono::nanoseconds)> onSleep;
+    std::function<void()> pacingTick;
+    std::mutex logLock;
+    std::vector<std::string> logLines;
 };
 
 // The error a body threw, as its code, or nullopt.
