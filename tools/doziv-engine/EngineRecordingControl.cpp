@@ -1,19 +1,13 @@
 #include "EngineRecordingControl.h"
 
 #include "Coordinator/RecordingCoordinator.h"
-#include "Models/RecordingError.h"
 
 #include <mutex>
 
 namespace doziv {
 namespace {
 
-template <typename Work>
-auto runAsync(Work work) {
-    return std::async(std::launch::async, std::move(work));
-}
-
-class CoordinatorRecordingControl final : public IPCRecordingControl {
+class CoordinatorRecordingControl final : public EngineRecordingControl {
 public:
     CoordinatorRecordingControl() = default;
 
@@ -21,40 +15,42 @@ public:
         return coordinator()->startRecording(configuration);
     }
     std::future<std::filesystem::path> stopRecording() override { return coordinator()->stopRecording(); }
-
-    // The coordinator has no pause yet: refused as a pause in the wrong state is.
-    std::future<void> pauseRecording() override {
-        return runAsync([] { throw RecordingError(RecordingErrorCode::cannotPause); });
-    }
-    std::future<void> resumeRecording() override {
-        return runAsync([] { throw RecordingError(RecordingErrorCode::cannotResume); });
-    }
-
+    std::future<void> pauseRecording() override { return coordinator()->pauseRecording(); }
+    std::future<void> resumeRecording() override { return coordinator()->resumeRecording(); }
     std::future<void> restartRecording(const RecordingConfiguration& configuration) override {
-        return runAsync([coordinator = coordinator(), configuration] {
-            if (canStop(coordinator->sessionState())) coordinator->performStopRecording();
-            coordinator->performStartRecording(configuration);
-        });
+        return coordinator()->restartRecording(configuration);
     }
     std::future<PermissionResult> requestAllPermissions() override { return coordinator()->requestAllPermissions(); }
     void setMicrophoneMuted(bool muted) override { coordinator()->setMicrophoneMuted(muted); }
     RecordingStatus status() const override { return coordinator()->status(); }
     std::string sessionStateName() const override { return std::string(rawValue(coordinator()->sessionState())); }
 
+    std::optional<std::filesystem::path> stopRecordingGracefully() override {
+        // No coordinator yet means nothing was ever recorded: do not set up capture just to find that out.
+        std::shared_ptr<RecordingCoordinator> current;
+        {
+            std::lock_guard guard(lock_);
+            current = coordinator_;
+        }
+        if (!current) return std::nullopt;
+        return current->performStopRecordingGracefully();
+    }
+
 private:
     // Made on first use, so that protocol and device queries need no capture set-up.
-    const std::shared_ptr<RecordingCoordinator>& coordinator() const {
-        std::call_once(made_, [this] { coordinator_ = RecordingCoordinator::make(); });
+    std::shared_ptr<RecordingCoordinator> coordinator() const {
+        std::lock_guard guard(lock_);
+        if (!coordinator_) coordinator_ = RecordingCoordinator::make();
         return coordinator_;
     }
 
-    mutable std::once_flag made_;
+    mutable std::mutex lock_;
     mutable std::shared_ptr<RecordingCoordinator> coordinator_;
 };
 
 }  // namespace
 
-std::shared_ptr<IPCRecordingControl> makeEngineRecordingControl() {
+std::shared_ptr<EngineRecordingControl> makeEngineRecordingControl() {
     return std::make_shared<CoordinatorRecordingControl>();
 }
 

@@ -4,10 +4,12 @@
 #include "Device/DeviceEnumerator.h"
 #include "EngineRecordingControl.h"
 #include "IPC/IPCHandler.h"
+#include "IPC/IPCHostShutdown.h"
 #include "IPC/IPCProtocolVersion.h"
 #include "Utilities/FileSystem.h"
 #include "Utilities/Log.h"
 #include "Utilities/RecordingProjectStorage.h"
+#include "Utilities/SystemPowerEvents.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,6 +17,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -31,11 +34,13 @@ const char* kUsage =
     "The Doziv capture engine host. Without a command it reads one JSON command per line on standard\n"
     "input and writes one JSON response per line on standard output, until the input ends. Commands\n"
     "that wait (recording control, permissions, device status) are answered when they finish, so\n"
-    "answers may come out of order: match them by \"requestId\".\n"
+    "answers may come out of order: match them by \"requestId\". SIGINT, SIGTERM, power-off and the\n"
+    "end of the user's session finish a running recording and end the host.\n"
     "\n"
     "  record       record the main display (with the default microphone and the system audio) into a\n"
     "               new project under DIR (default: the videos folder's \"Doziv\" folder) for N seconds,\n"
-    "               then print the master file's path. SIGINT or SIGTERM stops the recording early.\n"
+    "               then print the master file's path. SIGINT, SIGTERM, power-off or the end of the\n"
+    "               user's session stops the recording early.\n"
     "    --seconds N        how long to record (seconds, > 0)\n"
     "    --root DIR         where the project folder is made\n"
     "    --region x,y,w,h   record only this rectangle of the screen (even width and height)\n"
@@ -67,10 +72,56 @@ std::string actionOf(const std::string& line) {
     return {};
 }
 
+// MARK: - Ending: stop signals and power events wake the main loop through one pipe
+
+int wakePipe[2] = {-1, -1};
+
+void wake() {
+    const char byte = 1;
+    // Non-blocking: a full pipe already holds a wake-up.
+    [[maybe_unused]] auto written = write(wakePipe[1], &byte, 1);
+}
+
+void onStopSignal(int) {
+    const int saved = errno;
+    wake();
+    errno = saved;
+}
+
+bool installStopSignals() {
+    if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        std::perror("doziv-engine: pipe");
+        return false;
+    }
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    return true;
+}
+
+// One graceful stop of the recording, by a signal (through the loop) or a power event (on its own
+// thread, the system kept waiting meanwhile); either wakes the loop.
+std::unique_ptr<doziv::IPCHostShutdown> makeShutdown(const std::shared_ptr<doziv::EngineRecordingControl>& control) {
+    auto shutdown = std::make_unique<doziv::IPCHostShutdown>(
+        [control] { return control->stopRecordingGracefully(); },
+        [](const std::string& reason) {
+            std::fprintf(stderr, "doziv-engine: ending (%s)\n", reason.c_str());
+            wake();
+        });
+    if (!shutdown->watch(doziv::SystemPowerEvents::system()))
+        std::fputs("doziv-engine: power and session events unavailable\n", stderr);
+    return shutdown;
+}
+
 int serve() {
     logToStandardError();
+    if (!installStopSignals()) return 1;
     auto control = doziv::makeEngineRecordingControl();
     doziv::IPCHandler handler(control);
+    auto shutdown = makeShutdown(control);
 
     std::mutex outputLock;
     auto answer = [&](const std::string& response) {
@@ -103,20 +154,53 @@ int serve() {
         line.clear();
         tooLong = false;
     };
-    int c;
-    while ((c = std::fgetc(stdin)) != EOF) {
-        if (c == '\n') {
-            endOfLine();
-            continue;
+    // Read until the input ends or the host is told to end.
+    bool ending = false;
+    char buffer[65536];
+    for (;;) {
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            std::perror("doziv-engine: poll");
+            break;
         }
-        if (tooLong) continue;
-        if (line.size() >= kMaximumLineBytes) {
-            tooLong = true;
-            line.clear();
-            line.shrink_to_fit();
-            continue;
+        if (fds[1].revents & POLLIN) {
+            ending = true;
+            break;
         }
-        line.push_back(static_cast<char>(c));
+        ssize_t count = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (count <= 0) break;
+        for (ssize_t i = 0; i < count; ++i) {
+            const char c = buffer[i];
+            if (c == '\n') {
+                endOfLine();
+                continue;
+            }
+            if (tooLong) continue;
+            if (line.size() >= kMaximumLineBytes) {
+                tooLong = true;
+                line.clear();
+                line.shrink_to_fit();
+                continue;
+            }
+            line.push_back(c);
+        }
+    }
+    if (ending) {
+        // A half-read line is dropped: its sender is being stopped too.
+        const bool wasRecording = control->status().isRecording;
+        auto saved = shutdown->end("stop signal");
+        for (auto& thread : waiting) thread.join();
+        // A start that was still under way when the end came: finish that one as well.
+        if (control->status().isRecording) saved = control->stopRecordingGracefully();
+        if (saved) {
+            std::fprintf(stderr, "doziv-engine: recording saved to %s\n", saved->c_str());
+        } else if (wasRecording) {
+            std::fputs("doziv-engine: the recording could not be saved\n", stderr);
+            return 1;
+        }
+        return 0;
     }
     if (!line.empty() || tooLong) endOfLine();
     for (auto& thread : waiting) thread.join();
@@ -136,13 +220,6 @@ int serve() {
 }
 
 // MARK: - record
-
-int signalPipe[2] = {-1, -1};
-
-void onStopSignal(int) {
-    const char byte = 1;
-    [[maybe_unused]] auto written = write(signalPipe[1], &byte, 1);
-}
 
 struct RecordOptions {
     double seconds = 0;
@@ -180,15 +257,7 @@ std::string failureText(const doziv::Json& response) {
 
 int record(const RecordOptions& options) {
     logToStandardError();
-    if (pipe2(signalPipe, O_CLOEXEC) != 0) {
-        std::perror("doziv-engine: pipe");
-        return 1;
-    }
-    struct sigaction action {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    if (!installStopSignals()) return 1;
 
     doziv::Json params = {{"outputPath", ""}};
     if (options.region) {
@@ -228,6 +297,7 @@ int record(const RecordOptions& options) {
 
     auto control = doziv::makeEngineRecordingControl();
     doziv::IPCHandler handler(control);
+    auto shutdown = makeShutdown(control);
     auto start = doziv::Json::parse(handler.handleCommand(
         doziv::Json{{"action", "startRecording"}, {"requestId", "record-start"}, {"params", params}}.dump()));
     if (!start.value("success", false)) {
@@ -235,17 +305,29 @@ int record(const RecordOptions& options) {
         return 1;
     }
 
-    // Record until the time is up or a stop signal arrives.
+    // Record until the time is up or the host is told to end.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(options.seconds);
+    bool ending = false;
     for (;;) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
-        pollfd fd{signalPipe[0], POLLIN, 0};
+        pollfd fd{wakePipe[0], POLLIN, 0};
         int ready = poll(&fd, 1, static_cast<int>(std::min<int64_t>(left.count(), 1000)));
         if (ready > 0) {
-            std::fputs("doziv-engine: stopping on signal\n", stderr);
+            ending = true;
             break;
         }
+    }
+    if (ending) {
+        // Also reached when a power event is already stopping: that stop's result comes back here.
+        auto saved = shutdown->end("stop signal");
+        if (!saved) {
+            std::fputs("doziv-engine: the recording could not be saved\n", stderr);
+            return 1;
+        }
+        std::printf("%s\n", saved->c_str());
+        std::fflush(stdout);
+        return 0;
     }
 
     auto stop = doziv::Json::parse(
