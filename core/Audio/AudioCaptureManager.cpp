@@ -24,7 +24,7 @@ std::shared_ptr<AudioCaptureManager> AudioCaptureManager::create(double sampleRa
                                                                  MicrophoneBackendFactory backends,
                                                                  std::shared_ptr<AudioInterruptionHandler> interruptions) {
     std::shared_ptr<AudioCaptureManager> m(new AudioCaptureManager(sampleRate, channels, enableEncoding, std::move(backends)));
-    if (!interruptions) interruptions = AudioInterruptionHandler::create(AudioInputDeviceEvents::system(), nullptr);
+    if (!interruptions) interruptions = AudioInterruptionHandler::create(AudioInputDeviceEvents::system(), SystemSleepEvents::system());
     m->interruptionHandler_ = interruptions;
     interruptions->setDelegate(m);
     interruptions->startObserving();

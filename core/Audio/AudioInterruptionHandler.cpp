@@ -14,6 +14,34 @@ std::optional<AudioRouteChangeReason> audioRouteChangeReasonFromRawValue(unsigne
     return static_cast<AudioRouteChangeReason>(raw);
 }
 
+namespace {
+class PowerSleepEvents : public SystemSleepEvents {
+public:
+    explicit PowerSleepEvents(std::shared_ptr<SystemPowerEvents> events) : events_(std::move(events)) {}
+    uint64_t observe(std::function<void(Change)> handler) override {
+        return events_->observe([handler = std::move(handler)](SystemPowerEvents::Event event) {
+            if (event == SystemPowerEvents::Event::willSleep) handler(Change::willSleep);
+            if (event == SystemPowerEvents::Event::didWake) handler(Change::didWake);
+        });
+    }
+    void stopObserving(uint64_t token) override { events_->stopObserving(token); }
+
+private:
+    std::shared_ptr<SystemPowerEvents> events_;
+};
+}  // namespace
+
+std::shared_ptr<SystemSleepEvents> SystemSleepEvents::fromPowerEvents(std::shared_ptr<SystemPowerEvents> events) {
+    if (!events) return nullptr;
+    return std::make_shared<PowerSleepEvents>(std::move(events));
+}
+
+std::shared_ptr<SystemSleepEvents> SystemSleepEvents::system() {
+    // One monitor (one bus connection and thread) for every microphone of the process.
+    static const auto shared = fromPowerEvents(SystemPowerEvents::system());
+    return shared;
+}
+
 std::shared_ptr<AudioInterruptionHandler> AudioInterruptionHandler::create(std::shared_ptr<AudioInputDeviceEvents> devices,
                                                                            std::shared_ptr<SystemSleepEvents> sleep,
                                                                            std::chrono::milliseconds wakeDelay) {

@@ -2,6 +2,7 @@
 // Turns input hot-plug and sleep/wake into three callbacks for the microphone, always on the main
 // thread, after a hop through its own queue; the wake-up comes half a second later.
 #include "Utilities/SerialQueue.h"
+#include "Utilities/SystemPowerEvents.h"
 
 #include <chrono>
 #include <functional>
@@ -52,6 +53,10 @@ public:
     virtual ~SystemSleepEvents() = default;
     virtual uint64_t observe(std::function<void(Change)> handler) = 0;
     virtual void stopObserving(uint64_t token) = 0;
+    // Sleep and wake out of the machine's power events; the rest of them is ignored.
+    static std::shared_ptr<SystemSleepEvents> fromPowerEvents(std::shared_ptr<SystemPowerEvents> events);
+    // The process-wide power monitor (logind); reports nothing where there is none.
+    static std::shared_ptr<SystemSleepEvents> system();
 };
 
 class AudioInterruptionHandler : public std::enable_shared_from_this<AudioInterruptionHandler> {

@@ -109,3 +109,27 @@ TEST(AudioRouteChangeReason, RawValues) {
     EXPECT_TRUE(canCapture(AudioInterruptionState::resuming));
     EXPECT_FALSE(canCapture(AudioInterruptionState::interrupted));
 }
+
+TEST(AudioInterruptionPowerEvents, SleepAndWakeComeFromThePowerMonitorAndNothingElseDoes) {
+    RunLoop loop;
+    loop.installAsMain();
+    auto power = std::make_shared<ManualSystemPowerEvents>();
+    auto recorder = std::make_shared<Recorder>();
+    auto handler = AudioInterruptionHandler::create(nullptr, SystemSleepEvents::fromPowerEvents(power), 20ms);
+    handler->setDelegate(recorder);
+    handler->startObserving();
+    for (auto e : {SystemPowerEvents::Event::sessionLocked, SystemPowerEvents::Event::willPowerOff,
+                   SystemPowerEvents::Event::sessionResignedActive})
+        power->send(e);
+    power->send(SystemPowerEvents::Event::willSleep);
+    power->send(SystemPowerEvents::Event::didWake);
+    loop.runUntil([&] { return recorder->calls.size() >= 3; }, 2000ms);
+    loop.runUntil([] { return false; }, 30ms);  // nothing more arrives
+    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"begin", "route:6", "end:resume"}));
+    EXPECT_TRUE(recorder->onMain);
+
+    handler->stopObserving();
+    power->send(SystemPowerEvents::Event::willSleep);
+    loop.runUntil([] { return false; }, 30ms);
+    EXPECT_EQ(recorder->calls.size(), 3u);
+}
