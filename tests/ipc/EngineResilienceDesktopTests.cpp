@@ -175,6 +175,34 @@ void expectReadyProject(const std::filesystem::path& master, double seconds) {
 
 const std::vector<std::string> kRegion{"--region", "0,0,640,360"};
 
+Json regionParams(const std::filesystem::path& master) {
+    return {{"outputPath", master.string()},
+            {"mode", "region"},
+            {"region", {{"x", 0}, {"y", 0}, {"width", 640}, {"height", 360}}},
+            {"width", 640},
+            {"height", 360}};
+}
+
+// Sends a command and waits for the answer with its request id.
+Json ask(EngineProcess& engine, const std::string& action, const std::string& id, const Json& params = nullptr) {
+    Json command{{"action", action}, {"requestId", id}};
+    if (!params.is_null()) command["params"] = params;
+    engine.send(command.dump());
+    const std::string key = "\"requestId\":\"" + id + "\"";
+    Json answer;
+    EXPECT_TRUE(waitFor(engine, [&] {
+        std::istringstream lines(engine.output());
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (line.find(key) == std::string::npos) continue;
+            answer = Json::parse(line);
+            return true;
+        }
+        return false;
+    })) << action << "\n" << engine.errors();
+    return answer;
+}
+
 TEST(EngineResilienceDesktop, SigtermFinishesACommandLineRecording) {
     DOZIV_REQUIRE_DISPLAY();
     DOZIV_REQUIRE_PULSE();
@@ -204,18 +232,7 @@ TEST(EngineResilienceDesktop, SigtermFinishesAJsonLinesRecordingAndEndsTheHost) 
     Sandbox sandbox;
     auto project = RecordingProjectStorage::reserve(sandbox.root, "Recording", std::chrono::system_clock::now());
     EngineProcess engine(sandbox, {}, true);
-    engine.send(Json{{"action", "startRecording"},
-                     {"requestId", "start"},
-                     {"params",
-                      {{"outputPath", project.masterURL().string()},
-                       {"mode", "region"},
-                       {"region", {{"x", 0}, {"y", 0}, {"width", 640}, {"height", 360}}},
-                       {"width", 640},
-                       {"height", 360}}}}
-                    .dump());
-    ASSERT_TRUE(waitFor(engine, [&] { return engine.output().find("\"start\"") != std::string::npos; }))
-        << engine.errors();
-    auto answer = Json::parse(engine.output());
+    auto answer = ask(engine, "startRecording", "start", regionParams(project.masterURL()));
     ASSERT_EQ(answer["success"], true) << answer.dump();
     std::this_thread::sleep_for(3s);
     // Standard input stays open: only the signal ends the host.
@@ -224,6 +241,43 @@ TEST(EngineResilienceDesktop, SigtermFinishesAJsonLinesRecordingAndEndsTheHost) 
     EXPECT_NE(engine.errors().find("recording saved to " + project.masterURL().string()), std::string::npos)
         << engine.errors();
     expectReadyProject(project.masterURL(), 3.0);
+}
+
+TEST(EngineResilienceDesktop, PausesResumesAndRestartsThroughJsonLines) {
+    DOZIV_REQUIRE_DISPLAY();
+    DOZIV_REQUIRE_PULSE();
+    Sandbox sandbox;
+    auto first = RecordingProjectStorage::reserve(sandbox.root, "Recording", std::chrono::system_clock::now());
+    auto second = RecordingProjectStorage::reserve(sandbox.root, "Recording", std::chrono::system_clock::now());
+    EngineProcess engine(sandbox, {}, true);
+    ASSERT_EQ(ask(engine, "startRecording", "start", regionParams(first.masterURL()))["success"], true);
+    std::this_thread::sleep_for(1s);
+
+    auto paused = ask(engine, "pauseRecording", "pause");
+    EXPECT_EQ(paused["success"], true) << paused.dump();
+    auto status = ask(engine, "status", "status-paused");
+    EXPECT_EQ(status["data"]["isPaused"], true) << status.dump();
+    // A second pause is refused with the pause's own code.
+    auto again = ask(engine, "pauseRecording", "pause-again");
+    EXPECT_EQ(again["success"], false);
+    EXPECT_EQ(again["errorCode"], 3007) << again.dump();
+
+    auto resumed = ask(engine, "resumeRecording", "resume");
+    EXPECT_EQ(resumed["success"], true) << resumed.dump();
+    status = ask(engine, "status", "status-resumed");
+    EXPECT_EQ(status["data"]["isPaused"], false) << status.dump();
+    std::this_thread::sleep_for(1s);
+
+    // A restart throws the running take away and records afresh into the new master.
+    auto restarted = ask(engine, "restartRecording", "restart",
+                         {{"outputPath", second.masterURL().string()}, {"width", 640}, {"height", 360}});
+    ASSERT_EQ(restarted["success"], true) << restarted.dump() << engine.errors();
+    EXPECT_EQ(restarted["data"]["outputPath"], second.masterURL().string());
+    std::this_thread::sleep_for(2s);
+    auto stopped = ask(engine, "stopRecording", "stop");
+    ASSERT_EQ(stopped["success"], true) << stopped.dump() << engine.errors();
+    EXPECT_EQ(stopped["data"]["outputPath"], second.masterURL().string());
+    expectReadyProject(second.masterURL(), 2.0);
 }
 
 TEST(EngineResilienceDesktop, KillLeavesAReadableMasterAndRecoveryMarkers) {
@@ -262,6 +316,18 @@ TEST(EngineResilienceDesktop, KillLeavesAReadableMasterAndRecoveryMarkers) {
     ASSERT_EQ(unfinished.size(), 1u);
     EXPECT_EQ(unfinished[0].sessionID, interrupted->sessionID);
     EXPECT_EQ(std::filesystem::path(unfinished[0].outputPath), master);
+}
+
+// Without a recording the signal just ends the host, with no capture set up.
+TEST(EngineResilience, SigtermEndsAnIdleJsonLinesHost) {
+    Sandbox sandbox;
+    EngineProcess engine(sandbox, {}, true);
+    auto info = ask(engine, "getProtocolInfo", "info");
+    EXPECT_EQ(info["success"], true);
+    engine.signal(SIGTERM);
+    EXPECT_EQ(engine.wait(), 0) << engine.errors();
+    EXPECT_EQ(engine.errors().find("could not be saved"), std::string::npos) << engine.errors();
+    EXPECT_FALSE(std::filesystem::exists(sandbox.markerFolder() / "active-recording.json"));
 }
 
 }  // namespace
