@@ -86,6 +86,17 @@ void PulseSystemAudioStream::open(const std::string& sink) {
     std::unique_ptr<PulseRecordStream> old;
     {
         std::lock_guard g(mutex_);
+        if (!running_ || generation != generation_) {
+            // Stopped (or re-opened) while this one connected: it must not outlive the stop.
+            old = std::move(stream);
+        }
+    }
+    if (old) {
+        old->stop();
+        return;
+    }
+    {
+        std::lock_guard g(mutex_);
         old = std::move(stream_);
         stream_ = std::move(stream);
         sinkName_ = sink;
@@ -98,7 +109,7 @@ void PulseSystemAudioStream::start(const Options& options, BufferHandler onBuffe
     if (!context_) context_ = PulseContext::shared();
     {
         std::lock_guard g(mutex_);
-        if (running_) throw PulseError("[PulseSystemAudioStream] already running");
+        if (running_) throw PulseError("System audio is already being recorded");
         options_ = options;
     }
     const std::string sink = wantedSink();
@@ -109,11 +120,13 @@ void PulseSystemAudioStream::start(const Options& options, BufferHandler onBuffe
         std::lock_guard g(mutex_);
         onBuffer_ = std::move(onBuffer);
         onStop_ = std::move(onStop);
+        running_ = true;
     }
     try {
         open(sink);
     } catch (...) {
         std::lock_guard g(mutex_);
+        running_ = false;
         onBuffer_ = nullptr;
         onStop_ = nullptr;
         throw;
@@ -131,8 +144,12 @@ void PulseSystemAudioStream::start(const Options& options, BufferHandler onBuffe
         });
     });
     std::lock_guard g(mutex_);
+    if (!running_) {
+        // Stopped while starting.
+        context_->removeEventHandler(token);
+        return;
+    }
     eventToken_ = token;
-    running_ = true;
     printLog("[SystemAudioCapture] ✅ Recording {}", sourceName_);
 }
 
