@@ -160,7 +160,7 @@ RecordingCoordinator::Path RecordingCoordinator::runNormalStop() {
     if (framesWritten == 0) {
         printLog("[Coordinator] ❌ 0 video frames written - cancelling before markAsFinished()");
         stateMachine.forceState(RecordingSessionState::error);
-        writer->cancelWriting();
+        cancelCurrentWriterIfStorageIsOwned();
         cleanup(false);
         (void)stateMachine.transition(RecordingSessionState::idle);
         removePartialOutputFile(outputURL);
@@ -171,16 +171,9 @@ RecordingCoordinator::Path RecordingCoordinator::runNormalStop() {
     // Close the inputs and wait (at most 40 × 50 ms) until none asks for more.
     onWriterQueueSync([&] { markInputsFinished(); });
     printLog("[Coordinator] All inputs marked as finished");
-    auto anyReady = [&] {
-        std::lock_guard guard(writerFieldsLock);
-        for (auto* input : {&videoInput, &cameraInput, &microphoneAudioInput, &systemAudioInput, &mixedAudioInput}) {
-            if (*input && (*input)->isReadyForMoreMediaData()) return true;
-        }
-        return false;
-    };
     int pauses = 0;
     const char* waitFailure = nullptr;
-    while (writer->status() == AssetWriterStatus::writing && anyReady()) {
+    while (writer->status() == AssetWriterStatus::writing && anyInputReadyForMoreMediaData()) {
         if (pauses == 40) {
             printLog("[Coordinator] ⚠️ Timeout waiting for inputs to be ready after markAsFinished(), proceeding anyway");
             break;
