@@ -16,7 +16,7 @@ struct IPCHostShutdown::State {
     bool done = false;
     std::optional<Path> result;
 
-    std::optional<Path> end(const std::string& reason) {
+    std::optional<Path> end(const std::string& reason, const GracefulStop& stop) {
         std::unique_lock guard(lock);
         if (requested) {
             finished.wait(guard, [this] { return done; });
@@ -29,7 +29,11 @@ struct IPCHostShutdown::State {
         if (onEndRequested) onEndRequested(reason);
         std::optional<Path> stopped;
         try {
-            if (gracefulStop) stopped = gracefulStop();
+            if (stop) {
+                stopped = stop();
+            } else if (gracefulStop) {
+                stopped = gracefulStop();
+            }
         } catch (const std::exception& error) {
             printLog("[IPCHost] ⚠️ Graceful stop failed: {}", error.what());
         }
@@ -64,12 +68,14 @@ bool IPCHostShutdown::watch(std::shared_ptr<SystemPowerEvents> events) {
         if (event != Event::willPowerOff && event != Event::sessionEnded) return;
         // Held until the master is finished, so power-off waits for it (within logind's own limit).
         auto delay = event == Event::willPowerOff ? source->delayTransition() : nullptr;
-        (void)state->end(SystemPowerEvents::description(event));
+        (void)state->end(SystemPowerEvents::description(event), {});
     });
     return events_->isAvailable();
 }
 
-std::optional<IPCHostShutdown::Path> IPCHostShutdown::end(const std::string& reason) { return state_->end(reason); }
+std::optional<IPCHostShutdown::Path> IPCHostShutdown::end(const std::string& reason, const GracefulStop& stop) {
+    return state_->end(reason, stop);
+}
 
 bool IPCHostShutdown::endRequested() const {
     std::lock_guard guard(state_->lock);

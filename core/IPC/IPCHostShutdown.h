@@ -31,8 +31,10 @@ public:
     // have a source at all (logind is missing without a system bus).
     bool watch(std::shared_ptr<SystemPowerEvents> events);
 
-    // Runs the graceful stop once; a later or concurrent call returns the first one's result.
-    std::optional<Path> end(const std::string& reason);
+    // Runs the stop once: `stop` when given (a host ending on its own, with the ordinary stop), else the
+    // graceful stop. A later or concurrent call returns the first one's result, so a power-off that
+    // comes meanwhile keeps the system waiting until that stop is done.
+    std::optional<Path> end(const std::string& reason, const GracefulStop& stop = {});
     bool endRequested() const;
 
 private:

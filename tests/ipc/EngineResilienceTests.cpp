@@ -125,6 +125,35 @@ TEST(IPCHostShutdown, AConcurrentAskerWaitsForTheRunningStop) {
     EXPECT_EQ(stops, 1);
 }
 
+TEST(IPCHostShutdown, APowerOffDuringTheHostsOwnStopWaitsForItInsteadOfStoppingAgain) {
+    auto events = std::make_shared<DelayingEvents>();
+    std::atomic<int> graceful{0};
+    IPCHostShutdown shutdown([&]() -> std::optional<std::filesystem::path> {
+        ++graceful;
+        return std::nullopt;
+    });
+    shutdown.watch(events);
+    std::promise<void> entered;
+    std::promise<void> release;
+    auto own = std::async(std::launch::async, [&] {
+        return shutdown.end("time is up", [&]() -> std::optional<std::filesystem::path> {
+            entered.set_value();
+            release.get_future().wait();
+            return std::filesystem::path("/r/own.mp4");
+        });
+    });
+    entered.get_future().wait();
+    // The power-off is delivered on its own thread, holding the system until the host's stop is done.
+    auto powerOff = std::async(std::launch::async, [&] { events->send(Event::willPowerOff); });
+    release.set_value();
+    powerOff.get();
+    EXPECT_EQ(own.get(), std::filesystem::path("/r/own.mp4"));
+    EXPECT_EQ(graceful, 0);
+    EXPECT_EQ(events->delaysTaken, 1);
+    EXPECT_EQ(events->delaysReleased, 1);
+    EXPECT_EQ(shutdown.end("signal"), std::filesystem::path("/r/own.mp4"));
+}
+
 TEST(IPCHostShutdown, AFailingStopEndsWithNoResultAndReleasesTheSystem) {
     auto events = std::make_shared<DelayingEvents>();
     IPCHostShutdown shutdown([]() -> std::optional<std::filesystem::path> { throw std::runtime_error("writer gone"); });

@@ -205,17 +205,24 @@ int serve() {
     if (!line.empty() || tooLong) endOfLine();
     for (auto& thread : waiting) thread.join();
 
-    // Leaving with a recording running would lose it: finish the master first.
-    if (control->status().isRecording) {
+    // Leaving with a recording running would lose it: finish the master first. Through the shutdown,
+    // so a power-off arriving meanwhile waits for this stop instead of racing it.
+    std::optional<std::string> failure;
+    auto saved = shutdown->end("input ended", [&]() -> std::optional<std::filesystem::path> {
+        if (!control->status().isRecording) return std::nullopt;
         std::fputs("doziv-engine: input ended during a recording; stopping it\n", stderr);
         try {
-            auto url = control->stopRecording().get();
-            std::fprintf(stderr, "doziv-engine: recording saved to %s\n", url.c_str());
+            return control->stopRecording().get();
         } catch (const std::exception& error) {
-            std::fprintf(stderr, "doziv-engine: could not stop the recording: %s\n", error.what());
-            return 1;
+            failure = error.what();
+            return std::nullopt;
         }
+    });
+    if (failure) {
+        std::fprintf(stderr, "doziv-engine: could not stop the recording: %s\n", failure->c_str());
+        return 1;
     }
+    if (saved) std::fprintf(stderr, "doziv-engine: recording saved to %s\n", saved->c_str());
     return 0;
 }
 
@@ -330,13 +337,22 @@ int record(const RecordOptions& options) {
         return 0;
     }
 
-    auto stop = doziv::Json::parse(
-        handler.handleCommand(R"({"action":"stopRecording","requestId":"record-stop"})"));
-    if (!stop.value("success", false)) {
-        std::fprintf(stderr, "doziv-engine: %s\n", failureText(stop).c_str());
+    // The time is up: the ordinary stop, through the shutdown so that a power-off meanwhile waits for it.
+    std::optional<std::string> failure;
+    auto saved = shutdown->end("time is up", [&]() -> std::optional<std::filesystem::path> {
+        auto stop = doziv::Json::parse(
+            handler.handleCommand(R"({"action":"stopRecording","requestId":"record-stop"})"));
+        if (!stop.value("success", false)) {
+            failure = failureText(stop);
+            return std::nullopt;
+        }
+        return stop["data"]["outputPath"].get<std::string>();
+    });
+    if (failure || !saved) {
+        std::fprintf(stderr, "doziv-engine: %s\n", failure ? failure->c_str() : "the recording could not be saved");
         return 1;
     }
-    std::printf("%s\n", stop["data"]["outputPath"].get<std::string>().c_str());
+    std::printf("%s\n", saved->c_str());
     std::fflush(stdout);
     return 0;
 }
