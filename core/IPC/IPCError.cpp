@@ -29,7 +29,9 @@ IPCError::IPCError(ErrorCode code, std::string message, std::optional<std::strin
       recoverable_(recoverable),
       timestamp_(timestamp) {}
 
-std::string IPCError::localizedDescription() const { return describe(message_, details_); }
+std::string IPCError::localizedDescription() const {
+    return describe(message_, details_);
+}
 
 Json IPCError::toJson() const {
     Json object = Json::object();

@@ -37,7 +37,8 @@ public:
     static IPCError fromJson(const Json& object);
 
 private:
-    IPCError(ErrorCode code, std::string message, std::optional<std::string> details, bool recoverable, Time timestamp);
+    IPCError(ErrorCode code, std::string message, std::optional<std::string> details, bool recoverable,
+             Time timestamp);
 
     ErrorCode code_;
     std::string message_;

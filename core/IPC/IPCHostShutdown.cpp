@@ -73,7 +73,8 @@ bool IPCHostShutdown::watch(std::shared_ptr<SystemPowerEvents> events) {
     return events_->isAvailable();
 }
 
-std::optional<IPCHostShutdown::Path> IPCHostShutdown::end(const std::string& reason, const GracefulStop& stop) {
+std::optional<IPCHostShutdown::Path> IPCHostShutdown::end(const std::string& reason,
+                                                          const GracefulStop& stop) {
     return state_->end(reason, stop);
 }
 

@@ -7,8 +7,8 @@
 namespace doziv {
 
 IPCResponseV2::IPCErrorResponse IPCResponseV2::IPCErrorResponse::from(const IPCError& error) {
-    return IPCErrorResponse{error.errorCode(), std::string(doziv::domain(error.code())), error.message(), error.details(),
-                            error.recoverable()};
+    return IPCErrorResponse{error.errorCode(), std::string(doziv::domain(error.code())), error.message(),
+                            error.details(), error.recoverable()};
 }
 
 Json IPCResponseV2::IPCErrorResponse::toJson() const {
@@ -49,7 +49,8 @@ IPCResponseV2 IPCResponseV2::makeSuccess(std::string action, std::optional<std::
     return IPCResponseV2(true, std::move(action), std::move(requestId), std::move(data));
 }
 
-IPCResponseV2 IPCResponseV2::failure(std::string action, std::optional<std::string> requestId, const IPCError& error) {
+IPCResponseV2 IPCResponseV2::failure(std::string action, std::optional<std::string> requestId,
+                                     const IPCError& error) {
     return IPCResponseV2(false, std::move(action), std::move(requestId), std::nullopt, error);
 }
 

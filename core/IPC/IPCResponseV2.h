@@ -36,11 +36,13 @@ struct IPCResponseV2 {
     // The current protocol version and the time of making; flag, data and error are stored as given,
     // with no check that they agree.
     IPCResponseV2(bool success, std::string action, std::optional<std::string> requestId = std::nullopt,
-                  std::optional<AnyCodableMap> data = std::nullopt, const std::optional<IPCError>& error = std::nullopt);
+                  std::optional<AnyCodableMap> data = std::nullopt,
+                  const std::optional<IPCError>& error = std::nullopt);
 
     static IPCResponseV2 makeSuccess(std::string action, std::optional<std::string> requestId = std::nullopt,
                                      std::optional<AnyCodableMap> data = std::nullopt);
-    static IPCResponseV2 failure(std::string action, std::optional<std::string> requestId, const IPCError& error);
+    static IPCResponseV2 failure(std::string action, std::optional<std::string> requestId,
+                                 const IPCError& error);
     // The error's message and recoverable flag are the code's own.
     static IPCResponseV2 failure(std::string action, std::optional<std::string> requestId, ErrorCode code,
                                  std::optional<std::string> details = std::nullopt);

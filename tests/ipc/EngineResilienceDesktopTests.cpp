@@ -79,8 +79,10 @@ public:
         } else {
             posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
         }
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
         EXPECT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
         if (pipeInput) {
@@ -149,7 +151,8 @@ bool recordingStarted(const Sandbox& sandbox) {
 
 double durationOf(const std::filesystem::path& master) {
     return std::strtod(
-        runCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + master.string() + "'").c_str(),
+        runCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + master.string() + "'")
+            .c_str(),
         nullptr);
 }
 
@@ -184,22 +187,26 @@ Json regionParams(const std::filesystem::path& master) {
 }
 
 // Sends a command and waits for the answer with its request id.
-Json ask(EngineProcess& engine, const std::string& action, const std::string& id, const Json& params = nullptr) {
+Json ask(EngineProcess& engine, const std::string& action, const std::string& id,
+         const Json& params = nullptr) {
     Json command{{"action", action}, {"requestId", id}};
     if (!params.is_null()) command["params"] = params;
     engine.send(command.dump());
     const std::string key = "\"requestId\":\"" + id + "\"";
     Json answer;
-    EXPECT_TRUE(waitFor(engine, [&] {
-        std::istringstream lines(engine.output());
-        std::string line;
-        while (std::getline(lines, line)) {
-            if (line.find(key) == std::string::npos) continue;
-            answer = Json::parse(line);
-            return true;
-        }
-        return false;
-    })) << action << "\n" << engine.errors();
+    EXPECT_TRUE(waitFor(engine,
+                        [&] {
+                            std::istringstream lines(engine.output());
+                            std::string line;
+                            while (std::getline(lines, line)) {
+                                if (line.find(key) == std::string::npos) continue;
+                                answer = Json::parse(line);
+                                return true;
+                            }
+                            return false;
+                        }))
+        << action << "\n"
+        << engine.errors();
     return answer;
 }
 
@@ -230,7 +237,8 @@ TEST(EngineResilienceDesktop, SigtermFinishesAJsonLinesRecordingAndEndsTheHost) 
     DOZIV_REQUIRE_DISPLAY();
     DOZIV_REQUIRE_PULSE();
     Sandbox sandbox;
-    auto project = RecordingProjectStorage::reserve(sandbox.root, "Recording", std::chrono::system_clock::now());
+    auto project =
+        RecordingProjectStorage::reserve(sandbox.root, "Recording", std::chrono::system_clock::now());
     EngineProcess engine(sandbox, {}, true);
     auto answer = ask(engine, "startRecording", "start", regionParams(project.masterURL()));
     ASSERT_EQ(answer["success"], true) << answer.dump();
@@ -247,8 +255,10 @@ TEST(EngineResilienceDesktop, PausesResumesAndRestartsThroughJsonLines) {
     DOZIV_REQUIRE_DISPLAY();
     DOZIV_REQUIRE_PULSE();
     Sandbox sandbox;
-    auto first = RecordingProjectStorage::reserve(sandbox.root, "Recording", std::chrono::system_clock::now());
-    auto second = RecordingProjectStorage::reserve(sandbox.root, "Recording", std::chrono::system_clock::now());
+    auto first =
+        RecordingProjectStorage::reserve(sandbox.root, "Recording", std::chrono::system_clock::now());
+    auto second =
+        RecordingProjectStorage::reserve(sandbox.root, "Recording", std::chrono::system_clock::now());
     EngineProcess engine(sandbox, {}, true);
     ASSERT_EQ(ask(engine, "startRecording", "start", regionParams(first.masterURL()))["success"], true);
     std::this_thread::sleep_for(1s);

@@ -68,10 +68,14 @@ TEST(IPCHostShutdown, OnlyPowerOffAndSessionEndStopTheRecording) {
         int delays;
     };
     const Case cases[] = {
-        {Event::willPowerOff, true, 1},          {Event::sessionEnded, true, 0},
-        {Event::willSleep, false, 0},            {Event::didWake, false, 0},
-        {Event::sessionResignedActive, false, 0}, {Event::sessionBecameActive, false, 0},
-        {Event::sessionLocked, false, 0},        {Event::sessionUnlocked, false, 0},
+        {Event::willPowerOff, true, 1},
+        {Event::sessionEnded, true, 0},
+        {Event::willSleep, false, 0},
+        {Event::didWake, false, 0},
+        {Event::sessionResignedActive, false, 0},
+        {Event::sessionBecameActive, false, 0},
+        {Event::sessionLocked, false, 0},
+        {Event::sessionUnlocked, false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(SystemPowerEvents::description(c.event));
@@ -156,7 +160,8 @@ TEST(IPCHostShutdown, APowerOffDuringTheHostsOwnStopWaitsForItInsteadOfStoppingA
 
 TEST(IPCHostShutdown, AFailingStopEndsWithNoResultAndReleasesTheSystem) {
     auto events = std::make_shared<DelayingEvents>();
-    IPCHostShutdown shutdown([]() -> std::optional<std::filesystem::path> { throw std::runtime_error("writer gone"); });
+    IPCHostShutdown shutdown(
+        []() -> std::optional<std::filesystem::path> { throw std::runtime_error("writer gone"); });
     shutdown.watch(events);
     events->send(Event::willPowerOff);
     EXPECT_EQ(events->delaysReleased, 1);

@@ -117,7 +117,8 @@ TEST(IPCCommandV2, RoundTripsEveryFieldAndRefusesWrongTypes) {
     const Case cases[] = {
         {R"({"protocolVersion":"1.1.0","action":"startRecording","requestId":"r","params":{"w":1280,"a":[true,null,"x",0.5]},"timeout":2.5})",
          R"({"action":"startRecording","params":{"a":[true,null,"x",0.5],"w":1280},"protocolVersion":"1.1.0","requestId":"r","timeout":2.5})"},
-        {R"({"action":"s","params":{},"requestId":null,"timeout":null,"unknown":1})", R"({"action":"s","params":{}})"},
+        {R"({"action":"s","params":{},"requestId":null,"timeout":null,"unknown":1})",
+         R"({"action":"s","params":{}})"},
         {R"({})", nullptr},
         {R"({"action":7})", nullptr},
         {R"({"action":"s","protocolVersion":1})", nullptr},
@@ -143,7 +144,8 @@ TEST(IPCCommandV2, RefusesToWriteANonFiniteNumber) {
 
 TEST(IPCResponseV2, FailureWithACodeWritesTheStructuredError) {
     auto before = std::chrono::system_clock::now();
-    auto response = IPCResponseV2::failure("getDisplays", std::nullopt, ErrorCode::displayNotFound, "main screen");
+    auto response =
+        IPCResponseV2::failure("getDisplays", std::nullopt, ErrorCode::displayNotFound, "main screen");
     EXPECT_GE(response.timestamp, before);
     auto object = response.toJson();
     EXPECT_EQ(object["protocolVersion"], "1.2.0");
@@ -152,8 +154,9 @@ TEST(IPCResponseV2, FailureWithACodeWritesTheStructuredError) {
     EXPECT_FALSE(object.contains("requestId"));
     EXPECT_FALSE(object.contains("data"));
     ASSERT_TRUE(object["timestamp"].is_number());
-    EXPECT_EQ(json::dump(object["error"]),
-              R"({"code":4001,"details":"main screen","domain":"device","message":"Display not found","recoverable":false})");
+    EXPECT_EQ(
+        json::dump(object["error"]),
+        R"({"code":4001,"details":"main screen","domain":"device","message":"Display not found","recoverable":false})");
 }
 
 TEST(IPCResponseV2, KeepsTheErrorsOwnMessageAndFlagButNotItsTimestamp) {
@@ -202,8 +205,10 @@ TEST(IPCResponseV2, ReadsAndWritesEveryKeyAndRefusesMissingOrMistypedOnes) {
         {R"({"protocolVersion":"1.2.0","success":true,"action":"a"})", nullptr},
         {R"({"protocolVersion":"1.2.0","success":true,"action":"a","timestamp":1,"data":[1]})", nullptr},
         {R"({"protocolVersion":"1.2.0","success":true,"action":"a","timestamp":1,"error":"bad"})", nullptr},
-        {R"({"protocolVersion":"1.2.0","success":true,"action":"a","timestamp":1,"error":{"code":1,"domain":"d","message":"m"}})", nullptr},
-        {R"({"protocolVersion":"1.2.0","success":true,"action":"a","timestamp":1,"error":{"code":1.5,"domain":"d","message":"m","recoverable":true}})", nullptr},
+        {R"({"protocolVersion":"1.2.0","success":true,"action":"a","timestamp":1,"error":{"code":1,"domain":"d","message":"m"}})",
+         nullptr},
+        {R"({"protocolVersion":"1.2.0","success":true,"action":"a","timestamp":1,"error":{"code":1.5,"domain":"d","message":"m","recoverable":true}})",
+         nullptr},
     };
     for (const auto& c : cases) {
         if (!c.written) {

@@ -20,23 +20,31 @@ public:
     std::future<void> restartRecording(const RecordingConfiguration& configuration) override {
         return coordinator()->restartRecording(configuration);
     }
-    std::future<PermissionResult> requestAllPermissions() override { return coordinator()->requestAllPermissions(); }
+    std::future<PermissionResult> requestAllPermissions() override {
+        return coordinator()->requestAllPermissions();
+    }
     void setMicrophoneMuted(bool muted) override { coordinator()->setMicrophoneMuted(muted); }
     RecordingStatus status() const override { return coordinator()->status(); }
-    std::string sessionStateName() const override { return std::string(rawValue(coordinator()->sessionState())); }
+    std::string sessionStateName() const override {
+        return std::string(rawValue(coordinator()->sessionState()));
+    }
 
     std::optional<std::filesystem::path> stopRecordingGracefully() override {
-        // No coordinator yet means nothing was ever recorded: do not set up capture just to find that out.
-        std::shared_ptr<RecordingCoordinator> current;
-        {
-            std::lock_guard guard(lock_);
-            current = coordinator_;
-        }
+        auto current = existingCoordinator();
         if (!current) return std::nullopt;
         return current->performStopRecordingGracefully();
     }
+    bool isRecording() const override {
+        auto current = existingCoordinator();
+        return current && current->status().isRecording;
+    }
 
 private:
+    // No coordinator yet means nothing was ever recorded: do not set up capture just to find that out.
+    std::shared_ptr<RecordingCoordinator> existingCoordinator() const {
+        std::lock_guard guard(lock_);
+        return coordinator_;
+    }
     // Made on first use, so that protocol and device queries need no capture set-up.
     std::shared_ptr<RecordingCoordinator> coordinator() const {
         std::lock_guard guard(lock_);

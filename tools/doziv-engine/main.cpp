@@ -189,11 +189,11 @@ int serve() {
     }
     if (ending) {
         // A half-read line is dropped: its sender is being stopped too.
-        const bool wasRecording = control->status().isRecording;
+        const bool wasRecording = control->isRecording();
         auto saved = shutdown->end("stop signal");
         for (auto& thread : waiting) thread.join();
         // A start that was still under way when the end came: finish that one as well.
-        if (control->status().isRecording) saved = control->stopRecordingGracefully();
+        if (control->isRecording()) saved = control->stopRecordingGracefully();
         if (saved) {
             std::fprintf(stderr, "doziv-engine: recording saved to %s\n", saved->c_str());
         } else if (wasRecording) {
@@ -209,7 +209,7 @@ int serve() {
     // so a power-off arriving meanwhile waits for this stop instead of racing it.
     std::optional<std::string> failure;
     auto saved = shutdown->end("input ended", [&]() -> std::optional<std::filesystem::path> {
-        if (!control->status().isRecording) return std::nullopt;
+        if (!control->isRecording()) return std::nullopt;
         std::fputs("doziv-engine: input ended during a recording; stopping it\n", stderr);
         try {
             return control->stopRecording().get();
