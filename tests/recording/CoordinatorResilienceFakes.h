@@ -71,16 +71,21 @@ public:
         }
         c->memoryPressureMonitor = memory;
         c->powerState = power;
-        c->setOnError([this](std::exception_ptr error) {
+        recordReports(*c);
+        return c;
+    }
+
+    // Keeps every error and event the coordinator reports.
+    void recordReports(RecordingCoordinator& c) {
+        c.setOnError([this](std::exception_ptr error) {
             std::lock_guard guard(eventLock);
             errors.push_back(error);
         });
-        c->setOnSessionEvent([this](const RecordingSessionEvent& event) {
+        c.setOnSessionEvent([this](const RecordingSessionEvent& event) {
             std::lock_guard guard(eventLock);
             events.push_back(std::string(event.name()));
             typed.push_back(event);
         });
-        return c;
     }
 
     // Stops the fixture's coordinator as after a take with frames written.
