@@ -137,6 +137,13 @@ void AudioInterruptionHandler::stopObserving() {
 // MARK: sound-server hot-plug
 
 namespace {
+// One lasting queue for look-ups: a queue owned by a handler could be joined by whoever drops the
+// handler last, possibly while its work waits for the sound server's lock.
+SerialQueue& hotplugQueue() {
+    static SerialQueue queue("com.doziv.audio-hotplug");
+    return queue;
+}
+
 class PulseInputDeviceEvents : public AudioInputDeviceEvents {
 public:
     explicit PulseInputDeviceEvents(std::shared_ptr<PulseContext> context) : context_(std::move(context)) {
@@ -149,8 +156,7 @@ public:
         auto known = std::make_shared<std::pair<std::mutex, std::set<uint32_t>>>();
         known->second = inputs;
         std::weak_ptr<PulseContext> weakContext = ctx;
-        auto worker = std::make_shared<SerialQueue>("com.doziv.audio-hotplug");
-        return ctx->addEventHandler([handler, known, weakContext, worker](const PulseContext::Event& e) {
+        return ctx->addEventHandler([handler, known, weakContext](const PulseContext::Event& e) {
             if (e.facility != PulseContext::EventFacility::source) return;
             if (e.type == PulseContext::EventType::removed) {
                 bool wasInput;
@@ -161,7 +167,7 @@ public:
                 if (wasInput) handler(Change::disconnected);
             } else if (e.type == PulseContext::EventType::added) {
                 // Queries cannot run on the main-loop thread: look the source up from a worker.
-                worker->async([handler, known, weakContext, index = e.index] {
+                hotplugQueue().async([handler, known, weakContext, index = e.index] {
                     auto c = weakContext.lock();
                     if (!c) return;
                     for (const auto& s : c->sources()) {

@@ -134,7 +134,14 @@ TEST(MicrophoneCaptureDesktop, UnloadingTheSelectedSourceDisconnectsAndRecoveryG
     manager->start();
     EXPECT_EQ(manager->captureBackend(), MicrophoneCaptureBackend::captureSession);
     EXPECT_EQ(manager->detectedInputSampleRate(), 48000);
-    std::this_thread::sleep_for(500ms);
+    // Audio flows (past the session's format gate) before the source goes away.
+    for (int i = 0; i < 500; ++i) {
+        {
+            std::lock_guard g(captured.m);
+            if (captured.seconds > 0.05) break;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
     {
         std::lock_guard g(captured.m);
         EXPECT_GT(captured.seconds, 0.05);

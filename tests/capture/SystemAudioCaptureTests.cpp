@@ -228,7 +228,8 @@ public:
         pa_stream_set_write_callback(stream_, &TonePlayer::write, this);
         pa_buffer_attr attr;
         std::memset(&attr, 0xff, sizeof attr);
-        attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(50'000, &spec));
+        // A generous buffer: a loaded machine must not starve the tone into gaps.
+        attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(400'000, &spec));
         pa_stream_connect_playback(stream_, sink.c_str(), &attr, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr);
     }
     ~TonePlayer() {

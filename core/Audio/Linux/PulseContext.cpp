@@ -226,8 +226,15 @@ uint64_t PulseContext::addEventHandler(std::function<void(const Event&)> handler
 }
 
 void PulseContext::removeEventHandler(uint64_t id) {
-    std::lock_guard guard(handlersMutex_);
-    handlers_.erase(id);
+    // Destroyed outside the lock: a handler's captures may wait for threads that wait for this lock.
+    std::function<void(const Event&)> removed;
+    {
+        std::lock_guard guard(handlersMutex_);
+        if (auto it = handlers_.find(id); it != handlers_.end()) {
+            removed = std::move(it->second);
+            handlers_.erase(it);
+        }
+    }
 }
 
 uint32_t PulseContext::loadModule(const std::string& name, const std::string& arguments) {

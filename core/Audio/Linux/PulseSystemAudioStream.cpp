@@ -1,10 +1,20 @@
 #include "Audio/Linux/PulseSystemAudioStream.h"
 
 #include "Utilities/Log.h"
+#include "Utilities/SerialQueue.h"
 
 #include <fmt/format.h>
 
 namespace doziv {
+
+namespace {
+// Hops off the sound server's thread. One lasting queue, so that no stream (and no queue of its own)
+// is ever destroyed on the server's thread or joined from it.
+SerialQueue& systemAudioEvents() {
+    static SerialQueue queue("com.doziv.system-audio-events");
+    return queue;
+}
+}  // namespace
 
 std::shared_ptr<SystemAudioStreamBackend> SystemAudioStreamBackend::system() { return PulseSystemAudioStream::create(); }
 
@@ -70,9 +80,7 @@ void PulseSystemAudioStream::open(const std::string& sink) {
         },
         [weak, generation](PulseRecordStream::Status status) {
             if (status != PulseRecordStream::Status::failed && status != PulseRecordStream::Status::terminated) return;
-            auto self = weak.lock();
-            if (!self) return;
-            self->eventQueue_.async([weak, generation] {
+            systemAudioEvents().async([weak, generation] {
                 auto self = weak.lock();
                 if (!self) return;
                 {
@@ -136,10 +144,8 @@ void PulseSystemAudioStream::start(const Options& options, BufferHandler onBuffe
         const bool relevant = (e.facility == PulseContext::EventFacility::sink && e.type == PulseContext::EventType::removed) ||
                               e.facility == PulseContext::EventFacility::server;
         if (!relevant) return;
-        auto self = weak.lock();
-        if (!self) return;
         // Queries cannot run on the server's thread: hop.
-        self->eventQueue_.async([weak] {
+        systemAudioEvents().async([weak] {
             if (auto self = weak.lock()) self->reconcile(false);
         });
     });

@@ -5,7 +5,6 @@
 #include "Audio/Linux/PulseContext.h"
 #include "Audio/Linux/PulseRecordStream.h"
 #include "Audio/SystemAudioStreamBackend.h"
-#include "Utilities/SerialQueue.h"
 
 #include <memory>
 #include <mutex>
@@ -33,7 +32,6 @@ private:
     void end(const Error& error);
 
     std::shared_ptr<PulseContext> context_;
-    SerialQueue eventQueue_{"com.doziv.system-audio-events"};
     mutable std::mutex mutex_;  // guards the members below
     Options options_;
     BufferHandler onBuffer_;
