@@ -1,4 +1,6 @@
 #include "Audio/AudioInterruptionHandler.h"
+#include "Audio/Linux/PulseContext.h"
+#include "support/Desktop.h"
 #include "Utilities/MainThread.h"
 
 #include <gtest/gtest.h>
@@ -132,4 +134,24 @@ TEST(AudioInterruptionPowerEvents, SleepAndWakeComeFromThePowerMonitorAndNothing
     power->send(SystemPowerEvents::Event::willSleep);
     loop.runUntil([] { return false; }, 30ms);
     EXPECT_EQ(recorder->calls.size(), 3u);
+}
+
+// A handler's captures are destroyed outside the context's handler lock: one whose last owner is the
+// registration may, when it goes, touch the context again (here: drop another handler).
+TEST(AudioServerEvents, RemovingAHandlerDestroysItOutsideTheLock) {
+    DOZIV_REQUIRE_PULSE();
+    auto context = PulseContext::shared();
+    const uint64_t other = context->addEventHandler([](const PulseContext::Event&) {});
+    struct DropsOther {
+        DropsOther(std::shared_ptr<PulseContext> c, uint64_t o) : context(std::move(c)), other(o) {}
+        ~DropsOther() { context->removeEventHandler(other); }
+        std::shared_ptr<PulseContext> context;
+        uint64_t other;
+    };
+    auto drops = std::make_shared<DropsOther>(context, other);
+    const uint64_t id = context->addEventHandler([drops](const PulseContext::Event&) {});
+    std::weak_ptr<DropsOther> watch = drops;
+    drops.reset();
+    context->removeEventHandler(id);  // would wait for itself if destroyed under the lock
+    EXPECT_TRUE(watch.expired());
 }
