@@ -349,3 +349,39 @@ TEST(SystemAudioCaptureDesktop, FollowsTheDefaultOutputAndRefusesAMissingOne) {
     EXPECT_THROW(capture->startCapture({}, 48000, 2), Error);
     EXPECT_FALSE(capture->isCapturing());
 }
+
+// Following the default output without touching the shared server's default: the stream is told
+// which sink is the default, and sink events make it look again.
+TEST(SystemAudioCaptureDesktop, FollowingTheDefaultMovesWithItAndReportsItsLoss) {
+    DOZIV_REQUIRE_PULSE();
+    PrivateSink first("default_a"), second("default_b");
+    auto defaultSink = std::make_shared<std::pair<std::mutex, std::string>>();
+    defaultSink->second = first.name;
+    auto stream = PulseSystemAudioStream::create(nullptr, [defaultSink](PulseContext&) {
+        std::lock_guard g(defaultSink->first);
+        return defaultSink->second;
+    });
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto capture = SystemAudioCapture::create([stream] { return stream; });
+    capture->setDelegate(delegate);
+    capture->startCapture({}, 48000, 2);
+    EXPECT_EQ(capture->currentSourceName(), first.name + ".monitor");
+
+    {
+        std::lock_guard g(defaultSink->first);
+        defaultSink->second = second.name;
+    }
+    {
+        PrivateSink nudge("nudge");  // its removal is a sink event: the stream looks again
+    }
+    for (int i = 0; i < 500 && capture->currentSourceName() != second.name + ".monitor"; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(capture->currentSourceName(), second.name + ".monitor");
+    EXPECT_TRUE(capture->isCapturing());
+
+    second.unload();  // the followed default goes, and the server names none we know
+    ASSERT_TRUE(delegate->waitFor([&] { return !delegate->errors.empty(); }));
+    EXPECT_FALSE(capture->isCapturing());
+    std::lock_guard g(delegate->m);
+    EXPECT_EQ(delegate->errors, std::vector<std::string>{"The audio output " + second.name + " went away"});
+}

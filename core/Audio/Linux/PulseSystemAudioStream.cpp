@@ -18,11 +18,15 @@ SerialQueue& systemAudioEvents() {
 
 std::shared_ptr<SystemAudioStreamBackend> SystemAudioStreamBackend::system() { return PulseSystemAudioStream::create(); }
 
-std::shared_ptr<PulseSystemAudioStream> PulseSystemAudioStream::create(std::shared_ptr<PulseContext> context) {
-    return std::shared_ptr<PulseSystemAudioStream>(new PulseSystemAudioStream(std::move(context)));
+std::shared_ptr<PulseSystemAudioStream> PulseSystemAudioStream::create(std::shared_ptr<PulseContext> context,
+                                                                       DefaultSinkQuery defaultSink) {
+    return std::shared_ptr<PulseSystemAudioStream>(new PulseSystemAudioStream(std::move(context), std::move(defaultSink)));
 }
 
-PulseSystemAudioStream::PulseSystemAudioStream(std::shared_ptr<PulseContext> context) : context_(std::move(context)) {}
+PulseSystemAudioStream::PulseSystemAudioStream(std::shared_ptr<PulseContext> context, DefaultSinkQuery defaultSink)
+    : context_(std::move(context)), defaultSink_(std::move(defaultSink)) {
+    if (!defaultSink_) defaultSink_ = [](PulseContext& c) { return c.serverInfo().defaultSinkName; };
+}
 
 PulseSystemAudioStream::~PulseSystemAudioStream() { stop(); }
 
@@ -32,7 +36,7 @@ std::string PulseSystemAudioStream::wantedSink() {
         std::lock_guard g(mutex_);
         named = options_.sinkName;
     }
-    const std::string name = named ? *named : context_->serverInfo().defaultSinkName;
+    const std::string name = named ? *named : defaultSink_(*context_);
     if (name.empty()) return {};
     for (const auto& sink : context_->sinks())
         if (sink.name == name) return name;

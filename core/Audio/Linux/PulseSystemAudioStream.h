@@ -6,6 +6,7 @@
 #include "Audio/Linux/PulseRecordStream.h"
 #include "Audio/SystemAudioStreamBackend.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -15,8 +16,11 @@ namespace doziv {
 class PulseSystemAudioStream : public SystemAudioStreamBackend,
                                public std::enable_shared_from_this<PulseSystemAudioStream> {
 public:
-    // Null: the process-wide connection.
-    static std::shared_ptr<PulseSystemAudioStream> create(std::shared_ptr<PulseContext> context = nullptr);
+    // Names the server's default sink; tests stand in for it so that the shared default stays put.
+    using DefaultSinkQuery = std::function<std::string(PulseContext&)>;
+    // Null context: the process-wide connection. No query: ask the server.
+    static std::shared_ptr<PulseSystemAudioStream> create(std::shared_ptr<PulseContext> context = nullptr,
+                                                          DefaultSinkQuery defaultSink = nullptr);
     ~PulseSystemAudioStream() override;
 
     void start(const Options& options, BufferHandler onBuffer, StopHandler onStop) override;
@@ -24,7 +28,7 @@ public:
     std::string currentSourceName() const override;
 
 private:
-    explicit PulseSystemAudioStream(std::shared_ptr<PulseContext> context);
+    PulseSystemAudioStream(std::shared_ptr<PulseContext> context, DefaultSinkQuery defaultSink);
     // The sink to record now: the named one, or the default; empty when there is none.
     std::string wantedSink();
     void open(const std::string& sink);  // throws PulseError
@@ -32,6 +36,7 @@ private:
     void end(const Error& error);
 
     std::shared_ptr<PulseContext> context_;
+    DefaultSinkQuery defaultSink_;
     mutable std::mutex mutex_;  // guards the members below
     Options options_;
     BufferHandler onBuffer_;
