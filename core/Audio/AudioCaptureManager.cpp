@@ -669,6 +669,11 @@ void AudioCaptureManager::audioEncoderDidEncode(AudioEncoder&, const EncodedAudi
                  packet.formatDescription->sampleRate, targetSampleRate_);
         return;
     }
+    if (packet.formatDescription->channels != static_cast<int>(targetChannels_)) {
+        printLog("[AudioCaptureManager] ❌ ERROR: Encoder produced wrong channel count ({}), expected {}, dropping",
+                 packet.formatDescription->channels, targetChannels_);
+        return;
+    }
     if (auto cb = callback(onEncodedBuffer_)) cb(packet);
 }
 

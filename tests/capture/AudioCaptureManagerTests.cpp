@@ -410,3 +410,30 @@ TEST_F(ManagerFixture, MutedEngineBuffersAreDroppedUntilUnmuted) {
     engine->push(constant({48000, 1}, 1024, 0.5f));
     ASSERT_TRUE(sink.waitFor([&] { return sink.buffers.size() == 1 && sink.levels.size() == 1; }));
 }
+
+TEST_F(ManagerFixture, EncodedPacketsOfTheWrongFormatAreDropped) {
+    make(true);
+    std::vector<const EncodedAudioPacket*> received;
+    manager->setOnEncodedBuffer([&](const EncodedAudioPacket& p) { received.push_back(&p); });
+    auto encoder = AudioEncoder::create(48000, 2, 128000);
+    struct Case {
+        double rate;
+        int channels;
+        bool empty, delivered;
+    };
+    for (const auto& c : std::vector<Case>{{48000, 2, false, true}, {44100, 2, false, false}, {48000, 1, false, false},
+                                           {48000, 2, true, false}}) {
+        auto description = std::make_shared<AACFormatDescription>();
+        description->sampleRate = c.rate;
+        description->channels = c.channels;
+        EncodedAudioPacket packet;
+        packet.formatDescription = description;
+        if (!c.empty) packet.data = {0x21, 0x10};
+        received.clear();
+        manager->audioEncoderDidEncode(*encoder, packet);
+        ASSERT_EQ(received.size(), c.delivered ? 1u : 0u) << c.rate << " Hz " << c.channels << "ch";
+        if (c.delivered) {
+            EXPECT_EQ(received[0], &packet);  // unchanged: the very packet
+        }
+    }
+}
