@@ -1,5 +1,5 @@
-// Encodes 10 s of 1080p30 synthetic frames through AssetWriter and, on the same frames, through the
-// ffmpeg command line with the same x264 options, and reports both wall times and their ratio.
+// Encodes 10 s of synthetic frames (1080p30 and 1440p60) through AssetWriter and, on the same frames,
+// through the ffmpeg command line with the same x264 options, and reports wall and CPU times and ratios.
 #include "Utilities/FileSystem.h"
 #include "Utilities/Json.h"
 #include "Utilities/MediaTime.h"
@@ -7,6 +7,7 @@
 #include "Video/VideoEncoderSettings.h"
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <fmt/format.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <future>
+#include <map>
 #include <vector>
 
 namespace {
@@ -21,12 +23,17 @@ namespace {
 using namespace doziv;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kWidth = 1920, kHeight = 1080, kFps = 30, kSeconds = 10;
+constexpr int kSeconds = 10;
 constexpr int kDistinctFrames = 30;  // cycled; enough motion that every frame is real work
 
-const std::vector<std::shared_ptr<VideoFrame>>& frames() {
-    static const auto all = [] {
-        std::vector<std::shared_ptr<VideoFrame>> v;
+struct Size { int width, height, fps; };
+
+const std::vector<std::shared_ptr<VideoFrame>>& frames(const Size& size) {
+    static std::map<std::pair<int, int>, std::vector<std::shared_ptr<VideoFrame>>> cache;
+    auto& all = cache[{size.width, size.height}];
+    if (all.empty()) {
+        const int kWidth = size.width, kHeight = size.height;
+        auto& v = all;
         for (int i = 0; i < kDistinctFrames; ++i) {
             auto f = VideoFrame::make(PixelFormat::BGRA, kWidth, kHeight);
             for (int y = 0; y < kHeight; ++y) {
@@ -41,12 +48,19 @@ const std::vector<std::shared_ptr<VideoFrame>>& frames() {
             }
             v.push_back(f);
         }
-        return v;
-    }();
+    }
     return all;
 }
 
-double runWriter(const std::filesystem::path& path, const VideoOutputSettings& settings) {
+double cpuSeconds(int who) {
+    rusage usage{};
+    ::getrusage(who, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double runWriter(const std::filesystem::path& path, const VideoOutputSettings& settings, const Size& size) {
+    const int kWidth = size.width, kHeight = size.height, kFps = size.fps;
     const auto start = Clock::now();
     AssetWriter writer(path);
     writer.setPrefersHardwareEncoder(false);
@@ -57,7 +71,7 @@ double runWriter(const std::filesystem::path& path, const VideoOutputSettings& s
     writer.startSession(MediaTime::zero());
     for (int i = 0; i < kFps * kSeconds; ++i) {
         // Frames are shared read-only; the writer holds them until encoded, so copy the timing only.
-        auto source = frames()[static_cast<size_t>(i % kDistinctFrames)];
+        auto source = frames(size)[static_cast<size_t>(i % kDistinctFrames)];
         auto frame = VideoFrame::make(PixelFormat::BGRA, kWidth, kHeight);
         std::memcpy(frame->data(), source->data(), static_cast<size_t>(source->stride()) * kHeight);
         frame->pts = MediaTime(i, kFps);
@@ -72,21 +86,24 @@ double runWriter(const std::filesystem::path& path, const VideoOutputSettings& s
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double runFfmpeg(const std::filesystem::path& path, const VideoOutputSettings& s) {
-    const int level = s.compression.level.value_or(41);
+double runFfmpeg(const std::filesystem::path& path, const VideoOutputSettings& s, const Size& size) {
+    const int kWidth = size.width, kHeight = size.height, kFps = size.fps;
+    const int level = s.compression.level.value_or(
+        VideoEncoderSettings::lowestH264Level(kWidth, kHeight, kFps, s.compression.averageBitRate));
+    const int gop = s.compression.maxKeyFrameInterval > 0 ? s.compression.maxKeyFrameInterval : 2 * kFps;
     const std::string command = fmt::format(
         "ffmpeg -v error -y -f rawvideo -pix_fmt bgra -s {}x{} -r {} -i - "
         "-vf scale=out_color_matrix=bt709:out_range=limited -pix_fmt yuv420p "
         "-c:v libx264 -preset veryfast -profile:v high -level {}.{} -b:v {} -maxrate {} -bufsize {} -g {} -bf 0 "
         "-coder cabac -color_primaries bt709 -color_trc bt709 -colorspace bt709 -color_range tv '{}'",
         kWidth, kHeight, kFps, level / 10, level % 10, s.compression.averageBitRate, 2 * s.compression.averageBitRate,
-        2 * s.compression.averageBitRate, s.compression.maxKeyFrameInterval, path.string());
+        2 * s.compression.averageBitRate, gop, path.string());
     const auto start = Clock::now();
     FILE* pipe = ::popen(command.c_str(), "w");
     if (!pipe)
         throw std::runtime_error("cannot start ffmpeg");
     for (int i = 0; i < kFps * kSeconds; ++i) {
-        const auto& f = frames()[static_cast<size_t>(i % kDistinctFrames)];
+        const auto& f = frames(size)[static_cast<size_t>(i % kDistinctFrames)];
         for (int y = 0; y < kHeight; ++y)
             std::fwrite(f->data() + static_cast<size_t>(y) * f->stride(), 1, static_cast<size_t>(kWidth) * 4, pipe);
     }
@@ -96,17 +113,22 @@ double runFfmpeg(const std::filesystem::path& path, const VideoOutputSettings& s
 }
 
 void BM_WriterVersusFfmpeg(benchmark::State& state) {
-    frames();  // precompute outside the timing
-    const auto settings = VideoEncoderSettings(kWidth, kHeight, kFps, VideoEncoderSettings::ContentType::screenContent,
+    const Size size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2))};
+    frames(size);  // precompute outside the timing
+    const auto settings = VideoEncoderSettings(size.width, size.height, size.fps, VideoEncoderSettings::ContentType::screenContent,
                                                VideoEncoderSettings::Quality::high)
                               .h264Settings();
     const auto folder = fs::privateTemporaryDirectory();
-    double writerTotal = 0, ffmpegTotal = 0;
+    double writerTotal = 0, ffmpegTotal = 0, writerCpu = 0, ffmpegCpu = 0;
     for (auto _ : state) {
         const auto ours = folder / ("bench-writer-" + makeUuidString() + ".mp4");
         const auto theirs = folder / ("bench-ffmpeg-" + makeUuidString() + ".mp4");
-        const double writerSeconds = runWriter(ours, settings);
-        const double ffmpegSeconds = runFfmpeg(theirs, settings);
+        const double selfBefore = cpuSeconds(RUSAGE_SELF);
+        const double writerSeconds = runWriter(ours, settings, size);
+        writerCpu += cpuSeconds(RUSAGE_SELF) - selfBefore;
+        const double childrenBefore = cpuSeconds(RUSAGE_CHILDREN);
+        const double ffmpegSeconds = runFfmpeg(theirs, settings, size);
+        ffmpegCpu += cpuSeconds(RUSAGE_CHILDREN) - childrenBefore;
         std::filesystem::remove(ours);
         std::filesystem::remove(theirs);
         state.SetIterationTime(writerSeconds);
@@ -117,11 +139,22 @@ void BM_WriterVersusFfmpeg(benchmark::State& state) {
     state.counters["writer_s"] = writerTotal / n;
     state.counters["ffmpeg_s"] = ffmpegTotal / n;
     state.counters["ratio"] = writerTotal / ffmpegTotal;
-    state.counters["writer_fps"] = kFps * kSeconds * n / writerTotal;
-    std::printf("writer %.2f s, ffmpeg %.2f s, writer/ffmpeg %.2f (10 s of 1080p30, x264 veryfast)\n", writerTotal / n,
-                ffmpegTotal / n, writerTotal / ffmpegTotal);
+    state.counters["writer_fps"] = size.fps * kSeconds * n / writerTotal;
+    state.counters["writer_cpu_s"] = writerCpu / n;
+    state.counters["ffmpeg_cpu_s"] = ffmpegCpu / n;
+    state.counters["cpu_ratio"] = ffmpegCpu > 0 ? writerCpu / ffmpegCpu : 0;
+    std::printf("writer %.2f s (CPU %.2f s), ffmpeg %.2f s (CPU %.2f s), writer/ffmpeg wall %.2f CPU %.2f "
+                "(10 s of %dx%d@%d, x264 veryfast)\n",
+                writerTotal / n, writerCpu / n, ffmpegTotal / n, ffmpegCpu / n, writerTotal / ffmpegTotal,
+                ffmpegCpu > 0 ? writerCpu / ffmpegCpu : 0.0, size.width, size.height, size.fps);
 }
-BENCHMARK(BM_WriterVersusFfmpeg)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriterVersusFfmpeg)
+    ->ArgNames({"w", "h", "fps"})
+    ->Args({1920, 1080, 30})
+    ->Args({2560, 1440, 60})
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

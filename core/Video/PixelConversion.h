@@ -5,6 +5,8 @@
 
 namespace doziv {
 
+class ThreadPool;
+
 // BT.709 colour conversion between BGRA and NV12 in exact integer math.
 //
 // Forward (BGRA -> NV12, limited range), 16-bit fixed-point coefficients (value / 65536):
@@ -19,11 +21,19 @@ namespace doziv {
 // is set to 255. Results are clamped to 0...255.
 namespace PixelConversion {
 
-// Row kernels: `width` pixels of two BGRA rows into two Y rows and one CbCr row (width even).
+// Row kernels: `width` pixels of two BGRA rows into two Y rows and one CbCr row (width even). The
+// dispatching kernel uses AVX2 where the CPU has it and gives exactly the scalar kernel's bytes.
 void bgraRowPairToNV12(const uint8_t* bgra0, const uint8_t* bgra1, uint8_t* y0, uint8_t* y1, uint8_t* cbcr, int width);
+void bgraRowPairToNV12Scalar(const uint8_t* bgra0, const uint8_t* bgra1, uint8_t* y0, uint8_t* y1, uint8_t* cbcr,
+                             int width);
+bool hasVectorKernels();
 
 // Whole frames; sizes must match (NV12 needs even sizes). Throws Error on a mismatch.
+// BGRA -> NV12 runs in row bands on the shared pool (or the given one); the result does not depend on
+// the thread count. The reference runs the scalar kernel on the calling thread.
 void bgraToNV12(const VideoFrame& source, VideoFrame& destination);
+void bgraToNV12(const VideoFrame& source, VideoFrame& destination, ThreadPool& pool);
+void bgraToNV12Reference(const VideoFrame& source, VideoFrame& destination);
 void nv12ToBGRA(const VideoFrame& source, VideoFrame& destination);
 // Limited-range copy of an NV12 frame (a full-range frame is compressed to 16...235 / 16...240).
 void nv12ToLimitedRange(const VideoFrame& source, VideoFrame& destination);

@@ -1,6 +1,7 @@
 #include "Audio/AudioBuffer.h"
 #include "Utilities/Error.h"
 #include "Video/VideoFrame.h"
+#include "AllocationCounting.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,16 @@ thread_local bool countingAllocations = false;
 thread_local size_t allocationCount = 0;
 }  // namespace
 
+namespace doziv::allocations {
+std::atomic<bool> countingOnAllThreads{false};
+std::atomic<size_t> countOnAllThreads{0};
+}  // namespace doziv::allocations
+
 void* operator new(size_t size) {
     if (countingAllocations)
         ++allocationCount;
+    if (doziv::allocations::countingOnAllThreads.load(std::memory_order_relaxed))
+        doziv::allocations::countOnAllThreads.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1))
         return p;
     throw std::bad_alloc();
