@@ -35,15 +35,20 @@ std::string startXvfb(int width, int height, pid_t* pid) {
     if (*pid == 0) {
         std::string fd = std::to_string(fds[1]);
         std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-auth",
-               "/dev/null", (char*)nullptr);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+               (char*)nullptr);
         _exit(127);
     }
     close(fds[1]);
     char buffer[32] = {};
     ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
     close(fds[0]);
-    if (n <= 0) return {};
+    if (n <= 0) {
+        kill(*pid, SIGTERM);
+        waitpid(*pid, nullptr, 0);
+        *pid = 0;
+        return {};
+    }
     return ":" + std::string(buffer, strcspn(buffer, "\n"));
 }
 
@@ -77,6 +82,19 @@ void grab(benchmark::State& state) {
         state.SkipWithError("no X display");
         return;
     }
+    auto stopXvfb = [&] {
+        if (xvfb > 0) {
+            kill(xvfb, SIGTERM);
+            waitpid(xvfb, nullptr, 0);
+        }
+    };
+    try {
+        X11Desktop probe(display.c_str());
+    } catch (const std::exception& e) {
+        stopXvfb();
+        state.SkipWithError(e.what());
+        return;
+    }
     // The back end directly: every grab counts, changed or idle.
     X11ScreenStreamBackend backend(display);
     SerialQueue queue("com.doziv.screencapture");
@@ -108,10 +126,7 @@ void grab(benchmark::State& state) {
     const double peer = ffmpegCpuPerFrame(display, width, height, 60);
     state.counters["ffmpeg_cpu_ms_per_frame"] = peer * 1000;
     if (peer > 0 && perFrame > 0) state.counters["ratio_vs_ffmpeg"] = perFrame / peer;
-    if (xvfb > 0) {
-        kill(xvfb, SIGTERM);
-        waitpid(xvfb, nullptr, 0);
-    }
+    stopXvfb();
 }
 
 }  // namespace

@@ -20,6 +20,11 @@ extern "C" {
 #include <xcb/xfixes.h>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -36,7 +41,42 @@ ScreenStreamBackendError streamError(int code, const std::string& text) {
     return ScreenStreamBackendError(ScreenStreamBackendError::kDomain, code, text);
 }
 
-// Source-over of a premultiplied ARGB cursor onto a BGRX image, alpha forced later.
+// One run of pixels, alpha forced to opaque; SSE2 where the target has it (every x86-64).
+void orAlphaRow(const uint8_t* src, uint8_t* dst, size_t pixels) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i alpha = _mm_set1_epi32(int(0xff000000u));
+    // Large frames bypass the cache on the way out: a 4K frame outgrows it anyway, and the stores then
+    // skip reading the destination first.
+    const bool streaming = pixels * 4 >= (size_t(4) << 20) && reinterpret_cast<uintptr_t>(dst) % 16 == 0;
+    for (; i + 16 <= pixels; i += 16) {
+        const __m128i* s = reinterpret_cast<const __m128i*>(src + i * 4);
+        __m128i* d = reinterpret_cast<__m128i*>(dst + i * 4);
+        __m128i a = _mm_loadu_si128(s), b = _mm_loadu_si128(s + 1), c = _mm_loadu_si128(s + 2),
+                e = _mm_loadu_si128(s + 3);
+        if (streaming) {
+            _mm_stream_si128(d, _mm_or_si128(a, alpha));
+            _mm_stream_si128(d + 1, _mm_or_si128(b, alpha));
+            _mm_stream_si128(d + 2, _mm_or_si128(c, alpha));
+            _mm_stream_si128(d + 3, _mm_or_si128(e, alpha));
+        } else {
+            _mm_storeu_si128(d, _mm_or_si128(a, alpha));
+            _mm_storeu_si128(d + 1, _mm_or_si128(b, alpha));
+            _mm_storeu_si128(d + 2, _mm_or_si128(c, alpha));
+            _mm_storeu_si128(d + 3, _mm_or_si128(e, alpha));
+        }
+    }
+    if (streaming) _mm_sfence();
+#endif
+    for (; i < pixels; ++i) {
+        uint32_t p;
+        std::memcpy(&p, src + i * 4, 4);
+        p |= 0xff000000u;
+        std::memcpy(dst + i * 4, &p, 4);
+    }
+}
+
+// Source-over of a premultiplied ARGB cursor onto a BGRX image; the alpha byte is left as it is.
 void compositeCursor(uint8_t* image, int width, int height, int stride, const uint32_t* cursor, int cw, int ch, int x0,
                      int y0) {
     for (int cy = 0; cy < ch; ++cy) {
@@ -55,6 +95,41 @@ void compositeCursor(uint8_t* image, int width, int height, int stride, const ui
         }
     }
 }
+
+// Copies BGRX rows into BGRA with the alpha byte set (X leaves the pad byte undefined).
+void copyOpaque(const uint8_t* src, size_t srcStride, uint8_t* dst, size_t dstStride, int width, int height) {
+    const size_t rowBytes = size_t(width) * 4;
+    if (srcStride == rowBytes && dstStride == rowBytes) {
+        orAlphaRow(src, dst, size_t(width) * size_t(height));
+        return;
+    }
+    for (int y = 0; y < height; ++y) orAlphaRow(src + size_t(y) * srcStride, dst + size_t(y) * dstStride, size_t(width));
+}
+
+// The XFixes cursor image, fetched again only when the server reports another cursor.
+struct CursorImage {
+    std::vector<uint32_t> pixels;  // premultiplied ARGB
+    int width = 0, height = 0, xhot = 0, yhot = 0;
+    uint32_t serial = 0;
+    bool valid = false;
+    void invalidate() { valid = false; }
+    void load(xcb_xfixes_get_cursor_image_reply_t* reply) {
+        valid = false;
+        if (!reply) return;
+        const uint32_t* data = xcb_xfixes_get_cursor_image_cursor_image(reply);
+        const size_t count = size_t(reply->width) * reply->height;
+        if (size_t(xcb_xfixes_get_cursor_image_cursor_image_length(reply)) >= count) {
+            pixels.assign(data, data + count);
+            width = reply->width;
+            height = reply->height;
+            xhot = reply->xhot;
+            yhot = reply->yhot;
+            serial = reply->cursor_serial;
+            valid = true;
+        }
+        free(reply);
+    }
+};
 
 class X11ScreenStream : public ScreenStream, public std::enable_shared_from_this<X11ScreenStream> {
 public:
@@ -181,6 +256,17 @@ private:
         const xcb_query_extension_reply_t* damageExt = xcb_get_extension_data(c, &xcb_damage_id);
         xcb_damage_damage_t damage = xcb_generate_id(c);
         xcb_damage_create(c, damage, desktop_->root(), XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+        // A display or region stream follows its monitor through mode changes and moves.
+        const xcb_query_extension_reply_t* randrExt = xcb_get_extension_data(c, &xcb_randr_id);
+        const bool watchRandR = randrExt && randrExt->present;
+        if (watchRandR)
+            xcb_randr_select_input(c, desktop_->root(),
+                                   XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                                       XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
+        const xcb_query_extension_reply_t* fixesExt = xcb_get_extension_data(c, &xcb_xfixes_id);
+        const bool watchCursor = fixesExt && fixesExt->present;
+        if (watchCursor)
+            xcb_xfixes_select_cursor_input(c, desktop_->root(), XCB_XFIXES_CURSOR_NOTIFY_MASK_DISPLAY_CURSOR);
         xcb_flush(c);
 
         auto pool = FramePool::make(PixelFormat::BGRA, int(configuration_.width), int(configuration_.height), 6);
@@ -191,6 +277,7 @@ private:
         bool first = true;
         int lastCursorX = -1, lastCursorY = -1;
         uint32_t lastCursorSerial = 0;
+        CursorImage cursor;
 
         for (;;) {
             StreamConfiguration config;
@@ -213,10 +300,16 @@ private:
             if (next < now) next = now + interval;  // late: skip, never burst
 
             bool dirty = first || forced;
+            bool geometryChanged = false;
             while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
-                if (damageExt && damageExt->present &&
-                    (event->response_type & 0x7f) == damageExt->first_event + XCB_DAMAGE_NOTIFY)
+                const int type = event->response_type & 0x7f;
+                if (damageExt && damageExt->present && type == damageExt->first_event + XCB_DAMAGE_NOTIFY)
                     dirty = true;
+                else if (watchRandR && (type == randrExt->first_event + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
+                                        type == randrExt->first_event + XCB_RANDR_NOTIFY))
+                    geometryChanged = true;
+                else if (watchCursor && type == fixesExt->first_event + XCB_XFIXES_CURSOR_NOTIFY)
+                    cursor.invalidate();
                 free(event);
             }
             if (dirty) xcb_damage_subtract(c, damage, XCB_NONE, XCB_NONE);
@@ -234,6 +327,13 @@ private:
                 fail("Capture source not found");
                 break;
             }
+            if (geometryChanged && !first && filter_.kind == ContentFilter::Kind::display) {
+                if (!locateSource()) {
+                    fail("The captured display is gone");
+                    break;
+                }
+                dirty = true;
+            }
             first = false;
             if (inFlight.load() >= std::max(1, config.queueDepth) || !handler || !queue) continue;
 
@@ -242,12 +342,28 @@ private:
                 fail("No shared memory for the grab");
                 break;
             }
+            // The pointer (and the cursor image when it changed) are asked before the grab's reply is
+            // awaited, so the frame costs one round trip.
+            std::optional<xcb_query_pointer_cookie_t> pointerCookie;
+            std::optional<xcb_xfixes_get_cursor_image_cookie_t> imageCookie;
+            if (config.showsCursor) {
+                pointerCookie = xcb_query_pointer(c, desktop_->root());
+                if (!cursor.valid || !watchCursor) imageCookie = xcb_xfixes_get_cursor_image(c);
+            }
             xcb_generic_error_t* error = nullptr;
             free(xcb_shm_get_image_reply(
                 c,
                 xcb_shm_get_image(c, desktop_->root(), int16_t(source_.minX()), int16_t(source_.minY()), uint16_t(sw),
                                   uint16_t(sh), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment_, 0),
                 &error));
+            std::optional<std::pair<int, int>> pointer;
+            if (pointerCookie) {
+                if (auto* reply = xcb_query_pointer_reply(c, *pointerCookie, nullptr)) {
+                    if (reply->same_screen) pointer = std::make_pair(int(reply->root_x), int(reply->root_y));
+                    free(reply);
+                }
+            }
+            if (imageCookie) cursor.load(xcb_xfixes_get_cursor_image_reply(c, *imageCookie, nullptr));
             if (error) {
                 free(error);
                 // The screen shrank under the grab: find the source again once, else stop.
@@ -257,30 +373,28 @@ private:
                 }
                 continue;
             }
-            if (config.showsCursor) {
-                xcb_xfixes_get_cursor_image_reply_t* cursor =
-                    xcb_xfixes_get_cursor_image_reply(c, xcb_xfixes_get_cursor_image(c), nullptr);
-                if (cursor) {
-                    if (cursor->x != lastCursorX || cursor->y != lastCursorY || cursor->cursor_serial != lastCursorSerial)
-                        dirty = true;
-                    lastCursorX = cursor->x;
-                    lastCursorY = cursor->y;
-                    lastCursorSerial = cursor->cursor_serial;
-                    compositeCursor(shmAddress_, sw, sh, sw * 4, xcb_xfixes_get_cursor_image_cursor_image(cursor),
-                                    cursor->width, cursor->height, cursor->x - cursor->xhot - int(source_.minX()),
-                                    cursor->y - cursor->yhot - int(source_.minY()));
-                    free(cursor);
-                }
+            const bool drawCursor = config.showsCursor && pointer && cursor.valid;
+            if (drawCursor && (pointer->first != lastCursorX || pointer->second != lastCursorY ||
+                               cursor.serial != lastCursorSerial))
+                dirty = true;
+            if (drawCursor) {
+                lastCursorX = pointer->first;
+                lastCursorY = pointer->second;
+                lastCursorSerial = cursor.serial;
             }
+            const int cursorX = drawCursor ? pointer->first - cursor.xhot - int(source_.minX()) : 0;
+            const int cursorY = drawCursor ? pointer->second - cursor.yhot - int(source_.minY()) : 0;
 
             auto frame = pool->acquire();
             if (sw == frame->width() && sh == frame->height()) {
-                for (int y = 0; y < sh; ++y) {
-                    const uint32_t* src = reinterpret_cast<const uint32_t*>(shmAddress_ + size_t(y) * sw * 4);
-                    uint32_t* dst = reinterpret_cast<uint32_t*>(frame->data() + size_t(y) * frame->stride());
-                    for (int x = 0; x < sw; ++x) dst[x] = src[x] | 0xff000000u;  // X leaves the pad byte undefined
-                }
+                copyOpaque(shmAddress_, size_t(sw) * 4, frame->data(), size_t(frame->stride()), sw, sh);
+                if (drawCursor)
+                    compositeCursor(frame->data(), sw, sh, frame->stride(), cursor.pixels.data(), cursor.width,
+                                    cursor.height, cursorX, cursorY);
             } else {
+                if (drawCursor)
+                    compositeCursor(shmAddress_, sw, sh, sw * 4, cursor.pixels.data(), cursor.width, cursor.height,
+                                    cursorX, cursorY);
                 scaler = sws_getCachedContext(scaler, sw, sh, AV_PIX_FMT_BGR0, frame->width(), frame->height(),
                                               AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
                 const uint8_t* srcPlanes[1] = {shmAddress_};
