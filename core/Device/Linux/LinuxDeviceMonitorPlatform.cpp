@@ -1,11 +1,9 @@
-// The device monitor's platform on Linux: cameras from udev (video4linux), microphones from the
-// sound server's source list (PulseAudio or PipeWire's Pulse server), displays from RandR change
-// notifications, diffed against the previous monitor list.
-#include "Audio/Linux/PulseContext.h"
+// The device monitor's platform on Linux: cameras and microphones from the device platform's hot-plug
+// (udev video4linux, the sound server's sources), displays from RandR change notifications, diffed
+// against the previous monitor list.
 #include "Device/DeviceMonitor.h"
 #include "Device/Linux/LinuxDevicePlatform.h"
 #include "Device/Linux/X11Desktop.h"
-#include "Utilities/SerialQueue.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -34,11 +32,10 @@ public:
 
         udev_ = std::make_unique<LinuxDevicePlatform>();
         udev_->startHotplugMonitoring([this](const HotplugNotification& n) {
-            // Microphones come from the sound server, which names them as the enumerator does.
-            if (n.mediaKind != "camera") return;
-            deliverDevice(n.connected, CaptureDevice{n.uniqueID, n.localizedName, true, false});
+            const bool camera = n.mediaKind == "camera";
+            if (!camera && n.mediaKind != "microphone") return;
+            deliverDevice(n.connected, CaptureDevice{n.uniqueID, n.localizedName, camera, !camera});
         });
-        startPulse();
         startRandR();
     }
 
@@ -47,11 +44,7 @@ public:
         if (!observing_) return;
         observing_ = false;
         guard.unlock();
-        if (pulse_ && pulseHandler_) pulse_->removeEventHandler(pulseHandler_);
-        pulseHandler_ = 0;
-        // Hand-offs already queued finish before the handlers go.
-        pulseQueue_.sync([] {});
-        udev_.reset();
+        udev_.reset();  // its watchers stop, and finish what they queued, before the handlers go
         if (randrThread_.joinable()) {
             char byte = 1;
             [[maybe_unused]] auto written = write(stopPipe_[1], &byte, 1);
@@ -92,40 +85,6 @@ private:
             handler = onDisplay_;
         }
         if (handler) handler(id, flags);
-    }
-
-    void startPulse() {
-        try {
-            pulse_ = PulseContext::shared();
-        } catch (const Error&) {
-            return;  // no sound server: no microphone notices
-        }
-        pulseQueue_.sync([this] { refreshSources(false); });
-        pulseHandler_ = pulse_->addEventHandler([this](const PulseContext::Event& event) {
-            if (event.facility != PulseContext::EventFacility::source ||
-                event.type == PulseContext::EventType::changed)
-                return;
-            // The main-loop thread only hands off; the list is read on our queue.
-            pulseQueue_.async([this] { refreshSources(true); });
-        });
-    }
-
-    // Compares the input list with the last one; a removed source can no longer be asked its name.
-    void refreshSources(bool report) {
-        std::map<std::string, std::string> now;
-        try {
-            for (const auto& source : pulse_->sources())
-                if (!source.isMonitor) now.emplace(source.name, source.description.empty() ? source.name : source.description);
-        } catch (const Error&) {
-            return;
-        }
-        if (report) {
-            for (const auto& [name, description] : now)
-                if (!sources_.count(name)) deliverDevice(true, CaptureDevice{name, description, false, true});
-            for (const auto& [name, description] : sources_)
-                if (!now.count(name)) deliverDevice(false, CaptureDevice{name, description, false, true});
-        }
-        sources_ = std::move(now);
     }
 
     struct Placement {
@@ -188,12 +147,8 @@ private:
     DeviceHandler onDevice_;
     DisplayHandler onDisplay_;
     std::unique_ptr<LinuxDevicePlatform> udev_;
-    std::shared_ptr<PulseContext> pulse_;
-    uint64_t pulseHandler_ = 0;
-    std::map<std::string, std::string> sources_;  // on pulseQueue_
     std::thread randrThread_;
     int stopPipe_[2] = {-1, -1};
-    SerialQueue pulseQueue_{"com.doziv.devicemonitor.pulse"};
 };
 
 }  // namespace

@@ -1,14 +1,14 @@
 #include "Device/Linux/LinuxDevicePlatform.h"
 
+#include "Camera/Linux/UdevCameraMonitor.h"
 #include "Device/DeviceEnumerator.h"
+#include "Device/Linux/CameraHotplugTranslator.h"
+#include "Device/Linux/PulseSourceWatcher.h"
 #include "Device/Linux/PulseDeviceList.h"
 #include "Device/Linux/V4L2DeviceList.h"
 #include "Device/Linux/X11Desktop.h"
 #include "Utilities/Log.h"
 
-#include <fcntl.h>
-#include <libudev.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -28,13 +28,9 @@ LinuxDevicePlatform::LinuxDevicePlatform() {
 }
 
 LinuxDevicePlatform::~LinuxDevicePlatform() {
-    if (stopPipe_[1] >= 0) {
-        char c = 0;
-        (void)!write(stopPipe_[1], &c, 1);
-    }
-    if (udevThread_.joinable()) udevThread_.join();
-    for (int fd : stopPipe_)
-        if (fd >= 0) close(fd);
+    // Watchers first: their threads call into the translator.
+    cameraMonitor_.reset();
+    sourceWatcher_.reset();
 }
 
 DevicePermissions LinuxDevicePlatform::checkPermissions() {
@@ -94,46 +90,18 @@ std::vector<WindowListEntry> LinuxDevicePlatform::windows(bool onScreenOnly) {
 }
 
 void LinuxDevicePlatform::startHotplugMonitoring(std::function<void(const HotplugNotification&)> handler) {
-    if (udevThread_.joinable() || pipe2(stopPipe_, O_CLOEXEC) != 0) return;
-    udevThread_ = std::thread([handler = std::move(handler), stopFd = stopPipe_[0]] {
-        udev* context = udev_new();
-        if (!context) return;
-        udev_monitor* monitor = udev_monitor_new_from_netlink(context, "udev");
-        if (!monitor) {
-            udev_unref(context);
-            return;
-        }
-        udev_monitor_filter_add_match_subsystem_devtype(monitor, "video4linux", nullptr);
-        udev_monitor_filter_add_match_subsystem_devtype(monitor, "sound", nullptr);
-        udev_monitor_enable_receiving(monitor);
-        pollfd fds[2] = {{udev_monitor_get_fd(monitor), POLLIN, 0}, {stopFd, POLLIN, 0}};
-        while (poll(fds, 2, -1) >= 0 && !(fds[1].revents & POLLIN)) {
-            if (!(fds[0].revents & POLLIN)) continue;
-            udev_device* device = udev_monitor_receive_device(monitor);
-            if (!device) continue;
-            std::string action = udev_device_get_action(device) ? udev_device_get_action(device) : "";
-            std::string subsystem = udev_device_get_subsystem(device) ? udev_device_get_subsystem(device) : "";
-            const char* node = udev_device_get_devnode(device);
-            if ((action == "add" || action == "remove") && node) {
-                HotplugNotification n;
-                n.connected = action == "add";
-                n.mediaKind = subsystem == "video4linux" ? "camera" : subsystem == "sound" ? "microphone" : "unknown";
-                const char* name = udev_device_get_property_value(device, "ID_V4L_PRODUCT");
-                if (!name) name = udev_device_get_property_value(device, "ID_MODEL");
-                n.localizedName = name ? name : node;
-                n.uniqueID = node;
-                if (n.connected && n.mediaKind == "camera")
-                    if (auto d = V4L2DeviceList::describe(node)) {
-                        n.uniqueID = d->uniqueID;
-                        n.localizedName = d->localizedName;
-                    }
-                handler(n);
-            }
-            udev_device_unref(device);
-        }
-        udev_monitor_unref(monitor);
-        udev_unref(context);
+    if (cameraIds_) return;
+    cameraIds_ = std::make_unique<CameraHotplugTranslator>(&V4L2DeviceList::describe);
+    cameraIds_->seed(V4L2DeviceList::nodes());
+    cameraMonitor_ = std::make_unique<UdevCameraMonitor>([this, handler](const UdevCameraMonitor::Change& change) {
+        if (change.devnode.empty()) return;
+        std::optional<HotplugNotification> notification;
+        if (change.action == UdevCameraMonitor::Action::add) notification = cameraIds_->nodeAdded(change.devnode);
+        else if (change.action == UdevCameraMonitor::Action::remove) notification = cameraIds_->nodeRemoved(change.devnode);
+        if (notification) handler(*notification);
     });
+    cameraMonitor_->start();
+    sourceWatcher_ = std::make_unique<PulseSourceWatcher>(handler);
 }
 
 }  // namespace doziv

@@ -1,11 +1,9 @@
 #pragma once
-// The device platform on Linux: V4L2 cameras, PulseAudio sources, RandR displays, X client windows,
-// udev camera hot-plug.
+// The device platform on Linux: V4L2 cameras, PulseAudio sources, RandR displays, X client windows;
+// camera hot-plug from udev, microphone hot-plug from the sound server.
 #include "Device/DevicePlatform.h"
 
-#include <atomic>
 #include <memory>
-#include <thread>
 
 namespace doziv {
 
@@ -23,8 +21,9 @@ public:
     void startHotplugMonitoring(std::function<void(const HotplugNotification&)> handler) override;
 
 private:
-    std::thread udevThread_;
-    int stopPipe_[2] = {-1, -1};
+    std::unique_ptr<class CameraHotplugTranslator> cameraIds_;
+    std::unique_ptr<class UdevCameraMonitor> cameraMonitor_;
+    std::unique_ptr<class PulseSourceWatcher> sourceWatcher_;
 };
 
 }  // namespace doziv

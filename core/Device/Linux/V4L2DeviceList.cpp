@@ -80,7 +80,7 @@ std::optional<CaptureDeviceDescription> describe(const std::string& path) {
     return d;
 }
 
-std::vector<CaptureDeviceDescription> list() {
+std::vector<std::string> nodes() {
     std::vector<std::string> nodes;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator("/dev", ec)) {
@@ -90,8 +90,12 @@ std::vector<CaptureDeviceDescription> list() {
     std::sort(nodes.begin(), nodes.end(), [](const std::string& a, const std::string& b) {
         return a.size() != b.size() ? a.size() < b.size() : a < b;
     });
+    return nodes;
+}
+
+std::vector<CaptureDeviceDescription> list() {
     std::vector<CaptureDeviceDescription> result;
-    for (const auto& node : nodes)
+    for (const auto& node : nodes())
         if (auto d = describe(node)) result.push_back(std::move(*d));
     return result;
 }
