@@ -119,6 +119,9 @@ void RecordingCoordinator::cleanup(bool preserveCrashMarker) {
     if (inlineRun) printLog("[Coordinator] ⚠️ cleanup() called from writerQueue - executing directly");
     std::shared_ptr<CameraSidecar> sidecar;
     std::shared_ptr<SimpleAudioMixer> mixer;
+    // Every path that ends a session passes here: no source or sampling may outlive it.
+    stopSystemAudioCapture();
+    stopMemoryMonitoring();
     onWriterQueueSync([&] {
         printLog("[Coordinator] Cleaning up resources{}", inlineRun ? " (already on writerQueue)" : " with barrier sync");
         sessionMetrics.finalize();

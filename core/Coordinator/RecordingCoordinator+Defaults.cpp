@@ -1,7 +1,8 @@
 // The Linux collaborators the coordinator uses when its host supplies none: the FFmpeg master writer,
-// the microphone manager over PulseAudio, the X11 screen stream, the V4L2 cameras with their sidecar
-// writer, and the free-space monitor.
+// the microphone manager over PulseAudio, the X11 screen stream, system audio from the default sink's
+// monitor, the V4L2 cameras with their sidecar writer, and the free-space monitor.
 #include "Audio/AudioCaptureManager.h"
+#include "Audio/SystemAudioCapture.h"
 #include "Camera/CameraCaptureManager.h"
 #include "Camera/CameraSidecarWriter.h"
 #include "Camera/Linux/V4L2CameraLayer.h"
@@ -74,6 +75,49 @@ public:
     std::shared_ptr<CameraSidecarWriter> writer;
 };
 
+// The monitor of the default sink through SystemAudioCapture. The adapter is the capture's delegate;
+// a delivery and stop() exclude each other so no buffer follows the stop.
+class SystemAudioCaptureAdapter final : public RecordingCoordinator::SystemAudioSource,
+                                        public SystemAudioCaptureDelegate,
+                                        public std::enable_shared_from_this<SystemAudioCaptureAdapter> {
+public:
+    void start(int sampleRate, int channelCount, BufferHandler onBuffer, StopHandler onStop) override {
+        {
+            std::lock_guard guard(lock_);
+            onBuffer_ = std::move(onBuffer);
+            onStop_ = std::move(onStop);
+        }
+        capture_->setDelegate(weak_from_this());
+        capture_->startCapture({}, sampleRate, channelCount);
+    }
+    void stop() override {
+        capture_->stopCapture();
+        std::lock_guard guard(lock_);
+        onBuffer_ = nullptr;
+        onStop_ = nullptr;
+    }
+    void systemAudioCaptureDidOutput(SystemAudioCapture&, const AudioBuffer& buffer) override {
+        std::lock_guard guard(lock_);
+        if (onBuffer_) onBuffer_(buffer);
+    }
+    void systemAudioCaptureDidEncounterError(SystemAudioCapture&, const Error& error) override {
+        StopHandler handler;
+        {
+            std::lock_guard guard(lock_);
+            handler = std::move(onStop_);
+            onStop_ = nullptr;
+            onBuffer_ = nullptr;
+        }
+        if (handler) handler(error);
+    }
+
+private:
+    std::shared_ptr<SystemAudioCapture> capture_ = SystemAudioCapture::create();
+    std::mutex lock_;
+    BufferHandler onBuffer_;
+    StopHandler onStop_;
+};
+
 // The V4L2 cameras with udev hot-plug; none when the machine offers no camera layer.
 std::shared_ptr<CameraCaptureService> makeDefaultCameraManager() {
     try {
@@ -107,6 +151,11 @@ void RecordingCoordinator::installDefaultEnvironment(Environment& env) {
         } catch (const std::exception& error) {
             printLog("[Coordinator] ⚠️ Screen capture unavailable: {}", error.what());
         }
+    }
+    if (!env.makeSystemAudioSource) {
+        env.makeSystemAudioSource = []() -> std::shared_ptr<SystemAudioSource> {
+            return std::make_shared<SystemAudioCaptureAdapter>();
+        };
     }
     if (!env.cameraCaptureManager) env.cameraCaptureManager = makeDefaultCameraManager();
     if (!env.makeCameraSidecar) {

@@ -112,6 +112,7 @@ void RecordingCoordinator::addStatusErrorOnce(const std::string& text) {
 void RecordingCoordinator::stopAllCaptureForWriterFailure() {
     if (audioCaptureManager) audioCaptureManager->stop();
     if (screenCaptureManager) screenCaptureManager->stop();
+    stopSystemAudioCapture();
     if (cameraCaptureManager) cameraCaptureManager->stop();
     if (diskSpaceMonitor) diskSpaceMonitor->stopMonitoring();
 }

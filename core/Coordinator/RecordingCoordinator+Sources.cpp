@@ -90,6 +90,12 @@ void RecordingCoordinator::startCaptureSources(const RecordingConfiguration& con
         }
         printLog("[Coordinator] Screen capture started successfully");
     }
+    try {
+        startSystemAudioCapture(configuration);
+    } catch (const std::exception& error) {
+        fail(error);
+        throw;
+    }
     // Camera.
     if (!effectiveCaptureCamera) {
         printLog("[Coordinator] NOT starting camera capture (effectiveCaptureCamera=false)");
@@ -132,6 +138,52 @@ void RecordingCoordinator::startCaptureSources(const RecordingConfiguration& con
     }
     startCameraSidecarIfNeeded(configuration);
     setupMemoryMonitoring();
+}
+
+void RecordingCoordinator::startSystemAudioCapture(const RecordingConfiguration& configuration) {
+    stopSystemAudioCapture();
+    if (!effectiveCaptureSystemAudio) return;
+    auto source = environment.makeSystemAudioSource ? environment.makeSystemAudioSource() : nullptr;
+    if (!source) {
+        printLog("[Coordinator] ⚠️ No system audio source on this system - recording without system audio");
+        return;
+    }
+    std::weak_ptr<RecordingCoordinator> weak = weak_from_this();
+    source->start(
+        static_cast<int>(configuration.audioSampleRate), configuration.audioChannels,
+        [weak](const AudioBuffer& buffer) {
+            auto self = weak.lock();
+            if (!self) return;
+            // The monitor's clock is mapped like any capture clock: anchored at its first buffer.
+            auto aligned = self->timestampSynchronizer->captureAlignedAudioTime(buffer, "system");
+            if (!aligned) return;
+            AudioBuffer moved = buffer;
+            moved.pts = *aligned;
+            self->receiveSystemAudio(moved);
+        },
+        [weak](const Error& error) {
+            auto self = weak.lock();
+            if (!self) return;
+            printLog("[Coordinator] ⚠️ System audio capture stopped: {}", error.description());
+            self->sendEvent(RecordingSessionEvent::Warning{"System audio capture stopped: " + error.description()});
+        });
+    {
+        std::lock_guard guard(systemAudioSourceLock);
+        systemAudioSource = source;
+    }
+    printLog("[Coordinator] System audio capture started");
+}
+
+void RecordingCoordinator::stopSystemAudioCapture() {
+    std::shared_ptr<SystemAudioSource> source;
+    {
+        std::lock_guard guard(systemAudioSourceLock);
+        source = std::move(systemAudioSource);
+        systemAudioSource.reset();
+    }
+    if (!source) return;
+    source->stop();
+    printLog("[Coordinator] System audio capture stopped");
 }
 
 void RecordingCoordinator::startCameraSidecarIfNeeded(const RecordingConfiguration& configuration) {

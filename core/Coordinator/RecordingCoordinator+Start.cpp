@@ -249,6 +249,7 @@ void RecordingCoordinator::cleanupAfterError() {
     printLog("[Coordinator] Performing error cleanup");
     if (audioCaptureManager) audioCaptureManager->stop();
     if (screenCaptureManager) screenCaptureManager->stop();
+    stopSystemAudioCapture();
     if (cameraCaptureManager) cameraCaptureManager->stop();
     if (diskSpaceMonitor) diskSpaceMonitor->stopMonitoring();
     std::shared_ptr<MasterWriter> writer;

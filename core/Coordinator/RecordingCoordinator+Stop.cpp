@@ -22,6 +22,7 @@ void RecordingCoordinator::onWriterQueueSync(const std::function<void()>& work) 
 void RecordingCoordinator::stopSourcesForStop() {
     if (audioCaptureManager) audioCaptureManager->stop();
     if (screenCaptureManager) screenCaptureManager->stop();
+    stopSystemAudioCapture();
     if (cameraCaptureManager) cameraCaptureManager->stop();
 }
 

@@ -101,6 +101,19 @@ public:
         std::function<void()> onFailure;
     };
 
+    // The computer's sound output (on Linux the monitor of the default sink).
+    class SystemAudioSource {
+    public:
+        using BufferHandler = std::function<void(const AudioBuffer&)>;
+        using StopHandler = std::function<void(const Error&)>;
+        virtual ~SystemAudioSource() = default;
+        // Buffers carry host-clock capture times and arrive on the source's own thread; `onStop`
+        // hears a stream that ended on its own. Throws when the capture cannot start.
+        virtual void start(int sampleRate, int channelCount, BufferHandler onBuffer, StopHandler onStop) = 0;
+        // Idempotent; no buffer arrives after it returns.
+        virtual void stop() = 0;
+    };
+
     // Free space of the output's volume, with the thresholds the start and the monitor use.
     class DiskSpace {
     public:
@@ -131,6 +144,8 @@ public:
                                                            std::optional<std::string> deviceId)>
             makeAudioCaptureManager;
         std::shared_ptr<ScreenCaptureService> screenCaptureManager;
+        // Made at each start that records system audio; a null result records none.
+        std::function<std::shared_ptr<SystemAudioSource>()> makeSystemAudioSource;
         std::shared_ptr<CameraCaptureService> cameraCaptureManager;
         // Null result: no sidecar recording on this system.
         std::function<std::shared_ptr<CameraSidecar>(const Path& url, int width, int height, int frameRate,
@@ -390,6 +405,9 @@ private:
     void startCaptureSources(const RecordingConfiguration& configuration);
     ScreenCaptureConfiguration makeScreenCaptureConfiguration(const RecordingConfiguration& configuration) const;
     void startCameraSidecarIfNeeded(const RecordingConfiguration& configuration);
+    void startSystemAudioCapture(const RecordingConfiguration& configuration);
+    // Every end of a session calls it; idempotent.
+    void stopSystemAudioCapture();
     void cleanupAfterError();
     void checkConfigurationSupported(const RecordingConfiguration& configuration) const;
 
@@ -431,6 +449,8 @@ public:
     std::shared_ptr<AudioCaptureService> audioCaptureManager;
     std::shared_ptr<ScreenCaptureService> screenCaptureManager;
     std::shared_ptr<CameraCaptureService> cameraCaptureManager;
+    std::shared_ptr<SystemAudioSource> systemAudioSource;  // under systemAudioSourceLock
+    std::mutex systemAudioSourceLock;
     std::shared_ptr<TimestampSynchronizer> timestampSynchronizer;
     DriftMonitor driftMonitor;
     RecordingSessionStateMachine stateMachine;

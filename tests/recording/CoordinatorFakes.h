@@ -127,6 +127,40 @@ struct FakeMicrophone : AudioCaptureService {
     AudioBufferCallback onBuffer;
 };
 
+// The sink monitor: counts starts and stops, hands buffers in as the capture thread would.
+struct FakeSystemAudio : RecordingCoordinator::SystemAudioSource {
+    void start(int rate, int channels, BufferHandler buffer, StopHandler stop) override {
+        if (failure) std::rethrow_exception(failure);
+        std::lock_guard guard(lock);
+        ++starts;
+        sampleRate = rate;
+        channelCount = channels;
+        onBuffer = std::move(buffer);
+        onStop = std::move(stop);
+        running = true;
+    }
+    void stop() override {
+        std::lock_guard guard(lock);
+        if (running) ++stops;
+        running = false;
+        onBuffer = nullptr;
+    }
+    void deliver(const AudioBuffer& buffer) {
+        BufferHandler handler;
+        {
+            std::lock_guard guard(lock);
+            handler = onBuffer;
+        }
+        if (handler) handler(buffer);
+    }
+    std::mutex lock;
+    int starts = 0, stops = 0, sampleRate = 0, channelCount = 0;
+    bool running = false;
+    std::exception_ptr failure;
+    BufferHandler onBuffer;
+    StopHandler onStop;
+};
+
 struct FakeDisk : RecordingCoordinator::DiskSpace {
     Check canStartRecording(const std::optional<std::filesystem::path>&) override { return evaluate(available); }
     void startMonitoring(std::chrono::seconds interval, const std::optional<std::filesystem::path>&) override {
@@ -224,6 +258,11 @@ public:
             return microphone;
         };
         env.screenCaptureManager = screen;
+        env.makeSystemAudioSource = [this] {
+            systemAudio = std::make_shared<FakeSystemAudio>();
+            systemAudio->failure = systemAudioFailure;
+            return systemAudio;
+        };
         env.diskSpace = disk;
         env.screenCapturePermission = [this] { return screen->permission; };
         env.defaults = defaults;
@@ -284,6 +323,8 @@ public:
     std::shared_ptr<FakeScreen> screen = std::make_shared<FakeScreen>();
     std::shared_ptr<FakeDisk> disk = std::make_shared<FakeDisk>();
     std::shared_ptr<FakeMicrophone> microphone;
+    std::shared_ptr<FakeSystemAudio> systemAudio;  // the last one made
+    std::exception_ptr systemAudioFailure;
     std::shared_ptr<FakeWriter> lastWriter;
     bool failWriterStart = false;
     bool autoComplete = true;

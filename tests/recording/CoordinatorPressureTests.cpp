@@ -249,8 +249,7 @@ TEST_F(CoordinatorPressureTest, OneMonitorSamplesEverySessionAndRestsBetweenThem
     EXPECT_TRUE(memory->fireTick());
     EXPECT_EQ(c->droppedFrameCount, 2);
     stopWithFrames();
-    // The first tick after the session ends the sampling.
-    EXPECT_TRUE(memory->fireTick());
+    // The session's clean-up ends the sampling at once.
     EXPECT_FALSE(memory->fireTick());
 
     c->performStartRecording(configuration("second.mp4"));
