@@ -1,5 +1,7 @@
 #include "Utilities/ThreadPool.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 
 namespace doziv {
@@ -78,6 +80,8 @@ void ThreadPool::work(Job& job, std::unique_lock<std::mutex>& lock) {
 }
 
 void ThreadPool::workerLoop() {
+    // Otherwise workers carry the name of whichever thread first used the pool.
+    pthread_setname_np(pthread_self(), "doziv.pool");
     std::unique_lock lock(mutex_);
     while (true) {
         wake_.wait(lock, [&] { return closing_ || jobs_ != nullptr; });

@@ -209,6 +209,18 @@ bool AssetWriterInput::append(std::shared_ptr<const VideoFrame> frame) {
     }
     if (!reserveSlot())
         return false;
+    if (frame->format() == PixelFormat::BGRA || frame->fullRange()) {
+        // Encoders take limited-range BT.709 NV12. Up to the bound wait in the queue, and the encoder
+        // copies the picture in, so the pool stays that small.
+        if (!nv12Pool_)
+            nv12Pool_ = FramePool::make(PixelFormat::NV12, width_, height_, bound_ + 2);
+        auto converted = nv12Pool_->acquire();
+        if (frame->format() == PixelFormat::BGRA)
+            PixelConversion::bgraToNV12(*frame, *converted);
+        else
+            PixelConversion::nv12ToLimitedRange(*frame, *converted);
+        frame = std::move(converted);
+    }
     AssetWriterImpl* impl = writer.get();
     const size_t index = trackIndex_;
     writer->queue.async([impl, index, frame = std::move(frame)] {
@@ -778,7 +790,7 @@ void AssetWriterImpl::encodeVideo(Track& track, const std::shared_ptr<const Vide
     track.lastPts = pts;
     track.durations[pts] = duration;
 
-    // Encoders take limited-range BT.709 NV12.
+    // Inputs convert as they append; this covers any frame that reaches here unconverted.
     std::shared_ptr<const VideoFrame> nv12 = frame;
     if (frame->format() == PixelFormat::BGRA || frame->fullRange()) {
         auto converted = track.nv12Pool->acquire();

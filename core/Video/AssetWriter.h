@@ -54,7 +54,8 @@ public:
     // Blocks until the input can take more, or the writer stopped writing. Returns readiness.
     bool waitUntilReadyForMoreMediaData() const;
 
-    // BGRA or NV12 frames at the output size; the frame is held (not copied) until encoded.
+    // BGRA or NV12 frames at the output size. A limited-range NV12 frame is held (not copied) until
+    // encoded; others are converted before append returns and released then.
     // Returns false when the writer is not writing, the input is finished or not ready, or the frame
     // does not fit the track.
     bool append(std::shared_ptr<const VideoFrame> frame);
@@ -75,6 +76,9 @@ private:
     const detail::AssetWriterImpl* maker_ = nullptr;  // the writer that made it (only it may add it)
     size_t trackIndex_ = 0;
     int width_ = 0, height_ = 0;  // video only
+    // BGRA (and full-range NV12) frames become limited-range NV12 here, on the appending thread, so
+    // converting one frame overlaps encoding the previous one on the writer's queue.
+    std::shared_ptr<FramePool> nv12Pool_;
     // Queue depth of this input; waiters wake on changes.
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
