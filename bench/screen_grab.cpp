@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <xcb/xcb.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <thread>
 
@@ -27,29 +30,39 @@ double cpuSeconds(int who) {
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Starts a private Xvfb of the given size; returns its display name, or "" on failure.
+// Starts a private Xvfb of the given size; returns its display name, or "" on failure. Display
+// numbers are shared with servers of other sessions (a name reaches the abstract socket first), so a
+// random number is tried until the server answering is our own child.
 std::string startXvfb(int width, int height, pid_t* pid) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    *pid = fork();
-    if (*pid == 0) {
-        std::string fd = std::to_string(fds[1]);
-        std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-               (char*)nullptr);
-        _exit(127);
-    }
-    close(fds[1]);
-    char buffer[32] = {};
-    ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
-    close(fds[0]);
-    if (n <= 0) {
+    std::srand(unsigned(getpid()) ^ unsigned(time(nullptr)));
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const std::string name = ":" + std::to_string(200 + std::rand() % 700);
+        *pid = fork();
+        if (*pid == 0) {
+            execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen.c_str(), "-noreset", "-nolisten", "tcp",
+                   "-nolisten", "local", (char*)nullptr);
+            _exit(127);
+        }
+        for (int i = 0; i < 100 && *pid > 0 && waitpid(*pid, nullptr, WNOHANG) == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            try {
+                X11Desktop probe(name.c_str());
+                ucred peer{};
+                socklen_t size = sizeof peer;
+                if (getsockopt(xcb_get_file_descriptor(probe.connection()), SOL_SOCKET, SO_PEERCRED, &peer, &size) ==
+                        0 &&
+                    peer.pid == *pid)
+                    return name;
+                break;  // someone else's server
+            } catch (const X11Error&) {
+            }
+        }
         kill(*pid, SIGTERM);
         waitpid(*pid, nullptr, 0);
         *pid = 0;
-        return {};
     }
-    return ":" + std::string(buffer, strcspn(buffer, "\n"));
+    return {};
 }
 
 std::string displayFor(int width, int height, pid_t* privatePid) {
