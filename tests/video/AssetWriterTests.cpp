@@ -1,4 +1,5 @@
 #include "MediaTestSupport.h"
+#include "Video/AssetReader.h"
 #include "Video/AssetWriter.h"
 #include "Video/VideoEncoderSettings.h"
 
@@ -145,6 +146,51 @@ TEST(AssetWriter, DropsFramesWhoseTimeIsNotAfterThePreviousOne) {
     EXPECT_EQ((*video)["nb_read_frames"], "4");
     EXPECT_NEAR(std::stod((*video)["duration"].get<std::string>()), 4.0 / 30, 0.01);
     std::filesystem::remove(path);
+}
+
+// BGRA and full-range NV12 frames are converted as they are appended: the writer keeps none of them
+// once append returns, and their colours come back out of the file.
+TEST(AssetWriter, ConvertsFramesAsTheyAreAppendedAndKeepsTheirColours) {
+    struct Case {
+        PixelFormat format;
+        bool fullRange;
+        uint8_t c0, c1, c2;  // B, G, R or Y, Cb, Cr
+        int b, g, r;         // expected decoded colour
+    };
+    const Case cases[] = {
+        {PixelFormat::BGRA, false, 30, 60, 200, 30, 60, 200},
+        {PixelFormat::BGRA, false, 255, 255, 255, 255, 255, 255},
+        {PixelFormat::NV12, true, 128, 128, 128, 128, 128, 128},
+        {PixelFormat::NV12, false, 126, 128, 128, 128, 128, 128},
+    };
+    for (const auto& c : cases) {
+        const auto path = temporaryMediaPath("writer-convert");
+        auto s = makeWriter(path, 320, 240, 30, false);
+        ASSERT_TRUE(s.writer->startWriting());
+        s.writer->startSession(MediaTime::zero());
+        for (int i = 0; i < 10; ++i) {
+            auto frame = VideoFrame::make(c.format, 320, 240);
+            frame->fill(c.c0, c.c1, c.c2, 255);
+            frame->setFullRange(c.fullRange);
+            frame->pts = MediaTime(i, 30);
+            ASSERT_TRUE(s.video->waitUntilReadyForMoreMediaData());
+            ASSERT_TRUE(s.video->append(frame));
+            if (c.format == PixelFormat::BGRA || c.fullRange)
+                EXPECT_EQ(frame.use_count(), 1) << "frame " << i;
+        }
+        ASSERT_EQ(finishAndWait(*s.writer), AssetWriterStatus::completed);
+        AssetReader reader(path, true, false);
+        int frames = 0;
+        while (auto decoded = reader.nextVideoFrame()) {
+            const uint8_t* p = decoded->data() + static_cast<size_t>(120) * decoded->stride() + 4 * 160;
+            EXPECT_NEAR(p[0], c.b, 3) << "case " << int(c.c0) << " frame " << frames;
+            EXPECT_NEAR(p[1], c.g, 3) << "case " << int(c.c0) << " frame " << frames;
+            EXPECT_NEAR(p[2], c.r, 3) << "case " << int(c.c0) << " frame " << frames;
+            ++frames;
+        }
+        EXPECT_EQ(frames, 10);
+        std::filesystem::remove(path);
+    }
 }
 
 TEST(AssetWriter, ResamplesAudioOfAnyRateAndKeepsTheTail) {
