@@ -70,16 +70,27 @@ struct FakeWriter : RecordingCoordinator::MasterWriter {
     void startSession(MediaTime) override {}
     void endSession(MediaTime) override {}
     void finishWriting(std::function<void()> completion) override {
-        std::lock_guard guard(lock);
-        pendingCompletion = std::move(completion);
+        {
+            std::lock_guard guard(lock);
+            pendingCompletion = std::move(completion);
+        }
         if (autoComplete) completeNow(AssetWriterStatus::completed);
     }
     // Ends the finish with `result` (from the test, on its thread).
     void completeNow(AssetWriterStatus result) {
         status_ = result;
-        auto completion = std::move(pendingCompletion);
-        pendingCompletion = nullptr;
+        std::function<void()> completion;
+        {
+            std::lock_guard guard(lock);
+            completion = std::move(pendingCompletion);
+            pendingCompletion = nullptr;
+        }
         if (completion) completion();
+    }
+    // Whether finishWriting has been called and waits for completeNow.
+    bool finishPending() {
+        std::lock_guard guard(lock);
+        return pendingCompletion != nullptr;
     }
     void cancelWriting() override {
         status_ = AssetWriterStatus::cancelled;

@@ -10,8 +10,11 @@ using namespace std::chrono_literals;
 
 class CoordinatorWriterFailureTest : public ResilienceFixture {
 public:
-    void waitForFinishTimeout() {
-        while (!scheduler.longest() || *scheduler.longest() < 60s) std::this_thread::yield();
+    // The time-out is armed before the finish starts: wait for both, or a completion given in between
+    // would find nothing to complete.
+    void waitForFinishTimeout(FakeWriter& writer) {
+        while (!scheduler.longest() || *scheduler.longest() < 60s || !writer.finishPending())
+            std::this_thread::yield();
     }
 };
 
@@ -73,7 +76,7 @@ TEST_F(CoordinatorWriterFailureTest, AnErroredStopFinalisesWhatTheWriterHolds) {
         auto stop = std::async(std::launch::async, [&] { return c->performStopRecording(); });
         const bool reachesGate = test.ending != Ending::notAttempted && test.ending != Ending::noFrames;
         if (reachesGate) {
-            waitForFinishTimeout();
+            waitForFinishTimeout(*writer);
             EXPECT_NEAR(std::chrono::duration<double>(*scheduler.longest()).count(), 60.0, 1e-9);
         }
         switch (test.ending) {
@@ -97,6 +100,7 @@ TEST_F(CoordinatorWriterFailureTest, AnErroredStopFinalisesWhatTheWriterHolds) {
                   reachesGate);
         EXPECT_EQ(c->sessionState(), State::idle);
         coordinator.reset();
+        std::lock_guard guard(scheduler.lock);
         scheduler.items.clear();
     }
 }
