@@ -212,14 +212,21 @@ bool AssetWriterInput::append(std::shared_ptr<const VideoFrame> frame) {
     if (frame->format() == PixelFormat::BGRA || frame->fullRange()) {
         // Encoders take limited-range BT.709 NV12. Up to the bound wait in the queue, and the encoder
         // copies the picture in, so the pool stays that small.
-        if (!nv12Pool_)
-            nv12Pool_ = FramePool::make(PixelFormat::NV12, width_, height_, bound_ + 2);
-        auto converted = nv12Pool_->acquire();
-        if (frame->format() == PixelFormat::BGRA)
-            PixelConversion::bgraToNV12(*frame, *converted);
-        else
-            PixelConversion::nv12ToLimitedRange(*frame, *converted);
-        frame = std::move(converted);
+        try {
+            if (!nv12Pool_)
+                nv12Pool_ = FramePool::make(PixelFormat::NV12, width_, height_, bound_ + 2);
+            auto converted = nv12Pool_->acquire();
+            if (frame->format() == PixelFormat::BGRA)
+                PixelConversion::bgraToNV12(*frame, *converted);
+            else
+                PixelConversion::nv12ToLimitedRange(*frame, *converted);
+            frame = std::move(converted);
+        } catch (const std::exception& error) {
+            // Out of memory for a frame: refuse this one, as when the queue is full, and keep going.
+            printLog("[AssetWriter] ⚠️ Cannot convert a frame: {}", error.what());
+            releaseSlot();
+            return false;
+        }
     }
     AssetWriterImpl* impl = writer.get();
     const size_t index = trackIndex_;

@@ -1,3 +1,4 @@
+#include "AllocationCounting.h"
 #include "MediaTestSupport.h"
 #include "Video/AssetReader.h"
 #include "Video/AssetWriter.h"
@@ -191,6 +192,37 @@ TEST(AssetWriter, ConvertsFramesAsTheyAreAppendedAndKeepsTheirColours) {
         EXPECT_EQ(frames, 10);
         std::filesystem::remove(path);
     }
+}
+
+// No memory for a converted frame: that append is refused without holding a queue slot, and later
+// appends go on as usual.
+TEST(AssetWriter, AFrameThatCannotBeConvertedIsRefusedAndWritingGoesOn) {
+    const auto path = temporaryMediaPath("writer-no-memory");
+    auto s = makeWriter(path, 320, 240, 30, false);
+    ASSERT_TRUE(s.writer->startWriting());
+    s.writer->startSession(MediaTime::zero());
+    auto pool = FramePool::make(PixelFormat::BGRA, 320, 240);
+    for (int i = 0; i < 12; ++i) {
+        auto frame = pool->acquire();
+        paint(*frame, i);
+        frame->pts = MediaTime(i, 30);
+        ASSERT_TRUE(s.video->waitUntilReadyForMoreMediaData());
+        if (i < 6) {
+            // Fails the converted frame's pixels (about 115 kB), nothing smaller.
+            allocations::failAbove = 100'000;
+            EXPECT_FALSE(s.video->append(frame)) << i;
+            allocations::failAbove = SIZE_MAX;
+            EXPECT_TRUE(s.video->isReadyForMoreMediaData());
+        } else {
+            EXPECT_TRUE(s.video->append(frame)) << i;
+        }
+    }
+    ASSERT_EQ(finishAndWait(*s.writer), AssetWriterStatus::completed);
+    const Json probed = probe(path, true);
+    const Json* video = streamOfType(probed, "video");
+    ASSERT_TRUE(video);
+    EXPECT_EQ((*video)["nb_read_frames"], "6");
+    std::filesystem::remove(path);
 }
 
 TEST(AssetWriter, ResamplesAudioOfAnyRateAndKeepsTheTail) {

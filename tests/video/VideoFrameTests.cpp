@@ -18,6 +18,7 @@ thread_local size_t allocationCount = 0;
 namespace doziv::allocations {
 std::atomic<bool> countingOnAllThreads{false};
 std::atomic<size_t> countOnAllThreads{0};
+std::atomic<size_t> failAbove{SIZE_MAX};
 }  // namespace doziv::allocations
 
 void* operator new(size_t size) {
@@ -25,6 +26,8 @@ void* operator new(size_t size) {
         ++allocationCount;
     if (doziv::allocations::countingOnAllThreads.load(std::memory_order_relaxed))
         doziv::allocations::countOnAllThreads.fetch_add(1, std::memory_order_relaxed);
+    if (size > doziv::allocations::failAbove.load(std::memory_order_relaxed))
+        throw std::bad_alloc();
     if (void* p = std::malloc(size ? size : 1))
         return p;
     throw std::bad_alloc();
