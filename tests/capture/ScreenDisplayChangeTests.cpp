@@ -1,5 +1,6 @@
 // The X11 stream against a real server: a display whose mode changes under a running capture, and
 // the cursor drawn into the grabbed pixels.
+#include "Device/DeviceMonitor.h"
 #include "Device/Linux/X11Desktop.h"
 #include "Screen/Linux/X11ScreenStream.h"
 #include "Screen/ScreenCaptureManager.h"
@@ -15,6 +16,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -227,4 +229,46 @@ TEST(ScreenStreamDesktop, CursorIsDrawnAtThePointerOverTheGrabbedPixels) {
     EXPECT_EQ(pixelAt(frame, 390, 390), 0xff00ff00u);
     xcb_destroy_window(c, window);
     xcb_flush(c);
+}
+
+TEST(ScreenDisplayChangeDesktop, DeviceMonitorPlatformReportsTheModeChange) {
+    DOZIV_REQUIRE_DISPLAY();
+    if (!hasXephyr()) GTEST_SKIP() << "needs Xephyr (xserver-xephyr) for a resizable private server";
+    NestedServer server(1280, 720);
+    ASSERT_FALSE(server.display().empty()) << "Xephyr did not start";
+    uint32_t displayId = 0;
+    {
+        X11Desktop desktop(server.display().c_str());
+        auto monitors = desktop.monitors();
+        ASSERT_EQ(monitors.size(), 1u);
+        displayId = monitors.front().displayID;
+    }
+    // The platform watches $DISPLAY: point it at the nested server for this test only.
+    const std::string saved = std::getenv("DISPLAY");
+    setenv("DISPLAY", server.display().c_str(), 1);
+    auto platform = DeviceMonitorPlatform::makeLinux();
+    std::mutex m;
+    std::condition_variable changed;
+    std::vector<std::pair<uint32_t, uint32_t>> reports;
+    platform->startObserving([](bool, const DeviceMonitorPlatform::CaptureDevice&) {},
+                             [&](uint32_t id, uint32_t flags) {
+                                 std::lock_guard lock(m);
+                                 reports.emplace_back(id, flags);
+                                 changed.notify_all();
+                             });
+    setenv("DISPLAY", saved.c_str(), 1);
+
+    int status = -1;
+    test::runCommand("DISPLAY='" + server.display() + "' xrandr -s 640x480 2>&1", &status);
+    ASSERT_EQ(status, 0);
+    {
+        std::unique_lock lock(m);
+        ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return !reports.empty(); }));
+    }
+    platform->stopObserving();
+    std::lock_guard lock(m);
+    for (const auto& [id, flags] : reports) {
+        EXPECT_EQ(id, displayId);
+        EXPECT_EQ(flags, DeviceMonitorPlatform::displaySetMode);  // not moved, not removed
+    }
 }

@@ -4,6 +4,7 @@
 #include "Device/DeviceMonitor.h"
 #include "Device/Linux/LinuxDevicePlatform.h"
 #include "Device/Linux/X11Desktop.h"
+#include "Screen/ScreenStreamBackend.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,6 +19,12 @@
 
 namespace doziv {
 namespace {
+
+// The monitor's display flags are the screen back end's: one diff serves both.
+static_assert(DeviceMonitorPlatform::displayMoved == kDisplayMovedFlag &&
+              DeviceMonitorPlatform::displaySetMode == kDisplaySetModeFlag &&
+              DeviceMonitorPlatform::displayAdded == kDisplayAddFlag &&
+              DeviceMonitorPlatform::displayRemoved == kDisplayRemoveFlag);
 
 class LinuxDeviceMonitorPlatform final : public DeviceMonitorPlatform {
 public:
@@ -87,14 +94,10 @@ private:
         if (handler) handler(id, flags);
     }
 
-    struct Placement {
-        int x = 0, y = 0, width = 0, height = 0;
-    };
-
-    static std::map<uint32_t, Placement> placements(X11Desktop& desktop) {
-        std::map<uint32_t, Placement> result;
+    static std::vector<MonitorSnapshot> placements(X11Desktop& desktop) {
+        std::vector<MonitorSnapshot> result;
         for (const auto& monitor : desktop.monitors())
-            result[monitor.displayID] = Placement{monitor.rootX, monitor.rootY, monitor.width, monitor.height};
+            result.push_back({monitor.displayID, Rect(monitor.rootX, monitor.rootY, monitor.width, monitor.height)});
         return result;
     }
 
@@ -123,20 +126,7 @@ private:
                 if (xcb_connection_has_error(connection)) return;
                 if (!changed) continue;
                 auto after = placements(*desktop);
-                for (const auto& [id, placement] : before) {
-                    auto found = after.find(id);
-                    if (found == after.end()) {
-                        deliverDisplay(id, displayRemoved);
-                        continue;
-                    }
-                    uint32_t flags = 0;
-                    if (found->second.x != placement.x || found->second.y != placement.y) flags |= displayMoved;
-                    if (found->second.width != placement.width || found->second.height != placement.height)
-                        flags |= displaySetMode;
-                    if (flags) deliverDisplay(id, flags);
-                }
-                for (const auto& [id, placement] : after)
-                    if (!before.count(id)) deliverDisplay(id, displayAdded);
+                for (const auto& [id, flags] : displayReconfigurations(before, after)) deliverDisplay(id, flags);
                 before = std::move(after);
             }
         });
