@@ -272,3 +272,41 @@ TEST(ScreenDisplayChangeDesktop, DeviceMonitorPlatformReportsTheModeChange) {
         EXPECT_EQ(flags, DeviceMonitorPlatform::displaySetMode);  // not moved, not removed
     }
 }
+
+TEST(ScreenStreamDesktop, RegionOfOddWidthIsCopiedRowByRowWithTheCursor) {
+    DOZIV_REQUIRE_DISPLAY();
+    X11Desktop desktop;
+    xcb_connection_t* c = desktop.connection();
+    const uint32_t blue = 0x000000ffu;
+    const uint32_t window = fillWindow(desktop, 100, 100, 300, 300, blue);
+    xcb_warp_pointer(c, XCB_NONE, desktop.root(), 0, 0, 0, 0, 1500, 900);  // outside the region
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+
+    // 802 pixels: rows of the frame are padded, so the grab is copied row by row.
+    auto manager = ScreenCaptureManager::make();
+    FrameSink sink;
+    sink.attach(*manager);
+    manager->start(ScreenCaptureConfiguration::forRegion(std::nullopt, 50, 60, 802, 452, false, 30, true));
+    ASSERT_TRUE(sink.waitFor(0, [](const VideoFrame&) { return true; }));
+    manager->stop();
+    std::lock_guard lock(sink.mutex);
+    const VideoFrame& frame = *sink.last;
+    ASSERT_EQ(frame.width(), 802);
+    ASSERT_GT(frame.stride(), 802 * 4);
+    struct Probe {
+        int x, y;
+        bool inWindow;
+    };
+    // Window corners in frame coordinates, and just outside them; the last column and row too.
+    const Probe probes[] = {{50, 40, true}, {349, 339, true}, {49, 40, false}, {350, 339, false},
+                            {50, 39, false}, {801, 451, false}, {349, 340, false}};
+    for (const auto& p : probes) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        const uint32_t pixel = pixelAt(frame, p.x, p.y);
+        EXPECT_EQ(pixel >> 24, 0xffu);
+        if (p.inWindow) EXPECT_EQ(pixel, 0xff0000ffu);
+        else EXPECT_NE(pixel, 0xff0000ffu);
+    }
+    xcb_destroy_window(c, window);
+    xcb_flush(c);
+}
