@@ -1,5 +1,6 @@
 // Encodes 10 s of synthetic frames (1080p30 and 1440p60) through AssetWriter and, on the same frames,
 // through the ffmpeg command line with the same x264 options, and reports wall and CPU times and ratios.
+// The writer's CPU time is the whole process's during its run (feeding included); ffmpeg's is the child's.
 #include "Utilities/FileSystem.h"
 #include "Utilities/Json.h"
 #include "Utilities/MediaTime.h"
@@ -69,10 +70,11 @@ double runWriter(const std::filesystem::path& path, const VideoOutputSettings& s
     if (!writer.startWriting())
         throw std::runtime_error(writer.error() ? writer.error()->description() : "startWriting failed");
     writer.startSession(MediaTime::zero());
+    // Frames come from a pool, as captured frames do; the writer may hold them while encoding.
+    auto pool = FramePool::make(PixelFormat::BGRA, kWidth, kHeight);
     for (int i = 0; i < kFps * kSeconds; ++i) {
-        // Frames are shared read-only; the writer holds them until encoded, so copy the timing only.
         auto source = frames(size)[static_cast<size_t>(i % kDistinctFrames)];
-        auto frame = VideoFrame::make(PixelFormat::BGRA, kWidth, kHeight);
+        auto frame = pool->acquire();
         std::memcpy(frame->data(), source->data(), static_cast<size_t>(source->stride()) * kHeight);
         frame->pts = MediaTime(i, kFps);
         input->waitUntilReadyForMoreMediaData();

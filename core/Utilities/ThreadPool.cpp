@@ -24,8 +24,9 @@ ThreadPool::~ThreadPool() {
 }
 
 ThreadPool& ThreadPool::shared() {
-    static ThreadPool pool(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
-    return pool;
+    // Never destroyed: work issued while other statics are torn down at exit still finds it.
+    static ThreadPool* pool = new ThreadPool(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    return *pool;
 }
 
 int ThreadPool::bandCount(int count, int minimumBand) const {
