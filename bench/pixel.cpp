@@ -1,9 +1,14 @@
 // BGRA -> NV12 (BT.709 limited) at 1080p and 1440p: the scalar reference on one thread, the vector
-// kernel on one thread, and the vector kernel in row bands on 4, 16 and the shared pool's threads.
+// kernel on one thread, and the vector kernel in row bands on 4, 16 and the shared pool's threads;
+// beside them swscale doing the same conversion (BT.709, limited range) on one thread.
 #include "Utilities/ThreadPool.h"
 #include "Video/PixelConversion.h"
 
 #include <benchmark/benchmark.h>
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
 
 #include <memory>
 #include <random>
@@ -55,6 +60,27 @@ void BM_BGRAToNV12(benchmark::State& state) {
     setCounters(state, width, height);
 }
 
+void BM_BGRAToNV12Swscale(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    const auto source = sourceFrame(width, height);
+    auto destination = VideoFrame::make(PixelFormat::NV12, width, height);
+    SwsContext* context = sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height, AV_PIX_FMT_NV12, SWS_POINT,
+                                         nullptr, nullptr, nullptr);
+    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+    sws_setColorspaceDetails(context, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+    const uint8_t* in[4] = {source->data(0)};
+    const int inStride[4] = {source->stride(0)};
+    uint8_t* out[4] = {destination->data(0), destination->data(1)};
+    const int outStride[4] = {destination->stride(0), destination->stride(1)};
+    for (auto _ : state) {
+        sws_scale(context, in, inStride, 0, height, out, outStride);
+        benchmark::DoNotOptimize(destination->data(0));
+    }
+    sws_freeContext(context);
+    setCounters(state, width, height);
+}
+
+BENCHMARK(BM_BGRAToNV12Swscale)->ArgNames({"w", "h"})->Args({1920, 1080})->Args({2560, 1440})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BGRAToNV12Reference)->ArgNames({"w", "h"})->Args({1920, 1080})->Args({2560, 1440})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BGRAToNV12)
     ->ArgNames({"w", "h", "threads"})

@@ -32,7 +32,11 @@ ThreadPool& ThreadPool::shared() {
 int ThreadPool::bandCount(int count, int minimumBand) const {
     if (count <= 0)
         return 0;
-    return std::clamp(count / std::max(1, minimumBand), 1, threadCount());
+    if (threadCount() == 1)
+        return 1;
+    // A few bands per thread, claimed as threads come free, so one thread descheduled on a busy
+    // machine holds up only a small band rather than its whole share.
+    return std::clamp(count / std::max(1, minimumBand), 1, 4 * threadCount());
 }
 
 std::pair<int, int> ThreadPool::bandRange(int count, int bands, int band) {

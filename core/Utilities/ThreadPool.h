@@ -32,7 +32,7 @@ public:
         run(taskCount, trampoline, const_cast<void*>(static_cast<const void*>(&body)));
     }
 
-    // Splits [0, count) into at most threadCount() contiguous bands of at least `minimumBand` items and
+    // Splits [0, count) into contiguous bands of at least `minimumBand` items (a few per thread) and
     // runs body(begin, end) on each. The split depends only on the arguments and the thread count.
     template <class Body>
     void forEachBand(int count, int minimumBand, Body&& body) {

@@ -25,7 +25,8 @@ TEST(ThreadPool, RunsEveryTaskExactlyOnce) {
 TEST(ThreadPool, BandsCoverTheRangeInOrderWithoutGaps) {
     struct Case { int threads, count, minimumBand, bands; };
     const Case cases[] = {
-        {16, 720, 16, 16}, {16, 100, 16, 6}, {16, 10, 16, 1}, {4, 720, 16, 4}, {1, 720, 16, 1}, {16, 0, 16, 0}, {8, 7, 1, 7},
+        {16, 720, 16, 45}, {16, 2000, 16, 64}, {16, 100, 16, 6}, {16, 10, 16, 1}, {4, 720, 16, 16},
+        {1, 720, 16, 1},   {16, 0, 16, 0},     {8, 7, 1, 7},
     };
     for (const auto& c : cases) {
         ThreadPool pool(c.threads);
