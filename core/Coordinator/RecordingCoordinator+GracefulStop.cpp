@@ -97,6 +97,7 @@ std::optional<RecordingCoordinator::Path> RecordingCoordinator::runGracefulStop(
     printLog("[Coordinator] Gracefully stopping recording");
     reportMicSilenceAtStopIfNeeded();
     if (diskSpaceMonitor) diskSpaceMonitor->stopMonitoring();
+    endWriterSessionAtStop();
     stopSourcesForStop();
     environment.sleep(200ms);
 

@@ -262,16 +262,6 @@ void RecordingCoordinator::writeSystemAudio(AudioBuffer buffer) {
 
 // MARK: - Mixed audio
 
-bool RecordingCoordinator::mixedAudioRunsPastStop(const AudioBuffer& buffer) const {
-    const auto state = stateMachine.state();
-    if (state != RecordingSessionState::stopping && state != RecordingSessionState::finalizing) return false;
-    if (!timestampSynchronizer || !buffer.pts.isNumeric()) return false;
-    const MediaTime now = timestampSynchronizer->currentPresentationClockTime();
-    if (!now.isNumeric()) return false;
-    // One block of slack: the mixer emits each block as it falls due, up to one block early.
-    return buffer.pts > now + buffer.duration();
-}
-
 void RecordingCoordinator::writeMixedAudio(const AudioBuffer& buffer) {
     if (!assetWriter) return;
     auto mixedFailure = [this] {
@@ -289,15 +279,9 @@ void RecordingCoordinator::writeMixedAudio(const AudioBuffer& buffer) {
         mixedFailure();
         return;
     }
+    // The mixer's stop flush (up to half a second of blocks timed after the stop) is cut by the
+    // writer's session end, set before the mixer stops.
     if (assetWriter->status() != AssetWriterStatus::writing || !mixedAudioInput || !sessionStarted) return;
-    // When it stops, the mixer flushes what its input buffers still hold (up to half a second) as
-    // blocks timed after the stop; written, they run the audio track past the end of the video.
-    if (mixedAudioRunsPastStop(buffer)) {
-        if (shouldLogSample("mixedPastStop")) {
-            printLog("[Coordinator] Dropping mixed audio timed after the stop: {:.3f}s", buffer.pts.seconds());
-        }
-        return;
-    }
 
     for (int attempt = 0; attempt < mixedAudioReadyAttempts && !mixedAudioInput->isReadyForMoreMediaData(); ++attempt) {
         environment.sleep(std::chrono::milliseconds(1));

@@ -154,7 +154,14 @@ void RecordingCoordinator::startSystemAudioCapture(const RecordingConfiguration&
         [weak](const AudioBuffer& buffer) {
             auto self = weak.lock();
             if (!self) return;
-            // The monitor's clock is mapped like any capture clock: anchored at its first buffer.
+            bool mixed = false;
+            {
+                std::lock_guard guard(self->writerFieldsLock);
+                mixed = self->simpleAudioMixer != nullptr;
+            }
+            // The mixer takes host-clock capture times, as the microphone delivers them.
+            if (mixed) return self->receiveSystemAudio(buffer);
+            // The system-audio track is written on the recording clock, anchored at the first buffer.
             auto aligned = self->timestampSynchronizer->captureAlignedAudioTime(buffer, "system");
             if (!aligned) return;
             AudioBuffer moved = buffer;

@@ -26,6 +26,21 @@ void RecordingCoordinator::stopSourcesForStop() {
     if (cameraCaptureManager) cameraCaptureManager->stop();
 }
 
+void RecordingCoordinator::endWriterSessionAtStop() {
+    const MediaTime stopTime = timestampSynchronizer->currentPresentationClockTime();
+    if (!stopTime.isNumeric()) return;
+    onWriterQueueSync([&] {
+        std::shared_ptr<MasterWriter> writer;
+        {
+            std::lock_guard guard(writerFieldsLock);
+            writer = assetWriter;
+        }
+        if (!writer || !sessionStarted) return;
+        writer->endSession(stopTime);
+        printLog("[Coordinator] Writer session ends at {:.3f}s", stopTime.seconds());
+    });
+}
+
 void RecordingCoordinator::markInputsFinished() {
     std::lock_guard guard(writerFieldsLock);
     for (auto* input : {&videoInput, &cameraInput, &microphoneAudioInput, &systemAudioInput, &mixedAudioInput}) {
@@ -110,6 +125,8 @@ RecordingCoordinator::Path RecordingCoordinator::performStopRecording() {
 RecordingCoordinator::Path RecordingCoordinator::runNormalStop() {
     reportMicSilenceAtStopIfNeeded();
     if (diskSpaceMonitor) diskSpaceMonitor->stopMonitoring();
+    // Before the sources stop and the mixer flushes what its inputs still hold.
+    endWriterSessionAtStop();
     stopSourcesForStop();
     std::shared_ptr<SimpleAudioMixer> mixer;
     {

@@ -423,6 +423,9 @@ private:
     };
     ErrorStateFinalizeOutcome finalizeStillWritingWriterAfterError();
     void markInputsFinished();
+    // Ends the writer's session at the recording clock's now: what the sources and the mixer's flush
+    // still deliver, timed after it, is not written.
+    void endWriterSessionAtStop();
     void stopSourcesForStop();
     void onWriterQueueSync(const std::function<void()>& work);
     [[noreturn]] void failStop(const std::string& underlying, const Path& outputURL, const char* logLine,

@@ -68,7 +68,10 @@ struct FakeWriter : RecordingCoordinator::MasterWriter {
         return true;
     }
     void startSession(MediaTime) override {}
-    void endSession(MediaTime) override {}
+    void endSession(MediaTime time) override {
+        std::lock_guard guard(lock);
+        sessionEnd = time;
+    }
     void finishWriting(std::function<void()> completion) override {
         {
             std::lock_guard guard(lock);
@@ -104,6 +107,7 @@ struct FakeWriter : RecordingCoordinator::MasterWriter {
     std::vector<std::shared_ptr<FakeInput>> inputs;
     MediaTime fragment = MediaTime::invalid();
     std::atomic<AssetWriterStatus> status_{AssetWriterStatus::unknown};
+    std::optional<MediaTime> sessionEnd;  // under lock
     bool failStart = false;
     bool autoComplete = true;
     size_t bytesAtStart = 16;

@@ -273,5 +273,33 @@ TEST(CoordinatorFinalizeGate, ExactlyOneSideEndsTheWait) {
     EXPECT_EQ(completions, std::vector<bool>{true});
 }
 
+TEST_F(CoordinatorLifecycleTest, AStopEndsTheWritersSessionAtTheStopTime) {
+    struct Case {
+        const char* name;
+        std::function<void(RecordingCoordinator&)> stop;
+    };
+    std::vector<Case> cases = {
+        {"stop", [](RecordingCoordinator& c) { c.performStopRecording(); }},
+        {"graceful stop", [](RecordingCoordinator& c) { c.performStopRecordingGracefully(); }},
+    };
+    int index = 0;
+    for (auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        auto c = makeCoordinator();
+        c->performStartRecording(configuration("ends" + std::to_string(index++) + ".mp4"));
+        deliverScreenFrame();
+        c->drainWriterQueue();
+        clock->advance(3s);
+        c->status_.videoFramesWritten = 10;
+        // Whatever the sources or the mixer deliver later is timed after the session's end.
+        onSleep = [this](std::chrono::nanoseconds) { clock->advance(100ms); };
+        test.stop(*c);
+        onSleep = nullptr;
+        std::lock_guard guard(lastWriter->lock);
+        ASSERT_TRUE(lastWriter->sessionEnd);
+        EXPECT_NEAR(lastWriter->sessionEnd->seconds(), 3.0, 1e-6);
+    }
+}
+
 }  // namespace
 }  // namespace doziv::test

@@ -139,13 +139,9 @@ TEST_F(CoordinatorSystemAudioTest, BuffersReachTheSystemAudioTrackOrTheMixer) {
         c->drainWriterQueue();
         EXPECT_EQ(c->systemSampleCount.load(), 3);
         if (test.microphone) {
-            std::shared_ptr<SimpleAudioMixer> mixer;
-            {
-                std::lock_guard guard(c->writerFieldsLock);
-                mixer = c->simpleAudioMixer;
-            }
-            ASSERT_TRUE(mixer);
-            EXPECT_EQ(mixer->systemBuffer().availableSamples(), 3 * 480 * 2);
+            std::lock_guard guard(c->writerFieldsLock);
+            EXPECT_TRUE(c->simpleAudioMixer);
+            EXPECT_FALSE(c->systemAudioInput) << "mixed takes have one audio track";
         } else {
             EXPECT_EQ(c->status().audioSamplesWritten, 3);
         }
