@@ -54,7 +54,9 @@ TEST(Geometry, IntersectionTable) {
         SCOPED_TRACE(c.what);
         const Rect result = c.a.intersection(c.b);
         EXPECT_EQ(result.isNull(), c.expected.isNull());
-        if (!c.expected.isNull()) EXPECT_EQ(result, c.expected) << result.debugDescription();
+        if (!c.expected.isNull()) {
+            EXPECT_EQ(result, c.expected) << result.debugDescription();
+        }
         EXPECT_EQ(c.b.intersection(c.a).isNull(), c.expected.isNull());  // symmetric
         EXPECT_EQ(c.a.intersects(c.b), c.intersects);
     }
