@@ -54,6 +54,14 @@ int64_t SimpleAudioMixer::AudioRingBuffer::availableSamples() const {
 
 // MARK: mixer
 
+namespace {
+
+int64_t framesIn(double seconds, double rate) { return static_cast<int64_t>(std::llround(seconds * rate)); }
+
+double secondsOf(std::chrono::nanoseconds d) { return std::chrono::duration<double>(d).count(); }
+
+}  // namespace
+
 std::shared_ptr<SimpleAudioMixer> SimpleAudioMixer::create() { return create(Configuration{}); }
 
 std::shared_ptr<SimpleAudioMixer> SimpleAudioMixer::create(Configuration config, std::shared_ptr<Clock> clock) {
@@ -62,8 +70,8 @@ std::shared_ptr<SimpleAudioMixer> SimpleAudioMixer::create(Configuration config,
 
 SimpleAudioMixer::SimpleAudioMixer(Configuration config, std::shared_ptr<Clock> clock)
     : config_(config), clock_(std::move(clock)),
-      micBuffer_(config.channels * static_cast<int>(std::floor(config.sampleRate * 0.5))),
-      systemBuffer_(config.channels * static_cast<int>(std::floor(config.sampleRate * 0.5))) {
+      micBuffer_(config.channels * static_cast<int>(std::floor(config.sampleRate * inputCapacitySeconds))),
+      systemBuffer_(config.channels * static_cast<int>(std::floor(config.sampleRate * inputCapacitySeconds))) {
     const size_t n = static_cast<size_t>(config.framesPerBuffer) * static_cast<size_t>(config.channels);
     micSamples_.assign(n, 0.0f);
     sysSamples_.assign(n, 0.0f);
@@ -96,6 +104,16 @@ void SimpleAudioMixer::setOnLevelUpdate(std::function<void(float, float)> callba
     onLevelUpdate_ = std::move(callback);
 }
 
+void SimpleAudioMixer::resetInputs() {
+    for (auto [ring, input] : {std::pair{&micBuffer_, &micInput_}, std::pair{&systemBuffer_, &systemInput_}}) {
+        std::lock_guard guard(input->lock);
+        ring->clear();
+        input->startFrame = 0;
+        input->hasData = false;
+        input->untimedEnd = 0;
+    }
+}
+
 void SimpleAudioMixer::start() {
     {
         std::lock_guard guard(stateLock_);
@@ -108,8 +126,7 @@ void SimpleAudioMixer::start() {
         anchorTime_ = clock_->now();
         anchorBlocks_ = 0;
     }
-    micBuffer_.clear();
-    systemBuffer_.clear();
+    resetInputs();
     {
         std::lock_guard guard(resamplerLock_);
         micResampler_.reset();
@@ -127,50 +144,87 @@ void SimpleAudioMixer::start() {
     printLog("[SimpleAudioMixer] ✅ Started (interval: {:.2f}ms)", static_cast<double>(interval.count()) / 1e6);
 }
 
+int64_t SimpleAudioMixer::flushUntil(int64_t targetFrame, int64_t maximumCycles) {
+    {
+        std::lock_guard guard(stateLock_);
+        if (isPausedState_) return 0;
+    }
+    int64_t cycles = 0;
+    while (outputSampleCount_.load() < targetFrame && cycles < maximumCycles) {
+        mixCycle();
+        ++cycles;
+    }
+    return cycles;
+}
+
 void SimpleAudioMixer::stop() {
+    Timing timing;
     {
         std::lock_guard guard(stateLock_);
         if (!isRunning_) return;
         isRunning_ = false;
+        timing = {anchorTime_, anchorBlocks_ * config_.framesPerBuffer};
     }
     if (mixTimer_) {
         mixTimer_->cancel();
         mixTimer_.reset();
     }
-    mixQueue_.sync([this] {
-        int cycles = 0;
-        while ((micBuffer_.availableSamples() > 0 || systemBuffer_.availableSamples() > 0) && cycles < 50) {
-            mixCycle();
-            ++cycles;
+    // Only what was due by now: audio stamped after the stop belongs to no frame of the recording.
+    // Untimed input has no capture time; it arrived before the stop, so it is kept.
+    const int64_t dueNow = dueFrames(clock_->now(), timing);
+    mixQueue_.sync([this, dueNow] {
+        int64_t untimedEnd = 0;
+        for (auto* input : {&micInput_, &systemInput_}) {
+            std::lock_guard guard(input->lock);
+            untimedEnd = std::max(untimedEnd, input->untimedEnd);
         }
+        const int64_t B = config_.framesPerBuffer;
+        const int64_t target = std::max(dueNow, (untimedEnd + B - 1) / B * B);
+        const int64_t limit = micBuffer_.capacity() / config_.channels / B + 2;
+        const auto cycles = flushUntil(target, limit);
         if (cycles > 0) printLog("[SimpleAudioMixer] 🧹 Flushed {} remaining buffers", cycles);
     });
-    const auto dropped = droppedMic_.load() + droppedSystem_.load();
-    if (dropped > 0)
-        printLog("[SimpleAudioMixer] ⚠️ Input overflow dropped {} mic and {} system samples", droppedMic_.load(),
-                 droppedSystem_.load());
+    const auto lateMic = lateMic_.load(), lateSystem = lateSystem_.load();
+    const auto overflowMic = droppedMic_.load() - lateMic, overflowSystem = droppedSystem_.load() - lateSystem;
+    if (overflowMic + overflowSystem > 0)
+        printLog("[SimpleAudioMixer] ⚠️ Input overflow dropped {} mic and {} system samples", overflowMic,
+                 overflowSystem);
+    if (lateMic + lateSystem > 0)
+        printLog("[SimpleAudioMixer] ⚠️ Late input dropped {} mic and {} system samples", lateMic, lateSystem);
+    if (longestDelay_.load() > 0)
+        printLog("[SimpleAudioMixer] Longest input delay: {:.3f}s", longestDelay_.load());
     printLog("[SimpleAudioMixer] ⏹ Stopped (output {} samples)", outputSampleCount_.load());
 }
 
 void SimpleAudioMixer::setPaused(bool paused) {
-    bool old;
-    int64_t count;
+    Timing timing;
+    bool old, running;
     {
         std::lock_guard guard(stateLock_);
         old = isPausedState_;
+        running = isRunning_;
+        timing = {anchorTime_, anchorBlocks_ * config_.framesPerBuffer};
+    }
+    if (old == paused) return;
+    if (paused && running) {
+        // The output may lag the clock while it waits for a source: emit what is due now, so the
+        // timeline freezes at the pause and not before it.
+        const int64_t dueNow = dueFrames(clock_->now(), timing);
+        const int64_t limit = micBuffer_.capacity() / config_.channels / config_.framesPerBuffer + 2;
+        mixQueue_.sync([this, dueNow, limit] { flushUntil(dueNow, limit); });
+    }
+    int64_t count;
+    {
+        std::lock_guard guard(stateLock_);
         isPausedState_ = paused;
         count = outputSampleCount_.load();
-        if (old != paused && !paused) {
+        if (!paused) {
             // Blocks fall due again from now: the paused time is not owed to the timeline.
             anchorTime_ = clock_->now();
             anchorBlocks_ = count / config_.framesPerBuffer;
         }
     }
-    if (old == paused) return;
-    if (paused) {
-        micBuffer_.clear();
-        systemBuffer_.clear();
-    }
+    if (paused) resetInputs();
     printLog("[SimpleAudioMixer] {} (output frozen at {} samples)", paused ? "⏸ Paused" : "▶️ Resumed", count);
 }
 
@@ -182,19 +236,35 @@ void SimpleAudioMixer::setEpochStartTime(MediaTime time) {
     printLog("[SimpleAudioMixer] ✅ Epoch aligned: {:.3f}s", time.seconds());
 }
 
+void SimpleAudioMixer::noteArrival(const AudioBuffer& buffer, InputTimeline& input) {
+    if (!buffer.pts.isNumeric()) return;
+    std::lock_guard guard(input.lock);
+    input.timed = true;
+    input.lastArrival = clock_->now();
+}
+
 void SimpleAudioMixer::feedMicrophoneAudio(const AudioBuffer& buffer) {
+    bool running, paused;
     {
         std::lock_guard guard(stateLock_);
-        if (!isRunning_) return;
+        running = isRunning_;
+        paused = isPausedState_;
     }
+    // A source seen just before the start is waited for from the first block on.
+    if (!running) return noteArrival(buffer, micInput_);
+    if (paused) return;  // paused audio belongs to no part of the timeline
     feedAudio(buffer, micBuffer_, "mic");
 }
 
 void SimpleAudioMixer::feedSystemAudio(const AudioBuffer& buffer) {
+    bool running, paused;
     {
         std::lock_guard guard(stateLock_);
-        if (!isRunning_) return;
+        running = isRunning_;
+        paused = isPausedState_;
     }
+    if (!running) return noteArrival(buffer, systemInput_);
+    if (paused) return;
     feedAudio(buffer, systemBuffer_, "system");
 }
 
@@ -231,8 +301,130 @@ void SimpleAudioMixer::feedAudio(const AudioBuffer& buffer, AudioRingBuffer& rin
         resampler->convert(samples.data(), samples.size() / static_cast<size_t>(config_.channels), converted);
         samples = std::move(converted);
     }
-    const auto dropped = ring.write(samples.data(), static_cast<int64_t>(samples.size()));
-    if (dropped > 0) (isMic ? droppedMic_ : droppedSystem_) += dropped;
+    place(buffer, std::move(samples), ring, isMic ? micInput_ : systemInput_, isMic);
+}
+
+void SimpleAudioMixer::place(const AudioBuffer& buffer, std::vector<float> samples, AudioRingBuffer& ring,
+                             InputTimeline& input, bool isMic) {
+    const int64_t C = config_.channels;
+    const int64_t B = config_.framesPerBuffer;
+    const double rate = config_.sampleRate;
+    int64_t n = static_cast<int64_t>(samples.size()) / C;
+    if (n <= 0) return;
+    Timing timing;
+    {
+        std::lock_guard guard(stateLock_);
+        timing = {anchorTime_, anchorBlocks_ * B};
+    }
+    const auto now = clock_->now();
+    auto& dropped = isMic ? droppedMic_ : droppedSystem_;
+    auto& late = isMic ? lateMic_ : lateSystem_;
+    const int64_t tolerance = framesIn(continuityTolerance, rate);
+
+    std::lock_guard guard(input.lock);
+    const int64_t frontier = outputSampleCount_.load();  // first frame not yet emitted
+    const int64_t buffered = ring.availableSamples() / C;
+    const int64_t end = input.startFrame + buffered;
+    const bool timed = buffer.pts.isNumeric();
+    int64_t p;
+    if (timed) {
+        const double sinceAnchor = (buffer.pts - MediaTime(timing.anchorTime.count(), 1'000'000'000)).seconds();
+        const double elapsed = secondsOf(now - timing.anchorTime);
+        const double delay = elapsed - sinceAnchor;
+        if (std::isfinite(delay) && delay > longestDelay_.load()) longestDelay_ = delay;
+        // Captured no later than now, whatever the stamp says.
+        p = timing.anchorFrame + std::min(framesIn(sinceAnchor, rate), framesIn(elapsed, rate));
+        // Jitter and overlaps are absorbed by following on from the previous buffer; a real gap
+        // stays a gap, filled with silence.
+        if (input.hasData && p <= end + tolerance) p = end;
+        input.timed = true;
+        input.lastArrival = now;
+    } else {
+        p = input.hasData ? end : frontier;
+    }
+    if (p < frontier) {
+        if (frontier - p <= B + tolerance) {
+            // Within about a block of the output: a hair late rather than lost.
+            p = frontier;
+        } else {
+            // Its blocks are gone: the rest keeps its true time. Audio from before the start (or the
+            // resume) was never owed to the timeline and is not counted.
+            const int64_t cut = std::min(n, frontier - p);
+            const int64_t owed = std::max<int64_t>(0, p + cut - std::max(p, timing.anchorFrame));
+            dropped += owed * C;
+            late += owed * C;
+            samples.erase(samples.begin(), samples.begin() + cut * C);
+            p += cut;
+            n -= cut;
+            if (n == 0) return;
+        }
+    }
+    if (!timed) input.untimedEnd = std::max(input.untimedEnd, p + n);
+
+    const int64_t capacity = ring.capacity();
+    int64_t writeAt = p;
+    if (buffered > 0 && p > end) {
+        const int64_t gap = p - end;
+        if ((gap + n) * C > capacity) {
+            // The gap alone outgrows the buffer: what it holds cannot stay.
+            dropped += buffered * C;
+            ring.clear();
+        } else {
+            const std::vector<float> silence(static_cast<size_t>(gap * C), 0.0f);
+            dropped += ring.write(silence.data(), gap * C);
+        }
+    }
+    dropped += ring.write(samples.data(), n * C);
+    const int64_t stored = std::min(n * C, capacity) / C;
+    input.startFrame = writeAt + stored - ring.availableSamples() / C;
+    input.hasData = true;
+}
+
+void SimpleAudioMixer::readBlock(AudioRingBuffer& ring, InputTimeline& input, int64_t firstFrame,
+                                 std::vector<float>& into) {
+    const int64_t C = config_.channels;
+    const int64_t B = config_.framesPerBuffer;
+    std::fill(into.begin(), into.end(), 0.0f);
+    std::lock_guard guard(input.lock);
+    int64_t available = ring.availableSamples() / C;
+    if (available == 0) return;
+    if (input.startFrame < firstFrame) {
+        // Behind the output (only when the ring was read from outside): skip to the block.
+        const int64_t skip = std::min(available, firstFrame - input.startFrame);
+        std::vector<float> discard(static_cast<size_t>(skip * C));
+        ring.read(discard.data(), skip * C);
+        input.startFrame += skip;
+        available -= skip;
+        if (available == 0) return;
+    }
+    const int64_t lead = input.startFrame - firstFrame;
+    if (lead >= B) return;
+    const int64_t count = std::min(available, B - lead);
+    ring.read(into.data() + lead * C, count * C);
+    input.startFrame += count;
+}
+
+bool SimpleAudioMixer::awaits(AudioRingBuffer& ring, InputTimeline& input, int64_t endFrame,
+                              std::chrono::nanoseconds now) {
+    std::lock_guard guard(input.lock);
+    // Only a source that delivers time-stamped audio, and has lately, is worth waiting for.
+    if (!input.timed || secondsOf(now - input.lastArrival) > maximumInputDelay) return false;
+    const int64_t end = input.hasData ? input.startFrame + ring.availableSamples() / config_.channels : 0;
+    return end < endFrame;
+}
+
+bool SimpleAudioMixer::blockReady(int64_t firstFrame, std::chrono::nanoseconds now, const Timing& timing) {
+    const int64_t endFrame = firstFrame + config_.framesPerBuffer;
+    const double blockEnd = static_cast<double>(endFrame - timing.anchorFrame) / config_.sampleRate;
+    if (secondsOf(now - timing.anchorTime) >= blockEnd + maximumInputDelay) return true;
+    return !awaits(micBuffer_, micInput_, endFrame, now) && !awaits(systemBuffer_, systemInput_, endFrame, now);
+}
+
+int64_t SimpleAudioMixer::dueFrames(std::chrono::nanoseconds now, const Timing& timing) const {
+    const double interval = static_cast<double>(config_.framesPerBuffer) / config_.sampleRate;
+    const double elapsed = std::max(0.0, secondsOf(now - timing.anchorTime));
+    return timing.anchorFrame +
+           (static_cast<int64_t>(std::floor(elapsed / interval)) + 1) * config_.framesPerBuffer;
 }
 
 void SimpleAudioMixer::runDueCycles() {
@@ -240,16 +432,19 @@ void SimpleAudioMixer::runDueCycles() {
 }
 
 void SimpleAudioMixer::runDueCyclesOnQueue() {
-    int64_t todo;
+    Timing timing;
     {
         std::lock_guard guard(stateLock_);
         if (!isRunning_ || isPausedState_) return;
-        const double interval = static_cast<double>(config_.framesPerBuffer) / config_.sampleRate;
-        const double elapsed = std::chrono::duration<double>(clock_->now() - anchorTime_).count();
-        const int64_t due = anchorBlocks_ + static_cast<int64_t>(std::floor(std::max(0.0, elapsed) / interval)) + 1;
-        todo = std::min<int64_t>(due - outputSampleCount_.load() / config_.framesPerBuffer, maximumCatchUpBlocks);
+        timing = {anchorTime_, anchorBlocks_ * config_.framesPerBuffer};
     }
-    for (int64_t i = 0; i < todo; ++i) mixCycle();
+    const auto now = clock_->now();
+    const int64_t due = dueFrames(now, timing);
+    for (int i = 0; i < maximumCatchUpBlocks; ++i) {
+        const int64_t first = outputSampleCount_.load();
+        if (first >= due || !blockReady(first, now, timing)) break;
+        mixCycle();
+    }
 }
 
 void SimpleAudioMixer::mixCycle() {
@@ -260,8 +455,9 @@ void SimpleAudioMixer::mixCycle() {
         epoch = epochStartTime_;
     }
     const int64_t n = static_cast<int64_t>(micSamples_.size());
-    micBuffer_.read(micSamples_.data(), n);
-    systemBuffer_.read(sysSamples_.data(), n);
+    const int64_t first = outputSampleCount_.load();
+    readBlock(micBuffer_, micInput_, first, micSamples_);
+    readBlock(systemBuffer_, systemInput_, first, sysSamples_);
 
     auto rms = [n](const std::vector<float>& v) {
         if (n == 0) return 0.0f;

@@ -1,6 +1,10 @@
 #pragma once
 // Mixes microphone and system audio into one track: one ring buffer per source, a mix cycle per
 // block of frames, output stamped on a gap-free timeline from the recording's epoch.
+// Timestamped input is placed on that timeline by its capture time, not by when it arrived: a source
+// that delivers in lumps (a high-latency server, Bluetooth) lands where it belongs. A block waits for
+// every source that is delivering, at most maximumInputDelay past its end; a source that is missing
+// then gets silence, and what it delivers later than that is dropped and counted.
 #include "Audio/AudioBuffer.h"
 #include "Audio/AudioResampler.h"
 #include "Utilities/Clock.h"
@@ -48,6 +52,15 @@ public:
         const int64_t capacity_;
     };
 
+    // How long a block waits for a delivering source, and how long a source may stay silent before
+    // blocks stop waiting for it. Above the longest lump seen from a sound server (about 4 s from
+    // capture to arrival with a 2 s server latency).
+    static constexpr double maximumInputDelay = 5.0;
+    // Per-source buffering: the wait plus the longest lump, with room to spare.
+    static constexpr double inputCapacitySeconds = 12.0;
+    // Timestamp jitter absorbed by placing a buffer right after its predecessor.
+    static constexpr double continuityTolerance = 0.05;
+
     static std::shared_ptr<SimpleAudioMixer> create();
     static std::shared_ptr<SimpleAudioMixer> create(Configuration config, std::shared_ptr<Clock> clock = Clock::system());
     ~SimpleAudioMixer();
@@ -73,9 +86,14 @@ public:
     void runDueCycles();
 
     int64_t outputSampleCount() const { return outputSampleCount_.load(); }
-    // Input frames lost because a ring buffer overflowed, and blocks emitted late in catch-up.
+    // Input samples lost: an input buffer overflowed, or they arrived after their block was emitted.
     int64_t droppedMicrophoneSamples() const { return droppedMic_.load(); }
     int64_t droppedSystemSamples() const { return droppedSystem_.load(); }
+    // The share of the above that arrived too late.
+    int64_t lateMicrophoneSamples() const { return lateMic_.load(); }
+    int64_t lateSystemSamples() const { return lateSystem_.load(); }
+    // The longest a delivered sample took from its capture time to the mixer, in seconds.
+    double longestInputDelay() const { return longestDelay_.load(); }
     float currentMicLevel() const { return currentMicLevel_.load(); }
     float currentSystemLevel() const { return currentSystemLevel_.load(); }
     AudioRingBuffer& micBuffer() { return micBuffer_; }
@@ -85,10 +103,33 @@ public:
     static constexpr int maximumCatchUpBlocks = 64;
 
 private:
+    // Where a source's buffered samples sit on the output timeline (frames from output frame 0).
+    struct InputTimeline {
+        std::mutex lock;
+        int64_t startFrame = 0;            // frame of the ring's oldest sample
+        bool hasData = false;              // startFrame + buffered frames is where the last buffer ended
+        int64_t untimedEnd = 0;            // end of data placed by arrival (no usable time stamp)
+        bool timed = false;                // delivered time-stamped audio
+        std::chrono::nanoseconds lastArrival{0};
+    };
+    struct Timing {
+        std::chrono::nanoseconds anchorTime;
+        int64_t anchorFrame;
+    };
+
     SimpleAudioMixer(Configuration config, std::shared_ptr<Clock> clock);
     void mixCycle();
     void runDueCyclesOnQueue();
     std::vector<float> toOutputLayout(const AudioBuffer& buffer) const;
+    void noteArrival(const AudioBuffer& buffer, InputTimeline& input);
+    void place(const AudioBuffer& buffer, std::vector<float> samples, AudioRingBuffer& ring, InputTimeline& input,
+               bool isMic);
+    void readBlock(AudioRingBuffer& ring, InputTimeline& input, int64_t firstFrame, std::vector<float>& into);
+    bool blockReady(int64_t firstFrame, std::chrono::nanoseconds now, const Timing& timing);
+    bool awaits(AudioRingBuffer& ring, InputTimeline& input, int64_t endFrame, std::chrono::nanoseconds now);
+    int64_t dueFrames(std::chrono::nanoseconds now, const Timing& timing) const;
+    int64_t flushUntil(int64_t targetFrame, int64_t maximumCycles);
+    void resetInputs();
 
     const Configuration config_;
     std::shared_ptr<Clock> clock_;
@@ -114,7 +155,9 @@ private:
     static constexpr float levelSmoothing = 0.3f;
     std::mutex resamplerLock_;
     std::unique_ptr<AudioResampler> micResampler_, systemResampler_;
-    std::atomic<int64_t> droppedMic_{0}, droppedSystem_{0};
+    std::atomic<int64_t> droppedMic_{0}, droppedSystem_{0}, lateMic_{0}, lateSystem_{0};
+    std::atomic<double> longestDelay_{0};
+    InputTimeline micInput_, systemInput_;
 };
 
 }  // namespace doziv

@@ -124,16 +124,17 @@ TEST_F(MixerTest, NoInputGivesSilenceAndMonoIsDuplicated) {
     for (float s : o[2].samples) ASSERT_EQ(s, 0.0f);
 }
 
-TEST_F(MixerTest, OverflowKeepsTheNewestHalfSecondAndCountsTheDrop) {
+TEST_F(MixerTest, OverflowKeepsTheNewestTwelveSecondsAndCountsTheDrop) {
     make();
     mixer->start();
     mixer->runDueCycles();
-    auto old = constant(24000, 0.1f);
-    auto fresh = constant(12000, 0.2f);
+    auto old = constant(8 * 48000, 0.1f);
+    auto fresh = constant(6 * 48000, 0.2f);
     mixer->feedMicrophoneAudio(old);
     mixer->feedMicrophoneAudio(fresh);
-    EXPECT_EQ(mixer->micBuffer().availableSamples(), 48000);
-    EXPECT_EQ(mixer->droppedMicrophoneSamples(), 24000);
+    EXPECT_EQ(mixer->micBuffer().availableSamples(), 12 * 48000 * 2);
+    EXPECT_EQ(mixer->droppedMicrophoneSamples(), 2 * 48000 * 2);
+    EXPECT_EQ(mixer->lateMicrophoneSamples(), 0);
     std::vector<float> first(2);
     mixer->micBuffer().read(first.data(), 2);
     EXPECT_FLOAT_EQ(first[0], 0.1f);  // the oldest kept sample
@@ -179,4 +180,129 @@ TEST_F(MixerTest, StopFlushesWhatIsLeftAndASecondStopIsSilent) {
     EXPECT_EQ(lines.size(), count);
     mixer->feedMicrophoneAudio(constant(100, 0.5f));  // ignored when stopped
     EXPECT_EQ(mixer->micBuffer().availableSamples(), 0);
+}
+
+namespace {
+
+// A source on the mixer's own timeline: lump i holds capture frames [i*lump, (i+1)*lump), stamped
+// with its capture time and delivered `delay` seconds after its last frame. `speed` 3 delivers three
+// times more audio than time passes.
+struct Source {
+    bool microphone;
+    int64_t lump;
+    double delay = 0.0;
+    int64_t skipFrom = -1, skipTo = -1;  // capture frames never delivered
+    int speed = 1;
+};
+
+float sourceValue(bool microphone, int64_t frame) {
+    return microphone ? 0.1f + 0.01f * float(frame % 10) : 0.04f * float(frame % 7);
+}
+
+struct TimelineCase {
+    const char* name;
+    std::vector<Source> sources;
+    double stopSeconds;
+    bool overflows;
+};
+
+}  // namespace
+
+TEST_F(MixerTest, TimestampedSourcesLandAtTheirTrueTimeWhateverTheirLumps) {
+    constexpr int64_t rate = 48000, block = 1024;
+    const TimelineCase cases[] = {
+        {"steady microphone", {{true, 480, 0.01}}, 10.0, false},
+        {"microphone in 2 s lumps, steady system audio", {{true, 96000, 0.0}, {false, 480, 0.005}}, 10.0, false},
+        {"2 s and 0.5 s lumps, both late", {{true, 96000, 0.3}, {false, 24000, 1.2}}, 10.0, false},
+        {"a 0.75 s gap stays silent and keeps time", {{true, 480, 0.02, 72000, 108000}}, 10.0, false},
+        {"stop while waiting for a lump", {{true, 96000, 0.5}, {false, 480, 0.0}}, 9.0, false},
+        {"three times faster than time overflows", {{true, 4800, 0.0, -1, -1, 3}}, 10.0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        out.clear();
+        clock = std::make_shared<ManualClock>();
+        const auto t0 = clock->now();
+        make();
+        // The sources run before the mixer starts, as in a recording: each has delivered once.
+        for (const auto& src : c.sources) {
+            auto early = constant(480, 0.9f);
+            early.pts = MediaTime((t0 - std::chrono::milliseconds(10)).count(), 1'000'000'000);
+            src.microphone ? mixer->feedMicrophoneAudio(early) : mixer->feedSystemAudio(early);
+        }
+        mixer->start();
+        mixer->setEpochStartTime(MediaTime::zero());
+        auto at = [&](int64_t frame) { return t0 + std::chrono::nanoseconds(frame * 1'000'000'000 / rate); };
+        std::vector<int64_t> next(c.sources.size(), 0);
+        std::vector<std::vector<bool>> covered(c.sources.size());
+        int64_t delivered = 0;
+        const int64_t stopFrame = static_cast<int64_t>(c.stopSeconds * rate);
+        for (int64_t now = 0; now <= stopFrame; now += 480) {
+            clock->set(at(now));
+            for (size_t s = 0; s < c.sources.size(); ++s) {
+                const auto& src = c.sources[s];
+                for (;;) {
+                    const int64_t first = next[s] * src.lump;
+                    const int64_t arrival = (first + src.lump) / src.speed + static_cast<int64_t>(src.delay * rate);
+                    if (arrival > now) break;
+                    ++next[s];
+                    if (first >= src.skipFrom && first < src.skipTo) continue;
+                    AudioBuffer b;
+                    b.format = {double(rate), 2};
+                    b.pts = MediaTime(at(first / src.speed).count(), 1'000'000'000);
+                    for (int64_t f = first; f < first + src.lump; ++f) {
+                        b.samples.push_back(sourceValue(src.microphone, f));
+                        b.samples.push_back(sourceValue(src.microphone, f));
+                    }
+                    auto& cov = covered[s];
+                    if (cov.size() < size_t(first + src.lump)) cov.resize(size_t(first + src.lump), false);
+                    std::fill(cov.begin() + first, cov.begin() + first + src.lump, true);
+                    src.microphone ? mixer->feedMicrophoneAudio(b) : mixer->feedSystemAudio(b);
+                    delivered += src.lump * 2;
+                }
+            }
+            for (int i = 0; i < 4; ++i) mixer->runDueCycles();
+        }
+        mixer->stop();
+
+        // Output up to the stop and no further: every block due by then, none after.
+        const auto o = output();
+        const int64_t dueBlocks = (stopFrame * 1'000'000'000 / rate) / (block * 1'000'000'000 / rate) + 1;
+        ASSERT_EQ(int64_t(o.size()), dueBlocks);
+        for (size_t k = 0; k < o.size(); ++k) ASSERT_EQ(o[k].pts, MediaTime(int64_t(k) * block, rate)) << k;
+        EXPECT_EQ(mixer->lateMicrophoneSamples() + mixer->lateSystemSamples(), 0);
+
+        if (!c.overflows) {
+            EXPECT_EQ(mixer->droppedMicrophoneSamples() + mixer->droppedSystemSamples(), 0);
+            // Each sample where it was captured; silence where a source had nothing.
+            int64_t mismatches = 0, firstMismatch = -1;
+            for (int64_t f = 0; f < dueBlocks * block; ++f) {
+                float expected = 0;
+                for (size_t s = 0; s < c.sources.size(); ++s) {
+                    if (size_t(f) < covered[s].size() && covered[s][size_t(f)])
+                        expected += sourceValue(c.sources[s].microphone, f) * (c.sources[s].microphone ? 1.0f : 0.5f);
+                }
+                const float got = o[size_t(f / block)].samples[size_t(f % block) * 2];
+                if (std::fabs(got - expected) > 1e-5f) {
+                    if (firstMismatch < 0) firstMismatch = f;
+                    ++mismatches;
+                }
+            }
+            EXPECT_EQ(mismatches, 0) << "first at frame " << firstMismatch;
+        } else {
+            // Nothing vanishes uncounted: what came in was mixed, dropped or is still buffered.
+            int64_t mixed = 0;
+            for (const auto& b : o)
+                for (float v : b.samples) mixed += v != 0.0f;
+            EXPECT_GT(mixer->droppedMicrophoneSamples(), 0);
+            EXPECT_EQ(delivered, mixed + mixer->droppedMicrophoneSamples() + mixer->micBuffer().availableSamples());
+        }
+        bool overflowLine = false;
+        {
+            std::lock_guard g(mutex);
+            for (auto& l : lines) overflowLine |= l.find("Input overflow dropped") != std::string::npos;
+            lines.clear();
+        }
+        EXPECT_EQ(overflowLine, c.overflows);
+    }
 }
