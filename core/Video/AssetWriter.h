@@ -39,9 +39,10 @@ struct AssetWriterImpl;
 
 // One track of a writer. Created by the writer, added before startWriting().
 //
-// Appends come from one thread at a time (the caller's writer queue); they hand the media to the
-// writer's own queue and return at once. isReadyForMoreMediaData() turns false while that queue holds
-// more than a few items of this input, so a real-time caller drops instead of piling up memory.
+// Appends come from one thread at a time (the caller's writer queue); they convert video to NV12 if
+// needed, hand the media to the writer's own queue and return. isReadyForMoreMediaData() turns false
+// while that queue holds more than a few items of this input, so a real-time caller drops instead of
+// piling up memory.
 class AssetWriterInput {
 public:
     enum class MediaType { video, audio };
