@@ -45,7 +45,11 @@ void RecordingCoordinator::handleMicrophoneAudio(const AudioBuffer& buffer) {
         if (!aligned) return;
         time = *aligned;
     } else {
-        time = timestampSynchronizer->presentationTime(buffer);
+        // The microphone delivers up to a fragment late: what it captured during a pause arrives after
+        // the resume, and would otherwise be written as if recorded then.
+        auto unpaused = timestampSynchronizer->unpausedPresentationTime(buffer.pts);
+        if (!unpaused) return;
+        time = *unpaused;
     }
     int64_t sampleNumber = 0;
     {

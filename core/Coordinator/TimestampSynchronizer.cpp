@@ -66,6 +66,7 @@ void TimestampSynchronizer::resetEpoch() {
     totalPauseDuration_ = MediaTime::zero();
     epochOffset_ = MediaTime::zero();
     pauseStartTime_.reset();
+    resumePresentationTime_.reset();
     sourceEpochs_.clear();
     audioCaptureTimelines_.clear();
 }
@@ -99,6 +100,7 @@ void TimestampSynchronizer::recordPauseEnd() {
     MediaTime duration = clock_->hostTime() - *pauseStartTime_;
     totalPauseDuration_ = totalPauseDuration_ + duration;
     pauseStartTime_.reset();
+    if (epoch_) resumePresentationTime_ = clock_->hostTime() - epoch_->cmTimeAtStart + epochOffset_ - totalPauseDuration_;
     printLog("[TimestampSynchronizer] Pause ended. Duration: {}s, Total pause time: {}s", number(duration.seconds()),
              number(totalPauseDuration_.seconds()));
 }
@@ -205,6 +207,19 @@ std::optional<MediaTime> TimestampSynchronizer::captureAlignedAudioTime(const Me
     MediaTime recordingTime = currentRecordingTimeLocked();
     auto& timeline = audioCaptureTimelines_[source];
     return timeline.presentationTime(pts, recordingTime, totalPauseDuration_);
+}
+
+std::optional<MediaTime> TimestampSynchronizer::unpausedPresentationTime(const MediaTime& pts) {
+    {
+        // Compared before presentationTime's fallback for negative times, which would move the
+        // sample back after the resume.
+        std::lock_guard guard(lock_);
+        if (pauseStartTime_) return std::nullopt;
+        if (epoch_ && resumePresentationTime_ &&
+            pts - epoch_->cmTimeAtStart + epochOffset_ - totalPauseDuration_ < *resumePresentationTime_)
+            return std::nullopt;
+    }
+    return presentationTime(pts);
 }
 
 std::optional<MediaTime> TimestampSynchronizer::validateAdjusted(const MediaTime& adjusted, const MediaTime& original) const {

@@ -70,6 +70,9 @@ public:
     MediaTime presentationTime(const VideoFrame& frame, const std::string& source) { return presentationTime(frame.pts, source); }
     MediaTime presentationTime(const AudioBuffer& buffer, const std::string& source) { return presentationTime(buffer.pts, source); }
     std::optional<MediaTime> captureAlignedAudioTime(const MediaTime& samplePTS, const std::string& source);
+    // presentationTime for a source that delivers late: nothing while paused, nor for a sample captured
+    // before the latest resume (it belongs to the paused span, or to the recording before it).
+    std::optional<MediaTime> unpausedPresentationTime(const MediaTime& samplePTS);
     std::optional<MediaTime> captureAlignedAudioTime(const AudioBuffer& buffer, const std::string& source) {
         return captureAlignedAudioTime(buffer.pts, source);
     }
@@ -106,6 +109,7 @@ private:
     std::shared_ptr<Clock> clock_;
     MediaTime totalPauseDuration_ = MediaTime::zero();
     std::optional<MediaTime> pauseStartTime_;
+    std::optional<MediaTime> resumePresentationTime_;  // where the latest resume sits on the timeline
     MediaTime epochOffset_ = MediaTime::zero();
     std::map<std::string, MediaTime> sourceEpochs_;
     std::map<std::string, AudioCaptureTimeline> audioCaptureTimelines_;

@@ -220,5 +220,47 @@ TEST_F(CoordinatorRestartStorageTest, ForcedCleanupOfAManagedTakeSettlesIt) {
     EXPECT_FALSE(c->hasFinalizableWriter());
 }
 
+TEST_F(CoordinatorPauseTest, MicrophoneAudioCapturedBeforeTheResumeIsNotWrittenAfterIt) {
+    auto c = makeCoordinator();
+    auto config = configuration();
+    config.captureMicrophone = true;  // no system audio: the microphone writes its own track
+    c->performStartRecording(config);
+    deliverScreenFrame();
+    c->drainWriterQueue();
+    auto micBuffer = [](MediaTime captured) {
+        AudioBuffer buffer;
+        buffer.format = AudioFormat{48000, 2};
+        buffer.samples.assign(4800 * 2, 0.25f);
+        buffer.pts = captured;
+        return buffer;
+    };
+    auto written = [&] {
+        c->drainWriterQueue();
+        return c->status().audioSamplesWritten;
+    };
+    clock->advance(1s);
+    microphone->onBuffer(micBuffer(clock->hostTime()));
+    ASSERT_EQ(written(), 1);
+    c->performPauseRecording();
+    const MediaTime duringPause = clock->hostTime() + MediaTime::fromSeconds(0.5, 1000);
+    clock->advance(2s);
+    c->performResumeRecording();
+    // Delivered late, after the resume: captured while paused, or a lump from before the pause.
+    struct Case {
+        const char* name;
+        MediaTime captured;
+        int64_t written;
+    };
+    const MediaTime resumed = clock->hostTime();
+    for (auto test : {Case{"captured while paused", duringPause, 1},
+                      Case{"captured before the pause", duringPause - MediaTime::fromSeconds(1, 1000), 1},
+                      Case{"captured after the resume", resumed + MediaTime::fromSeconds(0.1, 1000), 2}}) {
+        SCOPED_TRACE(test.name);
+        clock->advance(200ms);
+        microphone->onBuffer(micBuffer(test.captured));
+        EXPECT_EQ(written(), test.written);
+    }
+}
+
 }  // namespace
 }  // namespace doziv::test
