@@ -97,11 +97,6 @@ AnyCodable::List statusEntries(const std::vector<Device>& devices, const std::ve
     return list;
 }
 
-std::string describe(const std::exception& error) {
-    if (const auto* own = dynamic_cast<const Error*>(&error)) return own->description();
-    return error.what();
-}
-
 }  // namespace
 
 IPCResponse IPCHandler::handleRequestPermissions(const std::optional<std::string>& requestId) {
@@ -115,7 +110,7 @@ IPCResponse IPCHandler::handleGetDisplays(const std::optional<std::string>& requ
     try {
         displays = devices().enumerateDisplays();
     } catch (const std::exception& error) {
-        return ipcFailureResponse("getDisplays", requestId, describe(error), ErrorCode::deviceNotFound);
+        return ipcFailureResponse("getDisplays", requestId, errorText(error), ErrorCode::deviceNotFound);
     }
     printLog("[IPCHandler] Got {} display(s)", displays.size());
     AnyCodable::List list;
@@ -140,7 +135,7 @@ IPCResponse IPCHandler::handleGetWindows(const std::optional<std::string>& reque
     try {
         windows = devices().enumerateWindows(true);
     } catch (const std::exception& error) {
-        return ipcFailureResponse("getWindows", requestId, describe(error), ErrorCode::deviceNotFound);
+        return ipcFailureResponse("getWindows", requestId, errorText(error), ErrorCode::deviceNotFound);
     }
     printLog("[IPCHandler] Got {} window(s)", windows.size());
     AnyCodable::List list;

@@ -23,17 +23,7 @@ const T* param(const AnyCodableMap& params, std::string_view key) {
 }
 
 // The text a coordinator failure is answered with.
-std::string describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const Error& e) {
-        return e.description();
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "Unknown error";
-    }
-}
+std::string describe(const std::exception_ptr& error) { return errorText(error, "Unknown error"); }
 
 std::string stringOr(const AnyCodableMap& info, const char* key, const char* fallback) {
     if (const auto* text = param<std::string>(info, key)) return *text;

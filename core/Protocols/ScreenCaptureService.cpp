@@ -83,17 +83,6 @@ ScreenCaptureError ScreenCaptureError::presentationExclusionTargetsNotFound() {
     return {C::presentationExclusionTargetsNotFound, "Presentation exclusion found no desktop/Dock windows to remove"};
 }
 
-std::string describeError(const std::exception_ptr& error) {
-    if (!error) return "unknown error";
-    try {
-        std::rethrow_exception(error);
-    } catch (const Error& e) {
-        return e.description();
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
+std::string describeError(const std::exception_ptr& error) { return errorText(error, "unknown error"); }
 
 }  // namespace doziv

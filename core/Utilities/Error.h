@@ -1,6 +1,8 @@
 #pragma once
+#include <exception>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace doziv {
 
@@ -22,5 +24,23 @@ public:
 private:
     Code code_;
 };
+
+// The user-facing text of an exception: an `Error`'s description(), any other exception's what().
+inline std::string errorText(const std::exception& error) {
+    if (const auto* own = dynamic_cast<const Error*>(&error)) return own->description();
+    return error.what();
+}
+
+// The same for a captured exception; `fallback` when there is none or it is not a std::exception.
+inline std::string errorText(const std::exception_ptr& error, std::string_view fallback) {
+    if (!error) return std::string(fallback);
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return errorText(e);
+    } catch (...) {
+        return std::string(fallback);
+    }
+}
 
 }  // namespace doziv
