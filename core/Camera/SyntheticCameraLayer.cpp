@@ -134,7 +134,7 @@ void SyntheticCameraLayer::addDevice(CameraDeviceInfo device) {
         std::lock_guard guard(mutex_);
         devices_.push_back(std::move(device));
     }
-    notify({Event::Kind::connected, id, true});
+    observers_.notify({Event::Kind::connected, id, true});
 }
 
 void SyntheticCameraLayer::unplug(const std::string& uniqueID) {
@@ -150,7 +150,7 @@ void SyntheticCameraLayer::unplug(const std::string& uniqueID) {
             if (stream->uniqueID() == uniqueID) affected.push_back(stream);
     }
     for (auto* stream : affected) stream->stopRunning();
-    notify({Event::Kind::disconnected, uniqueID, true});
+    observers_.notify({Event::Kind::disconnected, uniqueID, true});
 }
 
 void SyntheticCameraLayer::plug(const std::string& uniqueID) {
@@ -162,7 +162,7 @@ void SyntheticCameraLayer::plug(const std::string& uniqueID) {
         devices_.push_back(it->second);
         unplugged_.erase(it);
     }
-    notify({Event::Kind::connected, uniqueID, true});
+    observers_.notify({Event::Kind::connected, uniqueID, true});
 }
 
 void SyntheticCameraLayer::setOpenFails(const std::string& uniqueID, bool fails) {
@@ -230,25 +230,9 @@ std::unique_ptr<CameraStream> SyntheticCameraLayer::open(const std::string& uniq
     return stream;
 }
 
-uint64_t SyntheticCameraLayer::addObserver(EventHandler handler) {
-    std::lock_guard guard(mutex_);
-    observers_[nextToken_] = std::move(handler);
-    return nextToken_++;
-}
+uint64_t SyntheticCameraLayer::addObserver(EventHandler handler) { return observers_.add(std::move(handler)); }
 
-void SyntheticCameraLayer::removeObserver(uint64_t token) {
-    std::lock_guard guard(mutex_);
-    observers_.erase(token);
-}
-
-void SyntheticCameraLayer::notify(const Event& event) {
-    std::vector<EventHandler> handlers;
-    {
-        std::lock_guard guard(mutex_);
-        for (auto& [token, handler] : observers_) handlers.push_back(handler);
-    }
-    for (auto& handler : handlers) handler(event);
-}
+void SyntheticCameraLayer::removeObserver(uint64_t token) { observers_.remove(token); }
 
 void SyntheticCameraLayer::streamGone(Stream* stream) {
     std::lock_guard guard(mutex_);

@@ -1,5 +1,6 @@
 #pragma once
 #include "Camera/CameraDeviceLayer.h"
+#include "Utilities/ObserverList.h"
 #include "Utilities/Clock.h"
 
 #include <map>
@@ -47,7 +48,6 @@ public:
 
 private:
     explicit SyntheticCameraLayer(Options options) : options_(std::move(options)) {}
-    void notify(const Event& event);
     void streamGone(Stream* stream);
 
     Options options_;
@@ -58,8 +58,7 @@ private:
     std::map<std::string, int> openCounts_;
     std::map<std::string, std::pair<int, MediaTime>> activeFormats_;
     std::vector<Stream*> streams_;
-    std::map<uint64_t, EventHandler> observers_;
-    uint64_t nextToken_ = 1;
+    ObserverList<const Event&> observers_;
 };
 
 }  // namespace doziv

@@ -150,26 +150,9 @@ std::unique_ptr<CameraStream> V4L2CameraLayer::open(const std::string& uniqueID,
     return std::make_unique<V4L2Stream>(std::move(device), std::move(formats), std::move(callbacks));
 }
 
-uint64_t V4L2CameraLayer::addObserver(EventHandler handler) {
-    std::lock_guard guard(mutex_);
-    const uint64_t token = nextToken_++;
-    observers_[token] = std::move(handler);
-    return token;
-}
+uint64_t V4L2CameraLayer::addObserver(EventHandler handler) { return observers_.add(std::move(handler)); }
 
-void V4L2CameraLayer::removeObserver(uint64_t token) {
-    std::lock_guard guard(mutex_);
-    observers_.erase(token);
-}
-
-void V4L2CameraLayer::notify(const Event& event) {
-    std::vector<EventHandler> handlers;
-    {
-        std::lock_guard guard(mutex_);
-        for (auto& [token, handler] : observers_) handlers.push_back(handler);
-    }
-    for (auto& handler : handlers) handler(event);
-}
+void V4L2CameraLayer::removeObserver(uint64_t token) { observers_.remove(token); }
 
 void V4L2CameraLayer::handleHotPlug(const UdevCameraMonitor::Change& change) {
     if (change.devnode.empty()) return;
@@ -180,7 +163,7 @@ void V4L2CameraLayer::handleHotPlug(const UdevCameraMonitor::Change& change) {
             std::lock_guard guard(mutex_);
             nodeIDs_[change.devnode] = info->uniqueID;
         }
-        notify({Event::Kind::connected, info->uniqueID, info->hasVideo});
+        observers_.notify({Event::Kind::connected, info->uniqueID, info->hasVideo});
     } else if (change.action == UdevCameraMonitor::Action::remove) {
         // The node is gone: only the id it had when it was seen can name it.
         std::string id;
@@ -194,7 +177,7 @@ void V4L2CameraLayer::handleHotPlug(const UdevCameraMonitor::Change& change) {
             for (auto& [node, other] : nodeIDs_)
                 if (other == id) return;
         }
-        notify({Event::Kind::disconnected, id, true});
+        observers_.notify({Event::Kind::disconnected, id, true});
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "Camera/CameraDeviceLayer.h"
 #include "Camera/Linux/UdevCameraMonitor.h"
+#include "Utilities/ObserverList.h"
 
 #include <filesystem>
 #include <functional>
@@ -52,14 +53,12 @@ private:
     std::optional<CameraDeviceInfo> describe(const std::string& node) const;
     // Node of a camera id, from a fresh scan.
     std::optional<std::string> nodeFor(const std::string& uniqueID);
-    void notify(const Event& event);
 
     Options options_;
     std::unique_ptr<UdevCameraMonitor> monitor_;
     mutable std::mutex mutex_;
     std::map<std::string, std::string> nodeIDs_;  // node path → camera id, for removals
-    std::map<uint64_t, EventHandler> observers_;
-    uint64_t nextToken_ = 1;
+    ObserverList<const Event&> observers_;
 };
 
 }  // namespace doziv
