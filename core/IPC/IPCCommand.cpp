@@ -9,9 +9,7 @@ IPCCommand IPCCommand::fromJson(const Json& object) {
     command.action = json::requiredString(object, "action", path);
     command.protocolVersion = json::optionalString(object, "protocolVersion", path);
     command.requestId = json::optionalString(object, "requestId", path);
-    auto params = object.find("params");
-    if (params != object.end() && !params->is_null()) {
-        if (!params->is_object()) throw JsonError("command.params: expected an object");
+    if (const Json* params = json::optionalObject(object, "params", path)) {
         command.params = anyCodableMapFromJson(*params);
     }
     command.timeout = json::optionalDouble(object, "timeout", path);

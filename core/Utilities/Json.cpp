@@ -138,6 +138,15 @@ const Json* optionalMember(const Json& object, std::string_view key, std::string
     return value;
 }
 
+// An optional member read by `read`, which names its problems at path.key.
+template <typename Read>
+auto optionalValue(const Json& object, std::string_view key, std::string_view path, Read read)
+    -> std::optional<decltype(read(object, path))> {
+    const Json* value = optionalMember(object, key, path);
+    if (!value) return std::nullopt;
+    return read(*value, joinPath(path, key));
+}
+
 // Serialises strings through nlohmann (its escaping and UTF-8 check), adding "\/" for every "/".
 // Only string leaves are touched, so numbers and structure can never be altered.
 void writeEscapingSlashes(const Json& value, std::string& out) {
@@ -282,27 +291,25 @@ bool requiredBool(const Json& object, std::string_view key, std::string_view pat
 }
 
 std::optional<std::string> optionalString(const Json& object, std::string_view key, std::string_view path) {
-    const Json* value = optionalMember(object, key, path);
-    if (!value) return std::nullopt;
-    return readString(*value, joinPath(path, key));
+    return optionalValue(object, key, path, readString);
 }
 
 std::optional<int64_t> optionalInt(const Json& object, std::string_view key, std::string_view path) {
-    const Json* value = optionalMember(object, key, path);
-    if (!value) return std::nullopt;
-    return readInt(*value, joinPath(path, key));
+    return optionalValue(object, key, path, readInt);
 }
 
 std::optional<double> optionalDouble(const Json& object, std::string_view key, std::string_view path) {
-    const Json* value = optionalMember(object, key, path);
-    if (!value) return std::nullopt;
-    return readDouble(*value, joinPath(path, key));
+    return optionalValue(object, key, path, readDouble);
 }
 
 std::optional<bool> optionalBool(const Json& object, std::string_view key, std::string_view path) {
+    return optionalValue(object, key, path, readBool);
+}
+
+const Json* optionalObject(const Json& object, std::string_view key, std::string_view path) {
     const Json* value = optionalMember(object, key, path);
-    if (!value) return std::nullopt;
-    return readBool(*value, joinPath(path, key));
+    if (value && !value->is_object()) fail(joinPath(path, key), "expected an object");
+    return value;
 }
 
 std::optional<std::string> lenientString(const Json& object, std::string_view key) {

@@ -35,6 +35,8 @@ std::optional<std::string> optionalString(const Json& object, std::string_view k
 std::optional<int64_t> optionalInt(const Json& object, std::string_view key, std::string_view path = {});
 std::optional<double> optionalDouble(const Json& object, std::string_view key, std::string_view path = {});
 std::optional<bool> optionalBool(const Json& object, std::string_view key, std::string_view path = {});
+// The member `key` when it is an object; nullptr when it is missing or null; throws for any other value.
+const Json* optionalObject(const Json& object, std::string_view key, std::string_view path = {});
 std::optional<std::string> lenientString(const Json& object, std::string_view key);
 std::optional<int64_t> lenientInt(const Json& object, std::string_view key);
 std::optional<double> lenientDouble(const Json& object, std::string_view key);
