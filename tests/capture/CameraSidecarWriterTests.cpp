@@ -9,6 +9,7 @@
 #include "Utilities/UserDefaults.h"
 #include "Video/AssetReader.h"
 #include "support/Desktop.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -64,9 +65,6 @@ protected:
     void SetUp() override {
         UserDefaults::overrideStandard(UserDefaults::inMemory());
         RecordingLocationPolicy::setAcceptsTemporaryFileSystems(true);
-        auto pattern = (std::filesystem::temp_directory_path() / "doziv-sidecar-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        base = std::filesystem::canonical(pattern);
         setLogSink([this](std::string_view line) {
             std::lock_guard guard(mutex);
             lines.emplace_back(line);
@@ -76,8 +74,6 @@ protected:
     void TearDown() override {
         setLogSink(nullptr);
         UserDefaults::overrideStandard(nullptr);
-        std::error_code error;
-        std::filesystem::remove_all(base, error);
     }
 
     bool logged(std::string_view text) {
@@ -119,7 +115,8 @@ protected:
         return false;
     }
 
-    std::filesystem::path base;
+    test::TemporaryFolder folder{std::filesystem::temp_directory_path(), "doziv-sidecar-"};
+    std::filesystem::path base = std::filesystem::canonical(folder.path());
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(500s);
     std::shared_ptr<TimestampSynchronizer> synchronizer = std::make_shared<TimestampSynchronizer>(clock);
     std::mutex mutex;

@@ -2,6 +2,8 @@
 #include "Camera/Linux/V4L2CameraLayer.h"
 #include "Camera/Linux/V4L2Device.h"
 
+#include "support/TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -16,15 +18,9 @@ namespace {
 
 class V4L2CameraLayerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        auto pattern = (std::filesystem::temp_directory_path() / "doziv-v4l2-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dev = pattern;
-    }
-    void TearDown() override {
-        std::error_code error;
-        std::filesystem::remove_all(dev, error);
-    }
+    test::TemporaryFolder folder{std::filesystem::temp_directory_path(), "doziv-v4l2-"};
+    std::filesystem::path dev = folder.path();
+
     void touch(const std::string& name) { std::ofstream(dev / name) << ""; }
     std::string node(const std::string& name) const { return (dev / name).string(); }
 
@@ -48,7 +44,6 @@ protected:
         return V4L2CameraLayer::make(options);
     }
 
-    std::filesystem::path dev;
 };
 
 TEST_F(V4L2CameraLayerTest, IdsAreTheEnumeratorsBusAndCard) {

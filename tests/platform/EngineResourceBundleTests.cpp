@@ -1,6 +1,8 @@
 #include "Utilities/EngineResourceBundle.h"
 #include "Utilities/FileSystem.h"
 
+#include "support/TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -16,16 +18,10 @@ namespace {
 class EngineResourceBundleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::privateTemporaryDirectory() / "bundle-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
         for (auto name : {"first", "second", "third"}) stdfs::create_directories(root / name);
     }
-    void TearDown() override {
-        std::error_code ignored;
-        stdfs::remove_all(root, ignored);
-    }
-    stdfs::path root;
+    test::TemporaryFolder folder{fs::privateTemporaryDirectory(), "bundle-"};
+    stdfs::path root = folder.path();
 };
 
 TEST_F(EngineResourceBundleTest, FirstCandidateHoldingTheBundleFolderWins) {

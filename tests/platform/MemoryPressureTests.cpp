@@ -2,6 +2,8 @@
 #include "Utilities/FileSystem.h"
 #include "Utilities/SerialQueue.h"
 
+#include "support/TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -78,16 +80,10 @@ TEST(MemoryPressureLevel, RawValuesAreTheOnesTheCoordinatorReads) {
 // A temporary PSI file and a timer the test ticks by hand.
 class PsiFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::privateTemporaryDirectory() / "psi-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        path = root / "memory";
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        stdfs::remove_all(root, ignored);
-    }
+    test::TemporaryFolder folder{fs::privateTemporaryDirectory(), "psi-"};
+    stdfs::path root = folder.path();
+    stdfs::path path = root / "memory";
+
     void write(const char* text) { std::ofstream(path, std::ios::trunc) << text; }
 
     PsiMemoryPressure::TimerFactory manualTimer() {
@@ -98,7 +94,6 @@ protected:
         };
     }
 
-    stdfs::path root, path;
     std::vector<double> intervals;
     std::vector<std::function<void()>> ticks;
 };

@@ -3,6 +3,8 @@
 #include "Utilities/RecordingLocationPolicy.h"
 #include "Utilities/RecordingProjectStorage.h"
 
+#include "support/TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -21,15 +23,7 @@ class StorageFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         RecordingLocationPolicy::setAcceptsTemporaryFileSystems(true);
-        auto pattern = (std::filesystem::temp_directory_path() / "doziv-storage-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        base = std::filesystem::canonical(pattern);
-        root = base / "Recordings";
         std::filesystem::create_directory(root);
-    }
-    void TearDown() override {
-        std::error_code error;
-        std::filesystem::remove_all(base, error);
     }
 
     storage::Project reserve(std::optional<storage::ExportPolicy> policy = std::nullopt) {
@@ -45,8 +39,9 @@ protected:
         return std::string(std::istreambuf_iterator<char>(stream), {});
     }
 
-    std::filesystem::path base;
-    std::filesystem::path root;
+    TemporaryFolder folder{std::filesystem::temp_directory_path(), "doziv-storage-"};
+    std::filesystem::path base = std::filesystem::canonical(folder.path());
+    std::filesystem::path root = base / "Recordings";
 };
 
 // Runs a body and reports the storage error code it threw, or nullopt.

@@ -1,5 +1,7 @@
 #include "Utilities/FileSystem.h"
 
+#include "support/TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -24,15 +26,8 @@ namespace {
 // A fresh folder per test inside the process's private temporary folder.
 class FileSystemTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::privateTemporaryDirectory() / "fs-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        stdfs::remove_all(root, ignored);
-    }
+    test::TemporaryFolder folder{fs::privateTemporaryDirectory(), "fs-"};
+    stdfs::path root = folder.path();
 
     std::set<std::string> entries(const stdfs::path& folder) const {
         std::set<std::string> names;
@@ -43,7 +38,6 @@ protected:
     static void writePlain(const stdfs::path& path, const std::string& text) { std::ofstream(path) << text; }
     static mode_t modeOf(const stdfs::path& path) { return fs::lstatPath(path)->st_mode & 07777; }
 
-    stdfs::path root;
 };
 
 int errorNumberOf(const std::function<void()>& body) {

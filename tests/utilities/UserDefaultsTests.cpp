@@ -4,6 +4,8 @@
 #include "Utilities/Json.h"
 #include "Utilities/Log.h"
 
+#include "support/TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -23,17 +25,11 @@ namespace {
 
 class UserDefaultsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::privateTemporaryDirectory() / "defaults-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        file = root / "config/doziv/defaults.json";
-    }
-    void TearDown() override {
-        setLogSink(nullptr);
-        std::error_code ignored;
-        stdfs::remove_all(root, ignored);
-    }
+    test::TemporaryFolder folder{fs::privateTemporaryDirectory(), "defaults-"};
+    stdfs::path root = folder.path();
+    stdfs::path file = root / "config/doziv/defaults.json";
+
+    void TearDown() override { setLogSink(nullptr); }
 
     Json storedFile() const { return json::parse(fs::readFile(file)); }
 
@@ -45,8 +41,6 @@ protected:
         return names;
     }
 
-    stdfs::path root;
-    stdfs::path file;
 };
 
 }  // namespace
