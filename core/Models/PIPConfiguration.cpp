@@ -1,5 +1,6 @@
 #include "Models/PIPConfiguration.h"
 
+#include "Utilities/Hash.h"
 #include "Utilities/Log.h"
 
 #include <algorithm>
@@ -214,7 +215,7 @@ std::string PIPConfiguration::description() const {
 
 size_t std::hash<doziv::PIPConfiguration>::operator()(const doziv::PIPConfiguration& v) const noexcept {
     size_t seed = 0;
-    auto feed = [&seed](auto value) { seed ^= std::hash<decltype(value)>{}(value) + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2); };
+    auto feed = [&seed](auto value) { doziv::hashCombineValue(seed, value); };
     feed(v.normalizedPosition.x);
     feed(v.normalizedPosition.y);
     feed(v.normalizedSize.width);

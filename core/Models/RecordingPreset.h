@@ -1,6 +1,7 @@
 #pragma once
 #include "Models/AudioQualityPreset.h"
 #include "Models/VideoResolutionPreset.h"
+#include "Utilities/Hash.h"
 
 #include <functional>
 #include <string>
@@ -23,7 +24,7 @@ template <>
 struct std::hash<doziv::RecordingPreset> {
     size_t operator()(const doziv::RecordingPreset& preset) const noexcept {
         size_t seed = std::hash<std::string>{}(preset.id);
-        auto mix = [&seed](size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); };
+        auto mix = [&seed](size_t value) { doziv::hashCombine(seed, value); };
         mix(std::hash<std::string>{}(preset.name));
         mix(std::hash<std::string>{}(preset.displayName));
         mix(std::hash<int>{}(preset.videoPreset.width));
