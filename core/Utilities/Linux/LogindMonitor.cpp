@@ -235,6 +235,11 @@ bool LogindMonitor::fromService(sd_bus_message* message) const {
     return sender && !owner_.empty() && owner_ == sender;
 }
 
+bool LogindMonitor::aboutOwnSession(sd_bus_message* message) const {
+    const char* path = sd_bus_message_get_path(message);
+    return fromService(message) && path && sessionPath_ && *sessionPath_ == path;
+}
+
 void LogindMonitor::activeChanged(bool active) {
     if (active_ && *active_ == active) return;
     active_ = active;
@@ -289,24 +294,21 @@ int LogindMonitor::onSessionRemoved(sd_bus_message* m, void* userdata, sd_bus_er
 
 int LogindMonitor::onLock(sd_bus_message* m, void* userdata, sd_bus_error*) {
     auto* self = static_cast<LogindMonitor*>(userdata);
-    const char* path = sd_bus_message_get_path(m);
-    if (!self->fromService(m) || !path || !self->sessionPath_ || *self->sessionPath_ != path) return 0;
+    if (!self->aboutOwnSession(m)) return 0;
     self->deliver(Event::sessionLocked);
     return 0;
 }
 
 int LogindMonitor::onUnlock(sd_bus_message* m, void* userdata, sd_bus_error*) {
     auto* self = static_cast<LogindMonitor*>(userdata);
-    const char* path = sd_bus_message_get_path(m);
-    if (!self->fromService(m) || !path || !self->sessionPath_ || *self->sessionPath_ != path) return 0;
+    if (!self->aboutOwnSession(m)) return 0;
     self->deliver(Event::sessionUnlocked);
     return 0;
 }
 
 int LogindMonitor::onPropertiesChanged(sd_bus_message* m, void* userdata, sd_bus_error*) {
     auto* self = static_cast<LogindMonitor*>(userdata);
-    const char* path = sd_bus_message_get_path(m);
-    if (!self->fromService(m) || !path || !self->sessionPath_ || *self->sessionPath_ != path) return 0;
+    if (!self->aboutOwnSession(m)) return 0;
 
     const char* interface = nullptr;
     if (sd_bus_message_read(m, "s", &interface) < 0 || !interface || std::strcmp(interface, sessionInterface) != 0) {
@@ -340,8 +342,8 @@ int LogindMonitor::onPropertiesChanged(sd_bus_message* m, void* userdata, sd_bus
         // Announced without its value: ask for it.
         sd_bus_error error = SD_BUS_ERROR_NULL;
         int value = 0;
-        if (sd_bus_get_property_trivial(self->bus_, self->options_.service.c_str(), path, sessionInterface,
-                                        "Active", &error, 'b', &value) >= 0) {
+        if (sd_bus_get_property_trivial(self->bus_, self->options_.service.c_str(), self->sessionPath_->c_str(),
+                                        sessionInterface, "Active", &error, 'b', &value) >= 0) {
             active = value != 0;
         }
         sd_bus_error_free(&error);

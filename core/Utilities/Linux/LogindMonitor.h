@@ -54,6 +54,8 @@ private:
     void readInitialActive();
     void run();
     bool fromService(sd_bus_message* message) const;
+    // A signal the service sent on our own session's object.
+    bool aboutOwnSession(sd_bus_message* message) const;
     void deliver(Event event) { handlers_.deliver(event); }
     void activeChanged(bool active);
     void takeDelayLock();
