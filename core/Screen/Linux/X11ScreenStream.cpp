@@ -275,6 +275,14 @@ private:
         auto clock = Clock::system();
         auto next = std::chrono::steady_clock::now();
         bool first = true;
+        // A change seen while no frame could be delivered (no handler yet, queue full, failed grab) stays
+        // pending: on a static screen it may be the only complete frame there will be.
+        bool pendingDirty = false;
+        // A static screen produces no damage, so a complete frame is also sent four times a second: the
+        // first ones may arrive before the recorder is ready to write, and a recorder that never got
+        // one would have nothing to repeat.
+        constexpr auto kCompleteFrameRefresh = std::chrono::milliseconds(250);
+        auto lastComplete = std::chrono::steady_clock::now();
         int lastCursorX = -1, lastCursorY = -1;
         uint32_t lastCursorSerial = 0;
         CursorImage cursor;
@@ -299,7 +307,8 @@ private:
             const auto now = std::chrono::steady_clock::now();
             if (next < now) next = now + interval;  // late: skip, never burst
 
-            bool dirty = first || forced;
+            bool dirty = first || forced || pendingDirty || now - lastComplete >= kCompleteFrameRefresh;
+            pendingDirty = false;
             bool geometryChanged = false;
             while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
                 const int type = event->response_type & 0x7f;
@@ -335,7 +344,10 @@ private:
                 dirty = true;
             }
             first = false;
-            if (inFlight.load() >= std::max(1, config.queueDepth) || !handler || !queue) continue;
+            if (inFlight.load() >= std::max(1, config.queueDepth) || !handler || !queue) {
+                pendingDirty = dirty;
+                continue;
+            }
 
             const int sw = int(source_.width()), sh = int(source_.height());
             if (!ensureShm(size_t(sw) * sh * 4)) {
@@ -371,6 +383,7 @@ private:
                     fail("The captured display is gone");
                     break;
                 }
+                pendingDirty = dirty;
                 continue;
             }
             const bool drawCursor = config.showsCursor && pointer && cursor.valid;
@@ -408,6 +421,7 @@ private:
             ScreenSample sample;
             sample.frame = frame;
             sample.status = dirty ? ScreenFrameStatus::complete : ScreenFrameStatus::idle;
+            if (dirty) lastComplete = now;
             ++inFlight;
             queue->async([handler, sample, &inFlight] {
                 handler(sample, ScreenStreamOutputType::screen);
