@@ -114,6 +114,24 @@ void SimpleAudioMixer::resetInputs() {
     }
 }
 
+void SimpleAudioMixer::expectInputs(bool microphone, bool systemAudio) {
+    for (auto [input, expected] : {std::pair{&micInput_, microphone}, std::pair{&systemInput_, systemAudio}}) {
+        std::lock_guard guard(input->lock);
+        input->expected = expected;
+    }
+}
+
+void SimpleAudioMixer::awaitExpectedInputs(std::chrono::nanoseconds from) {
+    // An expected source counts as delivering from here: blocks wait for it as for one that just
+    // delivered, and stop waiting once it has stayed silent for maximumInputDelay.
+    for (auto* input : {&micInput_, &systemInput_}) {
+        std::lock_guard guard(input->lock);
+        if (!input->expected) continue;
+        input->timed = true;
+        input->lastArrival = std::max(input->lastArrival, from);
+    }
+}
+
 void SimpleAudioMixer::start() {
     {
         std::lock_guard guard(stateLock_);
@@ -127,6 +145,7 @@ void SimpleAudioMixer::start() {
         anchorBlocks_ = 0;
     }
     resetInputs();
+    awaitExpectedInputs(clock_->now());
     {
         std::lock_guard guard(resamplerLock_);
         micResampler_.reset();
@@ -225,6 +244,8 @@ void SimpleAudioMixer::setPaused(bool paused) {
         }
     }
     if (paused) resetInputs();
+    // After a resume a source may again take a lump's latency to deliver.
+    else if (running) awaitExpectedInputs(clock_->now());
     printLog("[SimpleAudioMixer] {} (output frozen at {} samples)", paused ? "⏸ Paused" : "▶️ Resumed", count);
 }
 

@@ -72,6 +72,10 @@ public:
     AudioFormat outputFormat() const { return {config_.sampleRate, config_.channels}; }
     const Configuration& config() const { return config_; }
 
+    // The sources the recording captures: each is waited for (bounded) from the first block on, even
+    // before it first delivers, so a source that starts with a late lump is not cut. Call before start.
+    void expectInputs(bool microphone, bool systemAudio);
+
     void start();
     void stop();  // not on the mix queue
     void setPaused(bool paused);
@@ -110,6 +114,7 @@ private:
         bool hasData = false;              // startFrame + buffered frames is where the last buffer ended
         int64_t untimedEnd = 0;            // end of data placed by arrival (no usable time stamp)
         bool timed = false;                // delivered time-stamped audio
+        bool expected = false;             // waited for from the start, before its first delivery
         std::chrono::nanoseconds lastArrival{0};
     };
     struct Timing {
@@ -130,6 +135,7 @@ private:
     int64_t dueFrames(std::chrono::nanoseconds now, const Timing& timing) const;
     int64_t flushUntil(int64_t targetFrame, int64_t maximumCycles);
     void resetInputs();
+    void awaitExpectedInputs(std::chrono::nanoseconds from);
 
     const Configuration config_;
     std::shared_ptr<Clock> clock_;

@@ -127,6 +127,14 @@ void RecordingCoordinator::startCaptureSources(const RecordingConfiguration& con
         mixer = simpleAudioMixer;
     }
     if (mixer) {
+        bool systemAudio = false;
+        {
+            std::lock_guard guard(systemAudioSourceLock);
+            systemAudio = systemAudioSource != nullptr;
+        }
+        // Both sources may deliver their first audio in a late lump: the mixer waits for them from
+        // its first block rather than cutting it.
+        mixer->expectInputs(effectiveCaptureMic, systemAudio);
         mixer->start();
         MediaTime now;
         {

@@ -204,6 +204,9 @@ struct TimelineCase {
     std::vector<Source> sources;
     double stopSeconds;
     bool overflows;
+    // Told at start which sources to expect, instead of each having delivered before the start.
+    bool announced = false;
+    bool systemExpectedButSilent = false;
 };
 
 }  // namespace
@@ -217,6 +220,9 @@ TEST_F(MixerTest, TimestampedSourcesLandAtTheirTrueTimeWhateverTheirLumps) {
         {"a 0.75 s gap stays silent and keeps time", {{true, 480, 0.02, 72000, 108000}}, 10.0, false},
         {"stop while waiting for a lump", {{true, 96000, 0.5}, {false, 480, 0.0}}, 9.0, false},
         {"three times faster than time overflows", {{true, 4800, 0.0, -1, -1, 3}}, 10.0, true},
+        {"expected microphone whose first 2 s lump is 1.7 s late", {{true, 96000, 1.7}, {false, 480, 0.0}}, 10.0,
+         false, true},
+        {"expected system audio that never delivers", {{true, 480, 0.01}}, 10.0, false, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -224,8 +230,13 @@ TEST_F(MixerTest, TimestampedSourcesLandAtTheirTrueTimeWhateverTheirLumps) {
         clock = std::make_shared<ManualClock>();
         const auto t0 = clock->now();
         make();
-        // The sources run before the mixer starts, as in a recording: each has delivered once.
+        // The sources run before the mixer starts, as in a recording: each has delivered once, or the
+        // mixer is told to expect them.
+        bool expectsMicrophone = false, expectsSystem = c.systemExpectedButSilent;
+        for (const auto& src : c.sources) (src.microphone ? expectsMicrophone : expectsSystem) = true;
+        if (c.announced) mixer->expectInputs(expectsMicrophone, expectsSystem);
         for (const auto& src : c.sources) {
+            if (c.announced) break;
             auto early = constant(480, 0.9f);
             early.pts = MediaTime((t0 - std::chrono::milliseconds(10)).count(), 1'000'000'000);
             src.microphone ? mixer->feedMicrophoneAudio(early) : mixer->feedSystemAudio(early);
