@@ -31,7 +31,9 @@ TEST_F(CoordinatorSalvageTest, PlainFilesAreMovedDeletedOrLeft) {
         auto outcome = RecordingCoordinator::handlePartialOutputFile(path, test.preserve, 1'000'000);
         EXPECT_EQ(outcome.kind, test.kind);
         EXPECT_FALSE(std::filesystem::exists(path));
-        if (test.kind == Kind::preserved) EXPECT_EQ(outcome.url, base / "Recovering" / test.name);
+        if (test.kind == Kind::preserved) {
+            EXPECT_EQ(outcome.url, base / "Recovering" / test.name);
+        }
     }
     EXPECT_EQ(RecordingCoordinator::handlePartialOutputFile(base / "none.mp4", true, 1).kind, Kind::missing);
 }

@@ -43,7 +43,9 @@ TEST(ScreenFramePacingPolicy, PlacesADuplicateOneFrameAfterTheLastOnceTwoFramesO
          }) {
         auto result = policy.syntheticPTS(c.last, c.now);
         ASSERT_EQ(result.has_value(), c.expected.has_value()) << c.last.seconds() << " " << c.now.seconds();
-        if (result) EXPECT_EQ(*result, *c.expected);
+        if (result) {
+            EXPECT_EQ(*result, *c.expected);
+        }
     }
 }
 

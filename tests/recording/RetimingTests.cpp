@@ -67,7 +67,9 @@ void runTimeline(const std::vector<TimelineStep>& steps) {
         const auto& step = steps[i];
         auto result = timeline.presentationTime(seconds(step.capture), seconds(step.recording), seconds(step.pause));
         ASSERT_EQ(result.has_value(), step.expected.has_value()) << "step " << i;
-        if (result) EXPECT_NEAR(result->seconds(), *step.expected, 1e-9) << "step " << i;
+        if (result) {
+            EXPECT_NEAR(result->seconds(), *step.expected, 1e-9) << "step " << i;
+        }
     }
 }
 

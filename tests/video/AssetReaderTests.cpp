@@ -63,8 +63,9 @@ TEST(AssetReader, RoundTripsASolidColourAndTheTone) {
         EXPECT_EQ(frame->format(), PixelFormat::BGRA);
         EXPECT_GT(frame->pts, previous);
         previous = frame->pts;
-        if (count == 0)
+        if (count == 0) {
             EXPECT_NEAR(frame->pts.seconds(), 0.0, 1e-6);
+        }
         expectCentre(*frame, 200, 60, 30, 4);
         ++count;
     }

@@ -176,8 +176,9 @@ TEST(AssetWriter, ConvertsFramesAsTheyAreAppendedAndKeepsTheirColours) {
             frame->pts = MediaTime(i, 30);
             ASSERT_TRUE(s.video->waitUntilReadyForMoreMediaData());
             ASSERT_TRUE(s.video->append(frame));
-            if (c.format == PixelFormat::BGRA || c.fullRange)
+            if (c.format == PixelFormat::BGRA || c.fullRange) {
                 EXPECT_EQ(frame.use_count(), 1) << "frame " << i;
+            }
         }
         ASSERT_EQ(finishAndWait(*s.writer), AssetWriterStatus::completed);
         AssetReader reader(path, true, false);

@@ -21,6 +21,9 @@ std::atomic<size_t> countOnAllThreads{0};
 std::atomic<size_t> failAbove{SIZE_MAX};
 }  // namespace doziv::allocations
 
+// The replacements pair malloc with free themselves; GCC cannot see that through the inlined calls.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(size_t size) {
     if (countingAllocations)
         ++allocationCount;
@@ -34,6 +37,7 @@ void* operator new(size_t size) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace doziv {
 namespace {
