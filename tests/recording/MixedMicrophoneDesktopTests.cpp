@@ -2,50 +2,15 @@
 // arrives about two seconds late, and must still be in the master, not cut by the mixer.
 #include "CoordinatorFakes.h"
 
-#include "Video/AssetReader.h"
+#include "MasterAudio.h"
 #include "support/Desktop.h"
 
-#include <cmath>
-#include <numbers>
 #include <thread>
 
 namespace doziv::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The amplitude of `frequency` in a block of mono samples (Goertzel), about the tone's own amplitude.
-double toneAmplitude(const std::vector<float>& block, double frequency, double sampleRate) {
-    const double coefficient = 2 * std::cos(2 * std::numbers::pi * frequency / sampleRate);
-    double previous = 0, beforePrevious = 0;
-    for (float sample : block) {
-        const double current = sample + coefficient * previous - beforePrevious;
-        beforePrevious = previous;
-        previous = current;
-    }
-    const double power = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
-    return 2 * std::sqrt(std::max(0.0, power)) / static_cast<double>(block.size());
-}
-
-// The first channel of the master's audio, from `from` seconds after its start, in tenth-second blocks.
-std::vector<std::vector<float>> audioBlocks(const std::filesystem::path& url, double from, double* sampleRate) {
-    AssetReader reader(url, false, true);
-    std::vector<float> channel;
-    double rate = 0;
-    while (auto buffer = reader.nextAudioBuffer()) {
-        rate = buffer->format.sampleRate;
-        const auto channels = static_cast<size_t>(buffer->format.channels);
-        for (size_t i = 0; i < buffer->samples.size(); i += channels) channel.push_back(buffer->samples[i]);
-    }
-    *sampleRate = rate;
-    std::vector<std::vector<float>> blocks;
-    if (rate <= 0) return blocks;
-    const auto block = static_cast<size_t>(rate / 10);
-    for (auto at = static_cast<size_t>(from * rate); at + block <= channel.size(); at += block)
-        blocks.emplace_back(channel.begin() + static_cast<std::ptrdiff_t>(at),
-                            channel.begin() + static_cast<std::ptrdiff_t>(at + block));
-    return blocks;
-}
 
 class MixedMicrophoneDesktopTest : public CoordinatorFixture {};
 
@@ -68,8 +33,9 @@ TEST_F(MixedMicrophoneDesktopTest, TheMicrophoneSineFillsTheMixedTrackAfterItsFi
 
     // The sine source's first lump covers the take from about its start: it is waited for, not cut,
     // so the sine runs from the first few blocks to the end.
-    double rate = 0;
-    auto whole = audioBlocks(url, 0.0, &rate);
+    const MasterAudio audio(url);
+    const double rate = audio.sampleRate;
+    auto whole = audio.blocks(0.0);
     int wholeWithSine = 0;
     for (const auto& block : whole) wholeWithSine += toneAmplitude(block, 440, rate) >= 0.1;
     RecordProperty("wholeTakeBlocksWithSine", std::to_string(wholeWithSine) + "/" + std::to_string(whole.size()));
@@ -80,13 +46,13 @@ TEST_F(MixedMicrophoneDesktopTest, TheMicrophoneSineFillsTheMixedTrackAfterItsFi
             if (line.find("Late input dropped") != std::string::npos) lateLine = line;
     }
     RecordProperty("lateDrop", lateLine);
-    auto fromTwoSeconds = audioBlocks(url, 2.0, &rate);
+    auto fromTwoSeconds = audio.blocks(2.0);
     int laterWithSine = 0;
     for (const auto& block : fromTwoSeconds) laterWithSine += toneAmplitude(block, 440, rate) >= 0.1;
     RecordProperty("blocksWithSineFromTwoSeconds",
                    std::to_string(laterWithSine) + "/" + std::to_string(fromTwoSeconds.size()));
     constexpr double from = 0.3;
-    auto blocks = audioBlocks(url, from, &rate);
+    auto blocks = audio.blocks(from);
     ASSERT_GE(blocks.size(), 70u) << "the master holds too little audio";
     std::vector<int> silent;
     for (size_t i = 0; i < blocks.size(); ++i)

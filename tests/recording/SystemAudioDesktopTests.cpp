@@ -2,52 +2,15 @@
 // audio, mixed with the 440 Hz microphone sine (told apart by frequency).
 #include "CoordinatorFakes.h"
 
-#include "Video/AssetReader.h"
+#include "MasterAudio.h"
 #include "support/Desktop.h"
 
-#include <cmath>
-#include <numbers>
 #include <thread>
 
 namespace doziv::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The amplitude of `frequency` in a block of mono samples (Goertzel), about the tone's own amplitude.
-double toneAmplitude(const std::vector<float>& block, double frequency, double sampleRate) {
-    const double coefficient = 2 * std::cos(2 * std::numbers::pi * frequency / sampleRate);
-    double previous = 0, beforePrevious = 0;
-    for (float sample : block) {
-        const double current = sample + coefficient * previous - beforePrevious;
-        beforePrevious = previous;
-        previous = current;
-    }
-    const double power = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
-    return 2 * std::sqrt(std::max(0.0, power)) / static_cast<double>(block.size());
-}
-
-// The first channel of the master's audio from `from` seconds on, in blocks of a tenth of a second.
-std::vector<std::vector<float>> audioBlocks(const std::filesystem::path& url, double from, double* sampleRate) {
-    AssetReader reader(url, false, true);
-    std::vector<float> channel;
-    double rate = 0;
-    double start = -1;
-    while (auto buffer = reader.nextAudioBuffer()) {
-        rate = buffer->format.sampleRate;
-        if (start < 0) start = buffer->pts.seconds();
-        const auto channels = static_cast<size_t>(buffer->format.channels);
-        for (size_t i = 0; i < buffer->samples.size(); i += channels) channel.push_back(buffer->samples[i]);
-    }
-    *sampleRate = rate;
-    std::vector<std::vector<float>> blocks;
-    if (rate <= 0) return blocks;
-    const auto block = static_cast<size_t>(rate / 10);
-    for (auto at = static_cast<size_t>(std::max(0.0, from - start) * rate); at + block <= channel.size(); at += block)
-        blocks.emplace_back(channel.begin() + static_cast<std::ptrdiff_t>(at),
-                            channel.begin() + static_cast<std::ptrdiff_t>(at + block));
-    return blocks;
-}
 
 class SystemAudioDesktopTest : public CoordinatorFixture {};
 
@@ -75,8 +38,9 @@ TEST_F(SystemAudioDesktopTest, AToneOnTheDefaultOutputIsInTheMaster) {
     if (!player.empty()) runCommand("kill " + player + " 2>/dev/null");
 
     // The monitor may start delivering up to two seconds late: look at the last part of the take.
-    double rate = 0;
-    auto blocks = audioBlocks(url, 3.0, &rate);
+    const MasterAudio audio(url);
+    const double rate = audio.sampleRate;
+    auto blocks = audio.blocks(3.0 - audio.startSeconds);
     ASSERT_GE(blocks.size(), 15u) << "the master holds too little audio";
     int withTone = 0;
     double loudest = 0;
