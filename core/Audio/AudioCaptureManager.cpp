@@ -231,6 +231,16 @@ void AudioCaptureManager::startVoiceProcessingEngine(const std::string& uid) {
     std::string binding = !bound ? "bound=unreadable"
                           : *bound == *id ? "bound=requested"
                                           : fmt::format("bound={} requested={}", *bound, *id);
+    checkVoiceProcessingBus(bus, deviceChannels, binding, true);
+    printLog("[AudioCaptureManager] Voice-processed input format: {}Hz, {}ch", bus.sampleRate, bus.channels);
+    startEngineWithBus(bus);
+    std::lock_guard g(stateLock_);
+    usingCaptureSession_ = false;
+    captureBackend_ = MicrophoneCaptureBackend::voiceProcessingEngine;
+}
+
+void AudioCaptureManager::checkVoiceProcessingBus(const AudioFormat& bus, int deviceChannels,
+                                                  const std::string& binding, bool missingInputIsUnavailable) {
     auto description = fmt::format("{}Hz/{}ch device={}ch {}", static_cast<int64_t>(bus.sampleRate), bus.channels,
                                    deviceChannels, binding);
     {
@@ -239,15 +249,17 @@ void AudioCaptureManager::startVoiceProcessingEngine(const std::string& uid) {
     }
     printLog("[AudioCaptureManager] Voice-processing input bus: {}", description);
     auto verdict = MicrophoneDeviceQueries::busFormatVerdict(bus.channels, bus.sampleRate, deviceChannels);
-    if (!verdict.eligible) {
-        {
-            std::lock_guard g(stateLock_);
-            voiceProcessingFallbackReason_ = verdict.reason;
-        }
-        if (verdict.reason == "vp_bus_no_input") throw AudioCaptureError(AudioCaptureErrorCode::noInputAvailable);
-        throw AudioCaptureError::engineStartFailed(AudioCaptureDomainError::busFormatRejected(verdict.reason));
+    if (verdict.eligible) return;
+    {
+        std::lock_guard g(stateLock_);
+        voiceProcessingFallbackReason_ = verdict.reason;
     }
-    printLog("[AudioCaptureManager] Voice-processed input format: {}Hz, {}ch", bus.sampleRate, bus.channels);
+    if (missingInputIsUnavailable && verdict.reason == "vp_bus_no_input")
+        throw AudioCaptureError(AudioCaptureErrorCode::noInputAvailable);
+    throw AudioCaptureError::engineStartFailed(AudioCaptureDomainError::busFormatRejected(verdict.reason));
+}
+
+void AudioCaptureManager::startEngineWithBus(const AudioFormat& bus) {
     applyOutputFormatRule(bus);
     try {
         engine_->start();
@@ -255,9 +267,6 @@ void AudioCaptureManager::startVoiceProcessingEngine(const std::string& uid) {
         engine_->removeTap();
         throw AudioCaptureError::engineStartFailed(e);
     }
-    std::lock_guard g(stateLock_);
-    usingCaptureSession_ = false;
-    captureBackend_ = MicrophoneCaptureBackend::voiceProcessingEngine;
 }
 
 void AudioCaptureManager::startPlainEngine() {
@@ -307,30 +316,10 @@ void AudioCaptureManager::startPlainEngine() {
     if (isVoiceProcessingActive_) {
         auto defaultId = queries_.defaultInputDeviceID();
         const int deviceChannels = defaultId ? queries_.inputChannelCount(*defaultId) : 0;
-        auto description = fmt::format("{}Hz/{}ch device={}ch (default device)", static_cast<int64_t>(bus.sampleRate),
-                                       bus.channels, deviceChannels);
-        {
-            std::lock_guard g(stateLock_);
-            voiceProcessingBusDescription_ = description;
-        }
-        printLog("[AudioCaptureManager] Voice-processing input bus: {}", description);
-        auto verdict = MicrophoneDeviceQueries::busFormatVerdict(bus.channels, bus.sampleRate, deviceChannels);
-        if (!verdict.eligible) {
-            {
-                std::lock_guard g(stateLock_);
-                voiceProcessingFallbackReason_ = verdict.reason;
-            }
-            throw AudioCaptureError::engineStartFailed(AudioCaptureDomainError::busFormatRejected(verdict.reason));
-        }
+        checkVoiceProcessingBus(bus, deviceChannels, "(default device)", false);
     }
     if (bus.channels <= 0) throw AudioCaptureError(AudioCaptureErrorCode::noInputAvailable);
-    applyOutputFormatRule(bus);
-    try {
-        engine_->start();
-    } catch (const std::exception& e) {
-        engine_->removeTap();
-        throw AudioCaptureError::engineStartFailed(e);
-    }
+    startEngineWithBus(bus);
     std::lock_guard g(stateLock_);
     usingCaptureSession_ = false;
 }

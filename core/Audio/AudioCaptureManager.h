@@ -97,6 +97,11 @@ private:
     void startVoiceProcessingEngine(const std::string& uid);
     void startCaptureSession(const std::string& uid);
     void applyOutputFormatRule(const AudioFormat& bus);
+    // Records the voice-processing bus for diagnostics and refuses one the engine can't capture from.
+    void checkVoiceProcessingBus(const AudioFormat& bus, int deviceChannels, const std::string& binding,
+                                 bool missingInputIsUnavailable);
+    // Applies the output format and starts the engine; a failed start removes the tap.
+    void startEngineWithBus(const AudioFormat& bus);
     void cleanupFailedVoiceProcessingStart();
     void processEngineBuffer(AudioBuffer buffer);
     void processCaptureSessionBuffer(AudioBuffer buffer);
