@@ -31,6 +31,24 @@ double RecordingCoordinator::recordedDuration() const {
     return 0;
 }
 
+std::optional<bool> RecordingCoordinator::settleCompletionOfReplacedSession(
+    const std::shared_ptr<MasterWriter>& writer, const Path& outputURL,
+    const std::optional<RecordingStorageSession>& session, bool timedOut) {
+    if (!session) return std::nullopt;
+    auto current = recordingStorageSession;
+    if (current && current->id == session->id) return std::nullopt;
+    if (writer->status() == AssetWriterStatus::completed) {
+        try {
+            finishManagedStorage(outputURL, session);
+            if (timedOut && !recordingStorageSession) sendEvent(RecordingSessionEvent::FinalizedAfterTimeout{outputURL});
+            return true;
+        } catch (...) {
+        }
+    }
+    markManagedRecovery(session);
+    return false;
+}
+
 RecordingCoordinator::Path RecordingCoordinator::finishWriter(const std::shared_ptr<MasterWriter>& writer,
                                                               const Path& outputURL,
                                                               const std::optional<RecordingStorageSession>& session) {
@@ -50,22 +68,9 @@ RecordingCoordinator::Path RecordingCoordinator::finishWriter(const std::shared_
                 std::make_exception_ptr(RecordingProjectStorage::StorageError(StorageErrorCode::identityChanged)));
         };
         if (!self) throw identityChanged();
-        // A completion whose session the coordinator no longer holds settles only its own project.
-        if (session) {
-            auto current = self->recordingStorageSession;
-            if (!current || current->id != session->id) {
-                if (writer->status() == AssetWriterStatus::completed) {
-                    try {
-                        self->finishManagedStorage(outputURL, session);
-                        if (timedOut && !self->recordingStorageSession)
-                            self->sendEvent(RecordingSessionEvent::FinalizedAfterTimeout{outputURL});
-                        return outputURL;
-                    } catch (...) {
-                    }
-                }
-                self->markManagedRecovery(session);
-                throw identityChanged();
-            }
+        if (auto settled = self->settleCompletionOfReplacedSession(writer, outputURL, session, timedOut)) {
+            if (*settled) return outputURL;
+            throw identityChanged();
         }
         double elapsed = std::chrono::duration<double>(clockRef->now() - started).count();
         printLog("[Coordinator] finishWriting completed in {:.2f}s", elapsed);

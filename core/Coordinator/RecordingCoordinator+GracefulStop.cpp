@@ -115,13 +115,17 @@ std::optional<RecordingCoordinator::Path> RecordingCoordinator::runGracefulStop(
         return std::nullopt;
     }
     const Path outputURL = writer->outputURL();
-    if (stateMachine.state() == RecordingSessionState::error) {
-        printLog("[Coordinator] ⚠️ Recording already in error state after pending frame processing (graceful stop), "
-                 "cleaning up gracefully");
+    // Ends the session without a master: nothing was worth keeping.
+    auto endWithoutMaster = [&]() -> std::optional<Path> {
         cleanup(false);
         (void)stateMachine.transition(RecordingSessionState::idle);
         removePartialOutputFile(outputURL);
         return std::nullopt;
+    };
+    if (stateMachine.state() == RecordingSessionState::error) {
+        printLog("[Coordinator] ⚠️ Recording already in error state after pending frame processing (graceful stop), "
+                 "cleaning up gracefully");
+        return endWithoutMaster();
     }
     if (writer->status() != AssetWriterStatus::writing) {
         return abandon(outputURL,
@@ -160,10 +164,7 @@ std::optional<RecordingCoordinator::Path> RecordingCoordinator::runGracefulStop(
         printLog("[Coordinator] ❌ CRITICAL: 0 video frames written (graceful stop) - aborting finishWriting()");
         stateMachine.forceState(RecordingSessionState::error);
         cancelCurrentWriterIfStorageIsOwned();
-        cleanup(false);
-        (void)stateMachine.transition(RecordingSessionState::idle);
-        removePartialOutputFile(outputURL);
-        return std::nullopt;
+        return endWithoutMaster();
     }
     if (writer->status() != AssetWriterStatus::writing) {
         return abandon(outputURL,
@@ -185,23 +186,8 @@ std::optional<RecordingCoordinator::Path> RecordingCoordinator::runGracefulStop(
     auto self = shared_from_this();
 
     auto completion = [self, writer, outputURL, session](bool timedOut) -> std::optional<Path> {
-        // A completion whose session the coordinator no longer holds settles only its own project.
-        if (session) {
-            auto current = self->recordingStorageSession;
-            if (!current || current->id != session->id) {
-                if (writer->status() == AssetWriterStatus::completed) {
-                    try {
-                        self->finishManagedStorage(outputURL, session);
-                        if (timedOut && !self->recordingStorageSession)
-                            self->sendEvent(RecordingSessionEvent::FinalizedAfterTimeout{outputURL});
-                        return outputURL;
-                    } catch (...) {
-                    }
-                }
-                self->markManagedRecovery(session);
-                return std::nullopt;
-            }
-        }
+        if (auto settled = self->settleCompletionOfReplacedSession(writer, outputURL, session, timedOut))
+            return *settled ? std::optional<Path>(outputURL) : std::nullopt;
         const uint64_t size = byteSize(outputURL).value_or(0);
         if (writer->status() == AssetWriterStatus::completed && size > 0) {
             try {

@@ -286,6 +286,13 @@ public:
 
     void finishManagedStorage(const Path& url, const std::optional<RecordingStorageSession>& session);
     void markManagedRecovery(const std::optional<RecordingStorageSession>& session);
+    // A finish completion whose session the coordinator no longer holds settles only its own project:
+    // nullopt while `session` is still the current one, else whether its master was kept as ready
+    // (false: the project was marked for recovery).
+    std::optional<bool> settleCompletionOfReplacedSession(const std::shared_ptr<MasterWriter>& writer,
+                                                          const Path& outputURL,
+                                                          const std::optional<RecordingStorageSession>& session,
+                                                          bool timedOut);
     void settleCancelledManagedStorage(const std::optional<RecordingStorageSession>& session,
                                        const std::shared_ptr<CameraSidecar>& cameraSidecar);
     static bool handleCameraSidecarSiblings(const Path& master, const PartialFileOutcome& outcome);
