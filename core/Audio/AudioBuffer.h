@@ -20,6 +20,15 @@ struct AudioBuffer {
 
     size_t frameCount() const { return format.channels > 0 ? samples.size() / static_cast<size_t>(format.channels) : 0; }
     MediaTime duration() const;  // frameCount / sampleRate on the sample-rate timescale
+
+    // A buffer holding a copy of `frames` interleaved frames.
+    static AudioBuffer copyOf(const AudioFormat& format, const float* samples, size_t frames, MediaTime pts) {
+        AudioBuffer buffer;
+        buffer.format = format;
+        buffer.samples.assign(samples, samples + frames * static_cast<size_t>(format.channels));
+        buffer.pts = pts;
+        return buffer;
+    }
 };
 
 }  // namespace doziv

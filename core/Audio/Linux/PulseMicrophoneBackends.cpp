@@ -79,11 +79,7 @@ void PulseMicrophoneEngine::start() {
                 tap = tap_;
             }
             if (!tap) return;
-            AudioBuffer b;
-            b.format = format;
-            b.samples.assign(samples, samples + frames * static_cast<size_t>(format.channels));
-            b.pts = host;
-            tap(std::move(b));
+            tap(AudioBuffer::copyOf(format, samples, frames, host));
         },
         [this](PulseRecordStream::Status status) {
             if (status == PulseRecordStream::Status::suspended || status == PulseRecordStream::Status::resumed) return;
@@ -220,11 +216,7 @@ void PulseMicrophoneCaptureSession::openStream() {
                 cb = onBuffer_;
             }
             if (!cb) return;
-            AudioBuffer b;
-            b.format = format;
-            b.samples.assign(samples, samples + frames * static_cast<size_t>(format.channels));
-            b.pts = host;
-            cb(std::move(b));
+            cb(AudioBuffer::copyOf(format, samples, frames, host));
         },
         [this](PulseRecordStream::Status status) {
             if (status != PulseRecordStream::Status::failed && status != PulseRecordStream::Status::terminated) return;

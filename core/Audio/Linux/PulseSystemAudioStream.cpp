@@ -76,11 +76,7 @@ void PulseSystemAudioStream::open(const std::string& sink) {
                 handler = onBuffer_;
             }
             if (!handler) return;
-            AudioBuffer buffer;
-            buffer.format = format;
-            buffer.samples.assign(samples, samples + frames * static_cast<size_t>(format.channels));
-            buffer.pts = host;
-            handler(std::move(buffer));
+            handler(AudioBuffer::copyOf(format, samples, frames, host));
         },
         [weak, generation](PulseRecordStream::Status status) {
             if (status != PulseRecordStream::Status::failed && status != PulseRecordStream::Status::terminated) return;
