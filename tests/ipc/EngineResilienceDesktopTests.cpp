@@ -210,13 +210,18 @@ Json ask(EngineProcess& engine, const std::string& action, const std::string& id
     return answer;
 }
 
+// A command-line recording of a small region that would run for 30 s unless something ends it.
+std::vector<std::string> longCommandLineRecording(const Sandbox& sandbox) {
+    std::vector<std::string> args{"record", "--seconds", "30", "--root", sandbox.root.string()};
+    args.insert(args.end(), kRegion.begin(), kRegion.end());
+    return args;
+}
+
 TEST(EngineResilienceDesktop, SigtermFinishesACommandLineRecording) {
     DOZIV_REQUIRE_DISPLAY();
     DOZIV_REQUIRE_PULSE();
     Sandbox sandbox;
-    std::vector<std::string> args{"record", "--seconds", "30", "--root", sandbox.root.string()};
-    args.insert(args.end(), kRegion.begin(), kRegion.end());
-    EngineProcess engine(sandbox, args, false);
+    EngineProcess engine(sandbox, longCommandLineRecording(sandbox), false);
     ASSERT_TRUE(waitFor(engine, [&] { return recordingStarted(sandbox); })) << engine.errors();
     std::this_thread::sleep_for(3s);
     engine.signal(SIGTERM);
@@ -294,9 +299,7 @@ TEST(EngineResilienceDesktop, KillLeavesAReadableMasterAndRecoveryMarkers) {
     DOZIV_REQUIRE_DISPLAY();
     DOZIV_REQUIRE_PULSE();
     Sandbox sandbox;
-    std::vector<std::string> args{"record", "--seconds", "30", "--root", sandbox.root.string()};
-    args.insert(args.end(), kRegion.begin(), kRegion.end());
-    EngineProcess engine(sandbox, args, false);
+    EngineProcess engine(sandbox, longCommandLineRecording(sandbox), false);
     ASSERT_TRUE(waitFor(engine, [&] { return recordingStarted(sandbox); })) << engine.errors();
     std::this_thread::sleep_for(5s);
     engine.signal(SIGKILL);
