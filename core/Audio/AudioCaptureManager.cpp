@@ -259,6 +259,18 @@ void AudioCaptureManager::checkVoiceProcessingBus(const AudioFormat& bus, int de
     throw AudioCaptureError::engineStartFailed(AudioCaptureDomainError::busFormatRejected(verdict.reason));
 }
 
+void AudioCaptureManager::tearDownEngine() {
+    engine_->removeTap();
+    engine_->stop();
+    if (isVoiceProcessingActive_.exchange(false)) {
+        try {
+            engine_->setVoiceProcessingEnabled(false);
+        } catch (...) {
+        }
+    }
+    engine_->setConfigurationChangeHandler(nullptr);
+}
+
 void AudioCaptureManager::startEngineWithBus(const AudioFormat& bus) {
     applyOutputFormatRule(bus);
     try {
@@ -427,15 +439,7 @@ void AudioCaptureManager::stop() {
     }
     if (session) session->stopRunning();
     if (!fallbackOwnsEngine && engine_) {
-        engine_->removeTap();
-        engine_->stop();
-        if (isVoiceProcessingActive_.exchange(false)) {
-            try {
-                engine_->setVoiceProcessingEnabled(false);
-            } catch (...) {
-            }
-        }
-        engine_->setConfigurationChangeHandler(nullptr);
+        tearDownEngine();
     }
     {
         std::lock_guard g(rebuildLock_);
@@ -691,15 +695,7 @@ void AudioCaptureManager::attemptSilenceFallback(const std::string& reason) {
         if (!isRecording_ || vpSilenceFallbackAttempted_) return;
         vpSilenceFallbackAttempted_ = vpFallbackOwnsEngineTeardown_ = true;
     }
-    engine_->removeTap();
-    engine_->stop();
-    if (isVoiceProcessingActive_.exchange(false)) {
-        try {
-            engine_->setVoiceProcessingEnabled(false);
-        } catch (...) {
-        }
-    }
-    engine_->setConfigurationChangeHandler(nullptr);
+    tearDownEngine();
     std::optional<std::string> uid;
     {
         std::lock_guard g(stateLock_);

@@ -102,6 +102,8 @@ private:
                                  bool missingInputIsUnavailable);
     // Applies the output format and starts the engine; a failed start removes the tap.
     void startEngineWithBus(const AudioFormat& bus);
+    // Stops the engine and leaves it without tap, voice processing or change handler.
+    void tearDownEngine();
     void cleanupFailedVoiceProcessingStart();
     void processEngineBuffer(AudioBuffer buffer);
     void processCaptureSessionBuffer(AudioBuffer buffer);
