@@ -13,7 +13,8 @@ static void SerialQueueAsyncThroughput(benchmark::State& state) {
     std::atomic<int64_t> ran{0};
     const int64_t batch = state.range(0);
     for (auto _ : state) {
-        for (int64_t i = 0; i < batch; ++i) queue.async([&ran] { ran.fetch_add(1, std::memory_order_relaxed); });
+        for (int64_t i = 0; i < batch; ++i)
+            queue.async([&ran] { ran.fetch_add(1, std::memory_order_relaxed); });
         queue.sync([] {});
     }
     state.SetItemsProcessed(state.iterations() * batch);

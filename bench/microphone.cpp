@@ -24,7 +24,8 @@ AudioBuffer sine(double rate, int channels, size_t frames) {
     b.samples.resize(frames * size_t(channels));
     for (size_t i = 0; i < frames; ++i)
         for (int c = 0; c < channels; ++c)
-            b.samples[i * size_t(channels) + size_t(c)] = 0.5f * float(std::sin(2 * M_PI * 440 * double(i) / rate));
+            b.samples[i * size_t(channels) + size_t(c)] =
+                0.5f * float(std::sin(2 * M_PI * 440 * double(i) / rate));
     b.pts = MediaTime(0, 1'000'000'000);
     return b;
 }
@@ -63,7 +64,8 @@ void BM_DeliveryPath(benchmark::State& state) {
     auto engine = std::make_shared<BenchEngine>(AudioFormat{rate, channels});
     MicrophoneBackendFactory f;
     f.makeEngine = [engine] { return engine; };
-    auto manager = AudioCaptureManager::create(48000, 2, false, f, AudioInterruptionHandler::create(std::make_shared<NoDevices>(), nullptr));
+    auto manager = AudioCaptureManager::create(
+        48000, 2, false, f, AudioInterruptionHandler::create(std::make_shared<NoDevices>(), nullptr));
     std::mutex m;
     std::condition_variable cv;
     int64_t delivered = 0;
@@ -88,7 +90,12 @@ void BM_DeliveryPath(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
     state.SetLabel(fmt::format("{} Hz {}ch → 48000 Hz 2ch, gain 0.8", rate, channels));
 }
-BENCHMARK(BM_DeliveryPath)->Args({48000, 1})->Args({48000, 2})->Args({44100, 1})->Args({44100, 2})->UseRealTime();
+BENCHMARK(BM_DeliveryPath)
+    ->Args({48000, 1})
+    ->Args({48000, 2})
+    ->Args({44100, 1})
+    ->Args({44100, 2})
+    ->UseRealTime();
 
 void BM_UpmixMonoToStereo(benchmark::State& state) {
     const auto mono = sine(48000, 1, kFrames);

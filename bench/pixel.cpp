@@ -48,8 +48,7 @@ void BM_BGRAToNV12(benchmark::State& state) {
     const auto source = sourceFrame(width, height);
     auto destination = VideoFrame::make(PixelFormat::NV12, width, height);
     std::unique_ptr<ThreadPool> own;
-    if (state.range(2) > 0)
-        own = std::make_unique<ThreadPool>(static_cast<int>(state.range(2)));
+    if (state.range(2) > 0) own = std::make_unique<ThreadPool>(static_cast<int>(state.range(2)));
     ThreadPool& pool = own ? *own : ThreadPool::shared();
     for (auto _ : state) {
         PixelConversion::bgraToNV12(*source, *destination, pool);
@@ -64,8 +63,8 @@ void BM_BGRAToNV12Swscale(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
     const auto source = sourceFrame(width, height);
     auto destination = VideoFrame::make(PixelFormat::NV12, width, height);
-    SwsContext* context = sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height, AV_PIX_FMT_NV12, SWS_POINT,
-                                         nullptr, nullptr, nullptr);
+    SwsContext* context = sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height, AV_PIX_FMT_NV12,
+                                         SWS_POINT, nullptr, nullptr, nullptr);
     const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
     sws_setColorspaceDetails(context, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
     const uint8_t* in[4] = {source->data(0)};
@@ -80,8 +79,16 @@ void BM_BGRAToNV12Swscale(benchmark::State& state) {
     setCounters(state, width, height);
 }
 
-BENCHMARK(BM_BGRAToNV12Swscale)->ArgNames({"w", "h"})->Args({1920, 1080})->Args({2560, 1440})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BGRAToNV12Reference)->ArgNames({"w", "h"})->Args({1920, 1080})->Args({2560, 1440})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BGRAToNV12Swscale)
+    ->ArgNames({"w", "h"})
+    ->Args({1920, 1080})
+    ->Args({2560, 1440})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BGRAToNV12Reference)
+    ->ArgNames({"w", "h"})
+    ->Args({1920, 1080})
+    ->Args({2560, 1440})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BGRAToNV12)
     ->ArgNames({"w", "h", "threads"})
     ->ArgsProduct({{1920}, {1080}, {1, 4, 16, 0}})

@@ -59,7 +59,8 @@ std::string shell(const std::string& command) {
 }
 
 // Spawns argv with DISPLAY set; stdout to `output` when given.
-pid_t spawn(const std::vector<std::string>& args, const std::string& display, const std::string& output = "") {
+pid_t spawn(const std::vector<std::string>& args, const std::string& display,
+            const std::string& output = "") {
     std::vector<std::string> envText;
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "DISPLAY=", 8) != 0) envText.emplace_back(*e);
@@ -72,7 +73,8 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& display, co
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (!output.empty()) posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!output.empty())
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     pid_t pid = -1;
     if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
@@ -102,8 +104,9 @@ void stopProcess(pid_t pid) {
 }
 
 double probe(const fs::path& file, const std::string& arguments) {
-    return std::strtod(shell("ffprobe -v error " + arguments + " -of csv=p=0 '" + file.string() + "' 2>/dev/null").c_str(),
-                       nullptr);
+    return std::strtod(
+        shell("ffprobe -v error " + arguments + " -of csv=p=0 '" + file.string() + "' 2>/dev/null").c_str(),
+        nullptr);
 }
 
 // MARK: - The animator (a child process): a square crossing a window at 60 Hz.
@@ -116,8 +119,8 @@ int animate() {
     xcb_window_t window = xcb_generate_id(connection);
     uint32_t values[] = {screen->white_pixel, 1};
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, width, height, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT,
-                      values);
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
     xcb_map_window(connection, window);
     xcb_gcontext_t black = xcb_generate_id(connection), white = xcb_generate_id(connection);
     uint32_t b[] = {screen->black_pixel}, w[] = {screen->white_pixel};
@@ -148,7 +151,8 @@ struct Counts {
 
 class CountingInput final : public doziv::RecordingCoordinator::MasterWriterInput {
 public:
-    CountingInput(std::shared_ptr<doziv::AssetWriterInput> input, Counts* counts) : input(std::move(input)), counts(counts) {}
+    CountingInput(std::shared_ptr<doziv::AssetWriterInput> input, Counts* counts)
+        : input(std::move(input)), counts(counts) {}
     doziv::AssetWriterInput::MediaType mediaType() const override { return input->mediaType(); }
     bool isReadyForMoreMediaData() const override {
         bool ready = input->isReadyForMoreMediaData();
@@ -169,12 +173,15 @@ public:
 
 class CountingWriter final : public doziv::RecordingCoordinator::MasterWriter {
 public:
-    CountingWriter(const fs::path& url, Counts* counts) : writer(std::make_unique<doziv::AssetWriter>(url)), counts(counts) {}
+    CountingWriter(const fs::path& url, Counts* counts)
+        : writer(std::make_unique<doziv::AssetWriter>(url)), counts(counts) {}
     fs::path outputURL() const override { return writer->outputURL(); }
-    std::shared_ptr<doziv::RecordingCoordinator::MasterWriterInput> makeVideoInput(const doziv::VideoOutputSettings& s) override {
+    std::shared_ptr<doziv::RecordingCoordinator::MasterWriterInput> makeVideoInput(
+        const doziv::VideoOutputSettings& s) override {
         return std::make_shared<CountingInput>(writer->makeVideoInput(s), counts);
     }
-    std::shared_ptr<doziv::RecordingCoordinator::MasterWriterInput> makeAudioInput(const doziv::AudioOutputSettings& s) override {
+    std::shared_ptr<doziv::RecordingCoordinator::MasterWriterInput> makeAudioInput(
+        const doziv::AudioOutputSettings& s) override {
         return std::make_shared<CountingInput>(writer->makeAudioInput(s), counts);
     }
     bool canAdd(const std::shared_ptr<doziv::RecordingCoordinator::MasterWriterInput>& input) const override {
@@ -184,12 +191,16 @@ public:
     void add(const std::shared_ptr<doziv::RecordingCoordinator::MasterWriterInput>& input) override {
         if (auto counting = std::dynamic_pointer_cast<CountingInput>(input)) writer->add(counting->input);
     }
-    void setMovieFragmentInterval(doziv::MediaTime interval) override { writer->setMovieFragmentInterval(interval); }
+    void setMovieFragmentInterval(doziv::MediaTime interval) override {
+        writer->setMovieFragmentInterval(interval);
+    }
     doziv::MediaTime movieFragmentInterval() const override { return writer->movieFragmentInterval(); }
     bool startWriting() override { return writer->startWriting(); }
     void startSession(doziv::MediaTime t) override { writer->startSession(t); }
     void endSession(doziv::MediaTime t) override { writer->endSession(t); }
-    void finishWriting(std::function<void()> completion) override { writer->finishWriting(std::move(completion)); }
+    void finishWriting(std::function<void()> completion) override {
+        writer->finishWriting(std::move(completion));
+    }
     void cancelWriting() override { writer->cancelWriting(); }
     doziv::AssetWriterStatus status() const override { return writer->status(); }
     std::optional<std::string> errorDescription() const override {
@@ -206,7 +217,9 @@ int recordChild(int width, int height, int rate, double seconds, const fs::path&
     doziv::setLogSink([](std::string_view) {});
     Counts counts;
     doziv::RecordingCoordinator::Environment env;
-    env.makeWriter = [&counts](const fs::path& url, const std::string&) -> std::shared_ptr<doziv::RecordingCoordinator::MasterWriter> {
+    env.makeWriter = [&counts](
+                         const fs::path& url,
+                         const std::string&) -> std::shared_ptr<doziv::RecordingCoordinator::MasterWriter> {
         return std::make_shared<CountingWriter>(url, &counts);
     };
     auto coordinator = doziv::RecordingCoordinator::make(env);
@@ -247,10 +260,13 @@ struct Scenario {
 
 std::string startOwnDisplay(int width, int height, pid_t& xvfb) {
     for (int number = 140 + static_cast<int>(getpid() % 50); number < 400; ++number) {
-        if (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) || fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+        if (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
+            fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
             continue;
         std::string display = ":" + std::to_string(number);
-        xvfb = spawn({"Xvfb", display, "-screen", "0", fmt::format("{}x{}x24", width, height), "-nolisten", "tcp"}, display);
+        xvfb = spawn(
+            {"Xvfb", display, "-screen", "0", fmt::format("{}x{}x24", width, height), "-nolisten", "tcp"},
+            display);
         for (int i = 0; i < 50; ++i) {
             if (fs::exists("/tmp/.X11-unix/X" + std::to_string(number))) return display;
             std::this_thread::sleep_for(100ms);
@@ -278,10 +294,11 @@ void BM_Record(benchmark::State& state, Scenario scenario) {
     }
     auto work = fs::temp_directory_path() / fmt::format("doziv-bench-record-{}", getpid());
     fs::create_directories(work);
-    const int64_t bitRate = doziv::VideoEncoderSettings(scenario.width, scenario.height, scenario.rate,
-                                                        doziv::VideoEncoderSettings::ContentType::screenContent,
-                                                        doziv::VideoEncoderSettings::Quality::high)
-                                .recommendedBitrate();
+    const int64_t bitRate =
+        doziv::VideoEncoderSettings(scenario.width, scenario.height, scenario.rate,
+                                    doziv::VideoEncoderSettings::ContentType::screenContent,
+                                    doziv::VideoEncoderSettings::Quality::high)
+            .recommendedBitrate();
     pid_t animator = spawn({selfPath, "--animate"}, display);
     std::this_thread::sleep_for(500ms);
 
@@ -290,9 +307,10 @@ void BM_Record(benchmark::State& state, Scenario scenario) {
         auto master = work / "doziv.mp4";
         auto report = work / "doziv.txt";
         fs::remove(master);
-        pid_t child = spawn({selfPath, "--record-child", std::to_string(scenario.width), std::to_string(scenario.height),
-                             std::to_string(scenario.rate), std::to_string(seconds), master.string()},
-                            display, report.string());
+        pid_t child = spawn(
+            {selfPath, "--record-child", std::to_string(scenario.width), std::to_string(scenario.height),
+             std::to_string(scenario.rate), std::to_string(seconds), master.string()},
+            display, report.string());
         int exitStatus = 0;
         const double dozivCpu = waitForCpu(child, &exitStatus);
         long long appended = 0, notReady = 0, dropped = 0, paced = 0, written = 0;
@@ -303,27 +321,29 @@ void BM_Record(benchmark::State& state, Scenario scenario) {
         }
         const double videoSeconds = probe(master, "-select_streams v:0 -show_entries stream=duration");
         const double audioSeconds = probe(master, "-select_streams a:0 -show_entries stream=duration");
-        const double dozivFrames = probe(master, "-count_packets -select_streams v:0 -show_entries stream=nb_read_packets");
+        const double dozivFrames =
+            probe(master, "-count_packets -select_streams v:0 -show_entries stream=nb_read_packets");
 
         // ffmpeg, same display, same time, same bit rate.
         auto peer = work / "ffmpeg.mp4";
         fs::remove(peer);
         const std::string r = std::to_string(scenario.rate);
-        pid_t ffmpeg = spawn({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "x11grab", "-framerate", r,
-                              "-video_size", fmt::format("{}x{}", scenario.width, scenario.height), "-i", display, "-f",
-                              "pulse", "-i", "default", "-c:v", "libx264", "-preset", "veryfast", "-profile:v", "high",
-                              "-bf", "0", "-g", std::to_string(2 * scenario.rate), "-b:v", std::to_string(bitRate),
-                              // x11grab delivers BGR0; without this libx264 picks 4:4:4, which High refuses.
-                              "-pix_fmt", "yuv420p",
-                              "-c:a", "aac", "-t", std::to_string(seconds), peer.string()},
-                             display);
+        pid_t ffmpeg =
+            spawn({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "x11grab", "-framerate", r,
+                   "-video_size", fmt::format("{}x{}", scenario.width, scenario.height), "-i", display, "-f",
+                   "pulse", "-i", "default", "-c:v", "libx264", "-preset", "veryfast", "-profile:v", "high",
+                   "-bf", "0", "-g", std::to_string(2 * scenario.rate), "-b:v", std::to_string(bitRate),
+                   // x11grab delivers BGR0; without this libx264 picks 4:4:4, which High refuses.
+                   "-pix_fmt", "yuv420p", "-c:a", "aac", "-t", std::to_string(seconds), peer.string()},
+                  display);
         int ffmpegStatus = 0;
         const double ffmpegCpu = waitForCpu(ffmpeg, &ffmpegStatus);
         if (ffmpegCpu < 0 || !WIFEXITED(ffmpegStatus) || WEXITSTATUS(ffmpegStatus) != 0) {
             state.SkipWithError("the ffmpeg recording failed");
             break;
         }
-        const double ffmpegFrames = probe(peer, "-count_packets -select_streams v:0 -show_entries stream=nb_read_packets");
+        const double ffmpegFrames =
+            probe(peer, "-count_packets -select_streams v:0 -show_entries stream=nb_read_packets");
 
         state.counters["frames_written"] = static_cast<double>(written);
         state.counters["frames_in_file"] = dozivFrames;
@@ -335,14 +355,14 @@ void BM_Record(benchmark::State& state, Scenario scenario) {
         state.counters["ffmpeg_frames"] = ffmpegFrames;
         state.counters["ffmpeg_cpu_per_s"] = ffmpegCpu / seconds;
         state.counters["cpu_ratio"] = ffmpegCpu > 0 ? dozivCpu / ffmpegCpu : 0;
-        std::printf("\n%dx%d@%d for %.0f s (bit rate %lld)\n", scenario.width, scenario.height, scenario.rate, seconds,
-                    static_cast<long long>(bitRate));
-        std::printf("  %-8s %8s %8s %7s %8s %10s %9s %9s %11s\n", "", "written", "in file", "paced", "dropped",
-                    "not ready", "video s", "audio s", "CPU s/s");
-        std::printf("  %-8s %8lld %8.0f %7lld %8lld %10lld %9.3f %9.3f %11.3f\n", "doziv", written, dozivFrames, paced,
-                    dropped, notReady, videoSeconds, audioSeconds, dozivCpu / seconds);
-        std::printf("  %-8s %8s %8.0f %7s %8s %10s %9.3f %9.3f %11.3f\n", "ffmpeg", "-", ffmpegFrames, "-", "-", "-",
-                    probe(peer, "-select_streams v:0 -show_entries stream=duration"),
+        std::printf("\n%dx%d@%d for %.0f s (bit rate %lld)\n", scenario.width, scenario.height, scenario.rate,
+                    seconds, static_cast<long long>(bitRate));
+        std::printf("  %-8s %8s %8s %7s %8s %10s %9s %9s %11s\n", "", "written", "in file", "paced",
+                    "dropped", "not ready", "video s", "audio s", "CPU s/s");
+        std::printf("  %-8s %8lld %8.0f %7lld %8lld %10lld %9.3f %9.3f %11.3f\n", "doziv", written,
+                    dozivFrames, paced, dropped, notReady, videoSeconds, audioSeconds, dozivCpu / seconds);
+        std::printf("  %-8s %8s %8.0f %7s %8s %10s %9.3f %9.3f %11.3f\n", "ffmpeg", "-", ffmpegFrames, "-",
+                    "-", "-", probe(peer, "-select_streams v:0 -show_entries stream=duration"),
                     probe(peer, "-select_streams a:0 -show_entries stream=duration"), ffmpegCpu / seconds);
         std::printf("  CPU ratio doziv / ffmpeg: %.2f\n\n", ffmpegCpu > 0 ? dozivCpu / ffmpegCpu : 0.0);
         std::fflush(stdout);
@@ -359,8 +379,8 @@ int main(int argc, char** argv) {
     selfPath = fs::canonical("/proc/self/exe").string();
     if (argc >= 2 && std::strcmp(argv[1], "--animate") == 0) return animate();
     if (argc >= 7 && std::strcmp(argv[1], "--record-child") == 0)
-        return recordChild(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::strtod(argv[5], nullptr),
-                           argv[6]);
+        return recordChild(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
+                           std::strtod(argv[5], nullptr), argv[6]);
     benchmark::RegisterBenchmark("Record/1080p30", BM_Record, Scenario{1920, 1080, 30, false})
         ->Iterations(1)
         ->Unit(benchmark::kSecond)

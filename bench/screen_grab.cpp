@@ -6,11 +6,11 @@
 
 #include <benchmark/benchmark.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <xcb/xcb.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <atomic>
 #include <chrono>
@@ -27,7 +27,8 @@ namespace {
 double cpuSeconds(int who) {
     rusage usage{};
     getrusage(who, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // Starts a private Xvfb of the given size; returns its display name, or "" on failure. Display
@@ -40,8 +41,8 @@ std::string startXvfb(int width, int height, pid_t* pid) {
         const std::string name = ":" + std::to_string(200 + std::rand() % 700);
         *pid = fork();
         if (*pid == 0) {
-            execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen.c_str(), "-noreset", "-nolisten", "tcp",
-                   "-nolisten", "local", (char*)nullptr);
+            execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen.c_str(), "-noreset", "-nolisten",
+                   "tcp", "-nolisten", "local", (char*)nullptr);
             _exit(127);
         }
         for (int i = 0; i < 100 && *pid > 0 && waitpid(*pid, nullptr, WNOHANG) == 0; ++i) {
@@ -50,8 +51,8 @@ std::string startXvfb(int width, int height, pid_t* pid) {
                 X11Desktop probe(name.c_str());
                 ucred peer{};
                 socklen_t size = sizeof peer;
-                if (getsockopt(xcb_get_file_descriptor(probe.connection()), SOL_SOCKET, SO_PEERCRED, &peer, &size) ==
-                        0 &&
+                if (getsockopt(xcb_get_file_descriptor(probe.connection()), SOL_SOCKET, SO_PEERCRED, &peer,
+                               &size) == 0 &&
                     peer.pid == *pid)
                     return name;
                 break;  // someone else's server
@@ -70,7 +71,8 @@ std::string displayFor(int width, int height, pid_t* privatePid) {
     if (std::getenv("DISPLAY")) {
         try {
             X11Desktop desktop;
-            if (desktop.screenWidth() >= width && desktop.screenHeight() >= height) return std::getenv("DISPLAY");
+            if (desktop.screenWidth() >= width && desktop.screenHeight() >= height)
+                return std::getenv("DISPLAY");
         } catch (...) {
         }
     }
@@ -79,9 +81,9 @@ std::string displayFor(int width, int height, pid_t* privatePid) {
 
 // ffmpeg's x11grab CPU per frame over `frames` frames.
 double ffmpegCpuPerFrame(const std::string& display, int width, int height, int frames) {
-    std::string command = "ffmpeg -loglevel quiet -f x11grab -framerate 30 -video_size " + std::to_string(width) + "x" +
-                          std::to_string(height) + " -i " + display + " -frames:v " + std::to_string(frames) +
-                          " -f null - </dev/null";
+    std::string command = "ffmpeg -loglevel quiet -f x11grab -framerate 30 -video_size " +
+                          std::to_string(width) + "x" + std::to_string(height) + " -i " + display +
+                          " -frames:v " + std::to_string(frames) + " -f null - </dev/null";
     double before = cpuSeconds(RUSAGE_CHILDREN);
     if (std::system(command.c_str()) != 0) return -1;
     return (cpuSeconds(RUSAGE_CHILDREN) - before) / frames;
@@ -123,8 +125,9 @@ void grab(benchmark::State& state) {
         configuration.height = height;
         configuration.frameRate = 60;
         auto stream = backend.makeStream(filter, configuration, nullptr);
-        stream->addStreamOutput(ScreenStreamOutputType::screen,
-                                [&](const ScreenSample&, ScreenStreamOutputType) { ++frames; }, queue);
+        stream->addStreamOutput(
+            ScreenStreamOutputType::screen, [&](const ScreenSample&, ScreenStreamOutputType) { ++frames; },
+            queue);
         double cpuBefore = cpuSeconds(RUSAGE_SELF);
         auto start = std::chrono::steady_clock::now();
         stream->startCapture();
@@ -144,5 +147,10 @@ void grab(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(grab)->Args({1920, 1080})->Args({3840, 2160})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(grab)
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_MAIN();

@@ -8,8 +8,8 @@
 #include "Video/VideoEncoderSettings.h"
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <fmt/format.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -27,7 +27,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int kSeconds = 10;
 constexpr int kDistinctFrames = 30;  // cycled; enough motion that every frame is real work
 
-struct Size { int width, height, fps; };
+struct Size {
+    int width, height, fps;
+};
 
 const std::vector<std::shared_ptr<VideoFrame>>& frames(const Size& size) {
     static std::map<std::pair<int, int>, std::vector<std::shared_ptr<VideoFrame>>> cache;
@@ -96,28 +98,30 @@ double runFfmpeg(const std::filesystem::path& path, const VideoOutputSettings& s
     const std::string command = fmt::format(
         "ffmpeg -v error -y -f rawvideo -pix_fmt bgra -s {}x{} -r {} -i - "
         "-vf scale=out_color_matrix=bt709:out_range=limited -pix_fmt yuv420p "
-        "-c:v libx264 -preset veryfast -profile:v high -level {}.{} -b:v {} -maxrate {} -bufsize {} -g {} -bf 0 "
+        "-c:v libx264 -preset veryfast -profile:v high -level {}.{} -b:v {} -maxrate {} -bufsize {} -g {} "
+        "-bf 0 "
         "-coder cabac -color_primaries bt709 -color_trc bt709 -colorspace bt709 -color_range tv '{}'",
-        kWidth, kHeight, kFps, level / 10, level % 10, s.compression.averageBitRate, 2 * s.compression.averageBitRate,
-        2 * s.compression.averageBitRate, gop, path.string());
+        kWidth, kHeight, kFps, level / 10, level % 10, s.compression.averageBitRate,
+        2 * s.compression.averageBitRate, 2 * s.compression.averageBitRate, gop, path.string());
     const auto start = Clock::now();
     FILE* pipe = ::popen(command.c_str(), "w");
-    if (!pipe)
-        throw std::runtime_error("cannot start ffmpeg");
+    if (!pipe) throw std::runtime_error("cannot start ffmpeg");
     for (int i = 0; i < kFps * kSeconds; ++i) {
         const auto& f = frames(size)[static_cast<size_t>(i % kDistinctFrames)];
         for (int y = 0; y < kHeight; ++y)
-            std::fwrite(f->data() + static_cast<size_t>(y) * f->stride(), 1, static_cast<size_t>(kWidth) * 4, pipe);
+            std::fwrite(f->data() + static_cast<size_t>(y) * f->stride(), 1, static_cast<size_t>(kWidth) * 4,
+                        pipe);
     }
-    if (::pclose(pipe) != 0)
-        throw std::runtime_error("ffmpeg failed");
+    if (::pclose(pipe) != 0) throw std::runtime_error("ffmpeg failed");
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 void BM_WriterVersusFfmpeg(benchmark::State& state) {
-    const Size size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2))};
+    const Size size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                    static_cast<int>(state.range(2))};
     frames(size);  // precompute outside the timing
-    const auto settings = VideoEncoderSettings(size.width, size.height, size.fps, VideoEncoderSettings::ContentType::screenContent,
+    const auto settings = VideoEncoderSettings(size.width, size.height, size.fps,
+                                               VideoEncoderSettings::ContentType::screenContent,
                                                VideoEncoderSettings::Quality::high)
                               .h264Settings();
     const auto folder = fs::privateTemporaryDirectory();
@@ -145,10 +149,11 @@ void BM_WriterVersusFfmpeg(benchmark::State& state) {
     state.counters["writer_cpu_s"] = writerCpu / n;
     state.counters["ffmpeg_cpu_s"] = ffmpegCpu / n;
     state.counters["cpu_ratio"] = ffmpegCpu > 0 ? writerCpu / ffmpegCpu : 0;
-    std::printf("writer %.2f s (CPU %.2f s), ffmpeg %.2f s (CPU %.2f s), writer/ffmpeg wall %.2f CPU %.2f "
-                "(10 s of %dx%d@%d, x264 veryfast)\n",
-                writerTotal / n, writerCpu / n, ffmpegTotal / n, ffmpegCpu / n, writerTotal / ffmpegTotal,
-                ffmpegCpu > 0 ? writerCpu / ffmpegCpu : 0.0, size.width, size.height, size.fps);
+    std::printf(
+        "writer %.2f s (CPU %.2f s), ffmpeg %.2f s (CPU %.2f s), writer/ffmpeg wall %.2f CPU %.2f "
+        "(10 s of %dx%d@%d, x264 veryfast)\n",
+        writerTotal / n, writerCpu / n, ffmpegTotal / n, ffmpegCpu / n, writerTotal / ffmpegTotal,
+        ffmpegCpu > 0 ? writerCpu / ffmpegCpu : 0.0, size.width, size.height, size.fps);
 }
 BENCHMARK(BM_WriterVersusFfmpeg)
     ->ArgNames({"w", "h", "fps"})

@@ -65,7 +65,9 @@ const int DozivRuvozoduVersion::major = versionComponent(DOZIV_VERSION, 0);
 const int DozivRuvozoduVersion::minor = versionComponent(DOZIV_VERSION, 1);
 const int DozivRuvozoduVersion::patch = versionComponent(DOZIV_VERSION, 2);
 
-std::string DozivRuvozoduVersion::version() { return fmt::format("{}.{}.{}", major, minor, patch); }
+std::string DozivRuvozoduVersion::version() {
+    return fmt::format("{}.{}.{}", major, minor, patch);
+}
 
 std::string DozivRuvozoduVersion::buildNumber() {
 #ifdef DOZIV_BUILD_NUMBER
@@ -75,9 +77,13 @@ std::string DozivRuvozoduVersion::buildNumber() {
 #endif
 }
 
-std::string DozivRuvozoduVersion::fullVersion() { return version() + " (build " + buildNumber() + ")"; }
+std::string DozivRuvozoduVersion::fullVersion() {
+    return version() + " (build " + buildNumber() + ")";
+}
 
-std::string DozivRuvozoduVersion::userAgent() { return "DozivRuvozodu/" + version(); }
+std::string DozivRuvozoduVersion::userAgent() {
+    return "DozivRuvozodu/" + version();
+}
 
 Json DozivRuvozoduVersion::versionInfo() {
     // One read of the stamp, so date and commit belong to the same update.

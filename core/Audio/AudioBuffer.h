@@ -18,7 +18,9 @@ struct AudioBuffer {
     std::vector<float> samples;  // frameCount() * channels values
     MediaTime pts;
 
-    size_t frameCount() const { return format.channels > 0 ? samples.size() / static_cast<size_t>(format.channels) : 0; }
+    size_t frameCount() const {
+        return format.channels > 0 ? samples.size() / static_cast<size_t>(format.channels) : 0;
+    }
     MediaTime duration() const;  // frameCount / sampleRate on the sample-rate timescale
 
     // A buffer holding a copy of `frames` interleaved frames.

@@ -17,14 +17,19 @@ std::mutex generationLock;
 int64_t voiceProcessingGeneration = 0;
 AudioLogThrottle gateLog;
 
-std::string describe(const AudioFormat& f) { return fmt::format("{}Hz/{}ch", f.sampleRate, f.channels); }
+std::string describe(const AudioFormat& f) {
+    return fmt::format("{}Hz/{}ch", f.sampleRate, f.channels);
+}
 }  // namespace
 
-std::shared_ptr<AudioCaptureManager> AudioCaptureManager::create(double sampleRate, uint32_t channels, bool enableEncoding,
-                                                                 MicrophoneBackendFactory backends,
-                                                                 std::shared_ptr<AudioInterruptionHandler> interruptions) {
-    std::shared_ptr<AudioCaptureManager> m(new AudioCaptureManager(sampleRate, channels, enableEncoding, std::move(backends)));
-    if (!interruptions) interruptions = AudioInterruptionHandler::create(AudioInputDeviceEvents::system(), SystemSleepEvents::system());
+std::shared_ptr<AudioCaptureManager> AudioCaptureManager::create(
+    double sampleRate, uint32_t channels, bool enableEncoding, MicrophoneBackendFactory backends,
+    std::shared_ptr<AudioInterruptionHandler> interruptions) {
+    std::shared_ptr<AudioCaptureManager> m(
+        new AudioCaptureManager(sampleRate, channels, enableEncoding, std::move(backends)));
+    if (!interruptions)
+        interruptions =
+            AudioInterruptionHandler::create(AudioInputDeviceEvents::system(), SystemSleepEvents::system());
     m->interruptionHandler_ = interruptions;
     interruptions->setDelegate(m);
     interruptions->startObserving();
@@ -33,8 +38,11 @@ std::shared_ptr<AudioCaptureManager> AudioCaptureManager::create(double sampleRa
 
 AudioCaptureManager::AudioCaptureManager(double sampleRate, uint32_t channels, bool enableEncoding,
                                          MicrophoneBackendFactory backends)
-    : targetSampleRate_(sampleRate), targetChannels_(channels), enableEncoding_(enableEncoding),
-      backends_(std::move(backends)), queries_(backends_.directory) {
+    : targetSampleRate_(sampleRate),
+      targetChannels_(channels),
+      enableEncoding_(enableEncoding),
+      backends_(std::move(backends)),
+      queries_(backends_.directory) {
     if (backends_.makeEngine) engine_ = backends_.makeEngine();
 }
 
@@ -46,29 +54,80 @@ bool AudioCaptureManager::isRecording() const {
     std::lock_guard g(recordingLock_);
     return isRecording_;
 }
-void AudioCaptureManager::setOnError(ErrorCallback cb) { std::lock_guard g(callbackLock_); onError_ = std::move(cb); }
-void AudioCaptureManager::setOnAudioBuffer(AudioBufferCallback cb) { std::lock_guard g(callbackLock_); onAudioBuffer_ = std::move(cb); }
-void AudioCaptureManager::setOnAudioLevel(std::function<void(float, float)> cb) { std::lock_guard g(callbackLock_); onAudioLevel_ = std::move(cb); }
-void AudioCaptureManager::setOnPCMBuffer(std::function<void(const AudioBuffer&)> cb) { std::lock_guard g(callbackLock_); onPCMBuffer_ = std::move(cb); }
-void AudioCaptureManager::setOnEncodedBuffer(std::function<void(const EncodedAudioPacket&)> cb) { std::lock_guard g(callbackLock_); onEncodedBuffer_ = std::move(cb); }
-void AudioCaptureManager::setOnDeviceDisconnected(std::function<void(const std::string&)> cb) { std::lock_guard g(callbackLock_); onDeviceDisconnected_ = std::move(cb); }
-void AudioCaptureManager::setOnDeviceReconnected(std::function<void(const std::string&)> cb) { std::lock_guard g(callbackLock_); onDeviceReconnected_ = std::move(cb); }
-void AudioCaptureManager::setOnRecoveryFailed(std::function<void(const std::string&, int)> cb) { std::lock_guard g(callbackLock_); onRecoveryFailed_ = std::move(cb); }
+void AudioCaptureManager::setOnError(ErrorCallback cb) {
+    std::lock_guard g(callbackLock_);
+    onError_ = std::move(cb);
+}
+void AudioCaptureManager::setOnAudioBuffer(AudioBufferCallback cb) {
+    std::lock_guard g(callbackLock_);
+    onAudioBuffer_ = std::move(cb);
+}
+void AudioCaptureManager::setOnAudioLevel(std::function<void(float, float)> cb) {
+    std::lock_guard g(callbackLock_);
+    onAudioLevel_ = std::move(cb);
+}
+void AudioCaptureManager::setOnPCMBuffer(std::function<void(const AudioBuffer&)> cb) {
+    std::lock_guard g(callbackLock_);
+    onPCMBuffer_ = std::move(cb);
+}
+void AudioCaptureManager::setOnEncodedBuffer(std::function<void(const EncodedAudioPacket&)> cb) {
+    std::lock_guard g(callbackLock_);
+    onEncodedBuffer_ = std::move(cb);
+}
+void AudioCaptureManager::setOnDeviceDisconnected(std::function<void(const std::string&)> cb) {
+    std::lock_guard g(callbackLock_);
+    onDeviceDisconnected_ = std::move(cb);
+}
+void AudioCaptureManager::setOnDeviceReconnected(std::function<void(const std::string&)> cb) {
+    std::lock_guard g(callbackLock_);
+    onDeviceReconnected_ = std::move(cb);
+}
+void AudioCaptureManager::setOnRecoveryFailed(std::function<void(const std::string&, int)> cb) {
+    std::lock_guard g(callbackLock_);
+    onRecoveryFailed_ = std::move(cb);
+}
 
 void AudioCaptureManager::setInputDevice(std::optional<std::string> deviceId) {
     std::lock_guard g(stateLock_);
     selectedDeviceId_ = std::move(deviceId);
 }
-void AudioCaptureManager::setMuted(bool muted) { std::lock_guard g(muteLock_); isMuted_ = muted; }
-bool AudioCaptureManager::isMuted() const { std::lock_guard g(muteLock_); return isMuted_; }
-void AudioCaptureManager::setInputGain(float gain) { std::lock_guard g(gainLock_); inputGain_ = std::clamp(gain, 0.0f, 4.0f); }
-float AudioCaptureManager::inputGain() const { std::lock_guard g(gainLock_); return inputGain_; }
+void AudioCaptureManager::setMuted(bool muted) {
+    std::lock_guard g(muteLock_);
+    isMuted_ = muted;
+}
+bool AudioCaptureManager::isMuted() const {
+    std::lock_guard g(muteLock_);
+    return isMuted_;
+}
+void AudioCaptureManager::setInputGain(float gain) {
+    std::lock_guard g(gainLock_);
+    inputGain_ = std::clamp(gain, 0.0f, 4.0f);
+}
+float AudioCaptureManager::inputGain() const {
+    std::lock_guard g(gainLock_);
+    return inputGain_;
+}
 
-MicrophoneCaptureBackend AudioCaptureManager::captureBackend() const { std::lock_guard g(stateLock_); return captureBackend_; }
-std::optional<std::string> AudioCaptureManager::voiceProcessingFallbackReason() const { std::lock_guard g(stateLock_); return voiceProcessingFallbackReason_; }
-std::optional<std::string> AudioCaptureManager::voiceProcessingBusDescription() const { std::lock_guard g(stateLock_); return voiceProcessingBusDescription_; }
-double AudioCaptureManager::detectedInputSampleRate() const { std::lock_guard g(stateLock_); return detectedInputSampleRate_; }
-int AudioCaptureManager::detectedInputChannels() const { std::lock_guard g(stateLock_); return detectedInputChannels_; }
+MicrophoneCaptureBackend AudioCaptureManager::captureBackend() const {
+    std::lock_guard g(stateLock_);
+    return captureBackend_;
+}
+std::optional<std::string> AudioCaptureManager::voiceProcessingFallbackReason() const {
+    std::lock_guard g(stateLock_);
+    return voiceProcessingFallbackReason_;
+}
+std::optional<std::string> AudioCaptureManager::voiceProcessingBusDescription() const {
+    std::lock_guard g(stateLock_);
+    return voiceProcessingBusDescription_;
+}
+double AudioCaptureManager::detectedInputSampleRate() const {
+    std::lock_guard g(stateLock_);
+    return detectedInputSampleRate_;
+}
+int AudioCaptureManager::detectedInputChannels() const {
+    std::lock_guard g(stateLock_);
+    return detectedInputChannels_;
+}
 
 void AudioCaptureManager::requestPermission(std::function<void(bool)> completion) {
     // The sound server grants any local client; there is nobody to ask.
@@ -121,27 +180,37 @@ void AudioCaptureManager::start() {
         bool done = false;
         if (wanted && killed) {
             setReason("kill_switch_engaged");
-            printLog("[AudioCaptureManager] ℹ️ Voice processing kill switch engaged - using AVCaptureSession");
+            printLog(
+                "[AudioCaptureManager] ℹ️ Voice processing kill switch engaged - using AVCaptureSession");
         } else if (wanted) {
             auto id = queries_.audioDeviceID(*selected);
             VoiceProcessingVerdict verdict = id ? queries_.voiceProcessingEligibility(*id)
                                                 : VoiceProcessingVerdict{false, "uid_translation_failed"};
             if (!verdict.eligible) {
                 setReason(verdict.reason);
-                printLog("[AudioCaptureManager] ℹ️ Voice processing skipped ({}) - using AVCaptureSession",
-                         verdict.reason.value_or("ineligible"));
+                printLog(
+                    "[AudioCaptureManager] ℹ️ Voice processing skipped ({}) - using AVCaptureSession",
+                    verdict.reason.value_or("ineligible"));
             } else {
                 try {
                     startVoiceProcessingEngine(*selected);
-                    printLog("[AudioCaptureManager] ✅ Voice processing (noise suppression) active for device: {}", *selected);
+                    printLog(
+                        "[AudioCaptureManager] ✅ Voice processing (noise suppression) active for device: {}",
+                        *selected);
                     done = true;
                 } catch (const std::exception& e) {
-                    const auto text = dynamic_cast<const Error*>(&e) ? static_cast<const Error&>(e).description() : e.what();
+                    const auto text = dynamic_cast<const Error*>(&e)
+                                          ? static_cast<const Error&>(e).description()
+                                          : e.what();
                     {
                         std::lock_guard g(stateLock_);
-                        if (!voiceProcessingFallbackReason_) voiceProcessingFallbackReason_ = "engine_start_failed: " + text;
+                        if (!voiceProcessingFallbackReason_)
+                            voiceProcessingFallbackReason_ = "engine_start_failed: " + text;
                     }
-                    printLog("[AudioCaptureManager] ⚠️ Voice processing path failed ({}) - falling back to AVCaptureSession", text);
+                    printLog(
+                        "[AudioCaptureManager] ⚠️ Voice processing path failed ({}) - falling back to "
+                        "AVCaptureSession",
+                        text);
                     cleanupFailedVoiceProcessingStart();
                 }
             }
@@ -160,9 +229,13 @@ void AudioCaptureManager::start() {
             const auto text = e.what();
             {
                 std::lock_guard g(stateLock_);
-                if (!voiceProcessingFallbackReason_) voiceProcessingFallbackReason_ = std::string("engine_start_failed: ") + text;
+                if (!voiceProcessingFallbackReason_)
+                    voiceProcessingFallbackReason_ = std::string("engine_start_failed: ") + text;
             }
-            printLog("[AudioCaptureManager] ⚠️ Voice processing path failed on default device ({}) - falling back to AVCaptureSession", text);
+            printLog(
+                "[AudioCaptureManager] ⚠️ Voice processing path failed on default device ({}) - falling "
+                "back to AVCaptureSession",
+                text);
             cleanupFailedVoiceProcessingStart();
             auto uid = backends_.directory ? backends_.directory->defaultInputDeviceUID() : std::nullopt;
             if (!uid) throw;
@@ -177,7 +250,8 @@ void AudioCaptureManager::start() {
 void AudioCaptureManager::applyOutputFormatRule(const AudioFormat& bus) {
     const int target = static_cast<int>(targetChannels_);
     const int outChannels = bus.channels == 1 ? target : std::min(target, bus.channels);
-    if (outChannels <= 0 || !(targetSampleRate_ > 0)) throw AudioCaptureError(AudioCaptureErrorCode::noInputAvailable);
+    if (outChannels <= 0 || !(targetSampleRate_ > 0))
+        throw AudioCaptureError(AudioCaptureErrorCode::noInputAvailable);
     AudioFormat out{targetSampleRate_, outChannels};
     std::shared_ptr<AudioResampler> converter;
     if (targetSampleRate_ != bus.sampleRate || outChannels != bus.channels)
@@ -216,7 +290,8 @@ void AudioCaptureManager::startVoiceProcessingEngine(const std::string& uid) {
     engine_->setConfigurationChangeHandler([weak] {
         if (auto s = weak.lock()) s->handleEngineConfigurationChange();
     });
-    if (!engine_->setInputDevice(*id)) throw AudioCaptureError::engineStartFailed(AudioCaptureDomainError::deviceOverrideFailed());
+    if (!engine_->setInputDevice(*id))
+        throw AudioCaptureError::engineStartFailed(AudioCaptureDomainError::deviceOverrideFailed());
     engine_->setVoiceProcessingEnabled(true);
     if (!engine_->isVoiceProcessingEnabled())
         throw AudioCaptureError::engineStartFailed(AudioCaptureDomainError::voiceProcessingNotActive());
@@ -228,7 +303,7 @@ void AudioCaptureManager::startVoiceProcessingEngine(const std::string& uid) {
     const auto bus = engine_->inputFormat();
     const int deviceChannels = queries_.inputChannelCount(*id);
     auto bound = engine_->inputDevice();
-    std::string binding = !bound ? "bound=unreadable"
+    std::string binding = !bound          ? "bound=unreadable"
                           : *bound == *id ? "bound=requested"
                                           : fmt::format("bound={} requested={}", *bound, *id);
     checkVoiceProcessingBus(bus, deviceChannels, binding, true);
@@ -240,9 +315,10 @@ void AudioCaptureManager::startVoiceProcessingEngine(const std::string& uid) {
 }
 
 void AudioCaptureManager::checkVoiceProcessingBus(const AudioFormat& bus, int deviceChannels,
-                                                  const std::string& binding, bool missingInputIsUnavailable) {
-    auto description = fmt::format("{}Hz/{}ch device={}ch {}", static_cast<int64_t>(bus.sampleRate), bus.channels,
-                                   deviceChannels, binding);
+                                                  const std::string& binding,
+                                                  bool missingInputIsUnavailable) {
+    auto description = fmt::format("{}Hz/{}ch device={}ch {}", static_cast<int64_t>(bus.sampleRate),
+                                   bus.channels, deviceChannels, binding);
     {
         std::lock_guard g(stateLock_);
         voiceProcessingBusDescription_ = description;
@@ -294,7 +370,9 @@ void AudioCaptureManager::startPlainEngine() {
         if (defaults.boolean(std::string(voiceProcessingKillSwitchKey))) {
             std::lock_guard g(stateLock_);
             voiceProcessingFallbackReason_ = "kill_switch_engaged";
-            printLog("[AudioCaptureManager] ℹ️ Voice processing kill switch engaged - using plain engine capture");
+            printLog(
+                "[AudioCaptureManager] ℹ️ Voice processing kill switch engaged - using plain engine "
+                "capture");
         } else if (!defaultId || !queries_.voiceProcessingEligibility(*defaultId).eligible) {
             auto reason = defaultId ? queries_.voiceProcessingEligibility(*defaultId).reason
                                     : std::optional<std::string>("default_device_unresolved");
@@ -302,8 +380,10 @@ void AudioCaptureManager::startPlainEngine() {
                 std::lock_guard g(stateLock_);
                 voiceProcessingFallbackReason_ = reason;
             }
-            printLog("[AudioCaptureManager] ℹ️ Voice processing skipped on default device ({}) - using plain engine capture",
-                     reason.value_or("ineligible"));
+            printLog(
+                "[AudioCaptureManager] ℹ️ Voice processing skipped on default device ({}) - using plain "
+                "engine capture",
+                reason.value_or("ineligible"));
         } else {
             try {
                 engine_->setVoiceProcessingEnabled(true);
@@ -311,11 +391,14 @@ void AudioCaptureManager::startPlainEngine() {
                     isVoiceProcessingActive_ = true;
                     std::lock_guard g(generationLock);
                     ++voiceProcessingGeneration;
-                    printLog("[AudioCaptureManager] Voice processing (noise suppression) enabled and verified");
+                    printLog(
+                        "[AudioCaptureManager] Voice processing (noise suppression) enabled and verified");
                 } else {
                     std::lock_guard g(stateLock_);
                     voiceProcessingFallbackReason_ = "vp_enable_not_verified";
-                    printLog("[AudioCaptureManager] WARNING: Voice processing requested but not active on this device");
+                    printLog(
+                        "[AudioCaptureManager] WARNING: Voice processing requested but not active on this "
+                        "device");
                 }
             } catch (const std::exception& e) {
                 std::lock_guard g(stateLock_);
@@ -375,7 +458,8 @@ void AudioCaptureManager::startCaptureSession(const std::string& uid) {
     detectedInputSampleRate_ = 48000;
     detectedInputChannels_ = 2;
     outputFormat_ = AudioFormat{targetSampleRate_, channels};
-    if (enableEncoding_) printLog("[AudioCaptureManager] Encoding enabled - will configure encoder on first sample");
+    if (enableEncoding_)
+        printLog("[AudioCaptureManager] Encoding enabled - will configure encoder on first sample");
     printLog("[AudioCaptureManager] AVCaptureSession started successfully");
 }
 
@@ -475,7 +559,8 @@ AudioBuffer AudioCaptureManager::upmixMonoToStereo(const AudioBuffer& mono) {
     out.format = {mono.format.sampleRate, 2};
     out.pts = mono.pts;
     out.samples.resize(mono.samples.size() * 2);
-    for (size_t i = 0; i < mono.samples.size(); ++i) out.samples[2 * i] = out.samples[2 * i + 1] = mono.samples[i];
+    for (size_t i = 0; i < mono.samples.size(); ++i)
+        out.samples[2 * i] = out.samples[2 * i + 1] = mono.samples[i];
     return out;
 }
 
@@ -521,7 +606,10 @@ bool AudioCaptureManager::runSilenceCheck(const AudioBuffer& buffer) {
         m.consecutiveZeroFrames += frames;
         if (double(m.consecutiveZeroFrames) >= rate * 1.0) {
             m.isConcluded = true;
-            printLog("[AudioCaptureManager] 🚨 Voice processing delivered {:.1f}s of exact digital silence — unit presumed dead, falling back to AVCaptureSession", 1.0);
+            printLog(
+                "[AudioCaptureManager] 🚨 Voice processing delivered {:.1f}s of exact digital silence — unit "
+                "presumed dead, falling back to AVCaptureSession",
+                1.0);
             attemptSilenceFallback("vp_silent_input_fallback");
             return true;
         }
@@ -573,8 +661,9 @@ void AudioCaptureManager::processEngineBuffer(AudioBuffer buffer) {
         if (mapped.format.sampleRate == out->sampleRate) {
             converted.samples = std::move(mapped.samples);
         } else {
-            converted.samples.reserve(conversionCapacity(out->sampleRate, mapped.format.sampleRate, mapped.frameCount()) *
-                                      out->channels);
+            converted.samples.reserve(
+                conversionCapacity(out->sampleRate, mapped.format.sampleRate, mapped.frameCount()) *
+                out->channels);
             converter->convert(mapped.samples.data(), mapped.frameCount(), converted.samples);
         }
         if (converted.samples.empty()) return;
@@ -602,11 +691,13 @@ void AudioCaptureManager::processCaptureSessionBuffer(AudioBuffer buffer) {
             if (!self || !self->isRecording() || self->isMuted()) return;
             const AudioFormat target{self->targetSampleRate_, static_cast<int>(self->targetChannels_)};
             if (!(buffer.format == target)) {
-                printLog("[AudioCaptureManager] ❌ ERROR: Buffer format mismatch - buffer: {}", describe(buffer.format));
+                printLog("[AudioCaptureManager] ❌ ERROR: Buffer format mismatch - buffer: {}",
+                         describe(buffer.format));
                 return;
             }
             auto [level, peak] = applyGainAndMeasure(buffer, self->inputGain());
-            if (auto cb = self->callback(self->onAudioLevel_)) MainThread::post([cb, level, peak] { cb(level, peak); });
+            if (auto cb = self->callback(self->onAudioLevel_))
+                MainThread::post([cb, level, peak] { cb(level, peak); });
             std::shared_ptr<AudioEncoder> encoder;
             {
                 std::lock_guard g(self->stateLock_);
@@ -640,8 +731,9 @@ void AudioCaptureManager::processCaptureSessionBuffer(AudioBuffer buffer) {
             ++captureSessionSampleCount_;
             if (captureSessionSampleCount_ < 4 || consecutiveStableFormatCount_ < 2) {
                 if (gateLog.shouldLog())
-                    printLog("[AudioCaptureManager] [Silicon] Dropping sample #{} (32-bit float, stable: {}/2)",
-                             captureSessionSampleCount_, consecutiveStableFormatCount_);
+                    printLog(
+                        "[AudioCaptureManager] [Silicon] Dropping sample #{} (32-bit float, stable: {}/2)",
+                        captureSessionSampleCount_, consecutiveStableFormatCount_);
                 return;
             }
             isFormatStabilized_ = true;
@@ -658,13 +750,15 @@ void AudioCaptureManager::audioEncoderDidEncode(AudioEncoder&, const EncodedAudi
         return;
     }
     if (packet.formatDescription->sampleRate != targetSampleRate_) {
-        printLog("[AudioCaptureManager] ❌ ERROR: Encoder produced wrong sample rate ({}), expected {}, dropping",
-                 packet.formatDescription->sampleRate, targetSampleRate_);
+        printLog(
+            "[AudioCaptureManager] ❌ ERROR: Encoder produced wrong sample rate ({}), expected {}, dropping",
+            packet.formatDescription->sampleRate, targetSampleRate_);
         return;
     }
     if (packet.formatDescription->channels != static_cast<int>(targetChannels_)) {
-        printLog("[AudioCaptureManager] ❌ ERROR: Encoder produced wrong channel count ({}), expected {}, dropping",
-                 packet.formatDescription->channels, targetChannels_);
+        printLog(
+            "[AudioCaptureManager] ❌ ERROR: Encoder produced wrong channel count ({}), expected {}, dropping",
+            packet.formatDescription->channels, targetChannels_);
         return;
     }
     if (auto cb = callback(onEncodedBuffer_)) cb(packet);
@@ -684,7 +778,9 @@ void AudioCaptureManager::requestVoiceProcessingSilenceFallback() {
         if (!self || !self->isRecording() || self->vpSilenceFallbackKillSwitchEngaged_) return;
         if (self->captureBackend() != MicrophoneCaptureBackend::voiceProcessingEngine) return;
         self->vpSilenceMonitor_.isConcluded = true;
-        printLog("[AudioCaptureManager] 🚨 Writer-side digital-silence verdict on the voice-processing backend — falling back to AVCaptureSession");
+        printLog(
+            "[AudioCaptureManager] 🚨 Writer-side digital-silence verdict on the voice-processing backend — "
+            "falling back to AVCaptureSession");
         self->attemptSilenceFallback("vp_silent_output_fallback");
     });
 }
@@ -740,7 +836,8 @@ void AudioCaptureManager::attemptSilenceFallback(const std::string& reason) {
         std::lock_guard g(stateLock_);
         captureBackend_ = MicrophoneCaptureBackend::captureSession;
     }
-    printLog("[AudioCaptureManager] ✅ Silence fallback complete — AVCaptureSession capturing on device {}", *uid);
+    printLog("[AudioCaptureManager] ✅ Silence fallback complete — AVCaptureSession capturing on device {}",
+             *uid);
     if (!isRecording()) {
         std::shared_ptr<MicrophoneCaptureSession> session;
         {
@@ -778,7 +875,8 @@ void AudioCaptureManager::audioInterruptionDidEnd(bool shouldResume) {
         return;
     }
     if (!engine_->hasInputs()) {
-        reportError(AudioCaptureError::engineStartFailed(AudioCaptureDomainError::graphInvalidAfterInterruption()));
+        reportError(
+            AudioCaptureError::engineStartFailed(AudioCaptureDomainError::graphInvalidAfterInterruption()));
         return;
     }
     try {
@@ -799,7 +897,9 @@ void AudioCaptureManager::audioRouteDidChange(AudioRouteChangeReason reason) {
     }
     if (reason == AudioRouteChangeReason::newDeviceAvailable) {
         if (!usingSession) {
-            printLog("[AudioCaptureManager] 🔄 New device available - letting configurationChangeNotification handle rebuild");
+            printLog(
+                "[AudioCaptureManager] 🔄 New device available - letting configurationChangeNotification "
+                "handle rebuild");
             return;
         }
         if (isDisconnected_) performMicrophoneRecovery();
@@ -807,7 +907,9 @@ void AudioCaptureManager::audioRouteDidChange(AudioRouteChangeReason reason) {
     }
     if (reason != AudioRouteChangeReason::oldDeviceUnavailable) return;
     if (!usingSession) {
-        printLog("[AudioCaptureManager] 🔌 Device unplugged - graceful degradation, letting configurationChangeNotification handle rebuild");
+        printLog(
+            "[AudioCaptureManager] 🔌 Device unplugged - graceful degradation, letting "
+            "configurationChangeNotification handle rebuild");
         isDisconnected_ = true;
         healthState_ = DeviceHealthState::disconnected;
         if (auto cb = callback(onDeviceDisconnected_)) cb(deviceText());
@@ -882,8 +984,10 @@ void AudioCaptureManager::performMicrophoneRecovery() {
         }
         try {
             engine_->start();
-            printLog("[AudioCaptureManager] 🔌 Microphone recovery: engine.start() succeeded (backend: {}, native: {})",
-                     rawValue(backend), describe(bus));
+            printLog(
+                "[AudioCaptureManager] 🔌 Microphone recovery: engine.start() succeeded (backend: {}, native: "
+                "{})",
+                rawValue(backend), describe(bus));
             reconnected();
         } catch (const std::exception& e) {
             printLog("[AudioCaptureManager] 🔌 Microphone recovery: engine.start() failed (backend: {}): {}",
@@ -995,9 +1099,10 @@ void AudioCaptureManager::rebuildAudioGraph() {
             detectedInputSampleRate_ = bus->sampleRate;
             detectedInputChannels_ = bus->channels;
             outputFormat_ = AudioFormat{targetSampleRate_, outChannels};
-            converter_ = (targetSampleRate_ != bus->sampleRate || outChannels != bus->channels)
-                             ? std::make_shared<AudioResampler>(bus->sampleRate, targetSampleRate_, outChannels)
-                             : nullptr;
+            converter_ =
+                (targetSampleRate_ != bus->sampleRate || outChannels != bus->channels)
+                    ? std::make_shared<AudioResampler>(bus->sampleRate, targetSampleRate_, outChannels)
+                    : nullptr;
         }
         std::weak_ptr<AudioCaptureManager> weak = weak_from_this();
         engine_->installTap([weak](AudioBuffer buffer) {

@@ -25,18 +25,20 @@ class AudioCaptureManager : public AudioCaptureService,
                             public std::enable_shared_from_this<AudioCaptureManager> {
 public:
     struct VoiceProcessingSilenceMonitor {
-        int64_t framesSeen = 0, consecutiveZeroFrames = 0, consecutiveSignalFrames = 0, consecutiveSignalBuffers = 0;
+        int64_t framesSeen = 0, consecutiveZeroFrames = 0, consecutiveSignalFrames = 0,
+                consecutiveSignalBuffers = 0;
         bool isConcluded = false;
-        friend bool operator==(const VoiceProcessingSilenceMonitor&, const VoiceProcessingSilenceMonitor&) = default;
+        friend bool operator==(const VoiceProcessingSilenceMonitor&,
+                               const VoiceProcessingSilenceMonitor&) = default;
     };
     static constexpr std::string_view voiceProcessingKillSwitchKey = "voiceProcessingCapturePathDisabled";
     static constexpr std::string_view vpSilenceFallbackKillSwitchKey = "vpSilenceFallbackDisabled";
     static constexpr int maxRecoveryAttempts = 3;
 
-    static std::shared_ptr<AudioCaptureManager> create(double sampleRate = 48000, uint32_t channels = 2,
-                                                       bool enableEncoding = true,
-                                                       MicrophoneBackendFactory backends = MicrophoneBackendFactory::system(),
-                                                       std::shared_ptr<AudioInterruptionHandler> interruptions = nullptr);
+    static std::shared_ptr<AudioCaptureManager> create(
+        double sampleRate = 48000, uint32_t channels = 2, bool enableEncoding = true,
+        MicrophoneBackendFactory backends = MicrophoneBackendFactory::system(),
+        std::shared_ptr<AudioInterruptionHandler> interruptions = nullptr);
     ~AudioCaptureManager() override;
 
     // AudioCaptureService
@@ -92,7 +94,8 @@ public:
     static std::pair<float, float> applyGainAndMeasure(AudioBuffer& buffer, float gain);
 
 private:
-    AudioCaptureManager(double sampleRate, uint32_t channels, bool enableEncoding, MicrophoneBackendFactory backends);
+    AudioCaptureManager(double sampleRate, uint32_t channels, bool enableEncoding,
+                        MicrophoneBackendFactory backends);
     void startPlainEngine();
     void startVoiceProcessingEngine(const std::string& uid);
     void startCaptureSession(const std::string& uid);

@@ -19,7 +19,7 @@ struct AudioInputDeviceRecord {
     std::string uid;   // stable text id; the capture device's unique id
     std::string name;  // human-readable
     double sampleRate = 0;
-    std::vector<int> streamChannels;  // channels per input stream (one entry per buffer)
+    std::vector<int> streamChannels;              // channels per input stream (one entry per buffer)
     std::optional<AudioTransportType> transport;  // none when it cannot be read
     bool isMonitor = false;                       // a sink's monitor (system audio), not a microphone
 };

@@ -14,7 +14,8 @@ extern "C" {
 namespace doziv {
 
 AudioEncoderError AudioEncoderError::converterCreationFailed(int32_t status) {
-    return {AudioEncoderErrorCode::converterCreationFailed, fmt::format("Failed to create audio converter: {}", status), status};
+    return {AudioEncoderErrorCode::converterCreationFailed,
+            fmt::format("Failed to create audio converter: {}", status), status};
 }
 AudioEncoderError AudioEncoderError::formatDescriptionCreationFailed(int32_t status) {
     return {AudioEncoderErrorCode::formatDescriptionCreationFailed,
@@ -27,7 +28,8 @@ AudioEncoderError AudioEncoderError::invalidInputBuffer() {
     return {AudioEncoderErrorCode::invalidInputBuffer, "Invalid input audio buffer", std::nullopt};
 }
 AudioEncoderError AudioEncoderError::sampleBufferCreationFailed() {
-    return {AudioEncoderErrorCode::sampleBufferCreationFailed, "Failed to create output sample buffer", std::nullopt};
+    return {AudioEncoderErrorCode::sampleBufferCreationFailed, "Failed to create output sample buffer",
+            std::nullopt};
 }
 
 namespace {
@@ -244,7 +246,8 @@ void AudioEncoder::encodeOnQueue(const AudioBuffer& buffer, MediaTime presentati
     frameAccumulator_->insert(frameAccumulator_->end(), buffer.samples.begin(),
                               buffer.samples.begin() + static_cast<std::ptrdiff_t>(frames) * channels);
     accumulatedFrameCount_ += frames;
-    if (accumulateLog_.shouldLog()) printLog("[AudioEncoder] Accumulated {}/1024 frames", accumulatedFrameCount_);
+    if (accumulateLog_.shouldLog())
+        printLog("[AudioEncoder] Accumulated {}/1024 frames", accumulatedFrameCount_);
     const uint32_t n = accumulatedFrameCount_ / kFramesPerPacket;
     if (n == 0) return;
 
@@ -257,12 +260,14 @@ void AudioEncoder::encodeOnQueue(const AudioBuffer& buffer, MediaTime presentati
     const auto timescale = static_cast<int32_t>(sampleRate_);
     const MediaTime packetDuration(kFramesPerPacket, timescale);
     for (uint32_t k = 0; k < n; ++k) {
-        encodePacket(bytes.data() + static_cast<size_t>(k) * kFramesPerPacket * channels, kFramesPerPacket, t);
+        encodePacket(bytes.data() + static_cast<size_t>(k) * kFramesPerPacket * channels, kFramesPerPacket,
+                     t);
         t = t + packetDuration;
     }
     if (r > 0) {
         lock.lock();
-        frameAccumulator_.emplace(bytes.begin() + static_cast<std::ptrdiff_t>(n) * kFramesPerPacket * channels, bytes.end());
+        frameAccumulator_.emplace(
+            bytes.begin() + static_cast<std::ptrdiff_t>(n) * kFramesPerPacket * channels, bytes.end());
         accumulatorStartTime_ = t;
         accumulatedFrameCount_ = r;
         lock.unlock();
@@ -300,7 +305,9 @@ void AudioEncoder::encodePacket(const float* interleaved, uint32_t frames, Media
     rc = avcodec_send_frame(codec_, frame_);
     if (rc < 0) {
         pendingStamps_.pop_back();
-        printLog("[AudioEncoder] ERROR: AudioConverterFillComplexBuffer failed with status: {} (frameCount: {})", rc, frames);
+        printLog(
+            "[AudioEncoder] ERROR: AudioConverterFillComplexBuffer failed with status: {} (frameCount: {})",
+            rc, frames);
         report(AudioEncoderError::encodingFailed(rc));
         return;
     }
@@ -313,8 +320,10 @@ void AudioEncoder::receivePackets() {
         int rc = avcodec_receive_packet(codec_, packet_);
         if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return;
         if (rc < 0) {
-            printLog("[AudioEncoder] ERROR: AudioConverterFillComplexBuffer failed with status: {} (frameCount: {})", rc,
-                     kFramesPerPacket);
+            printLog(
+                "[AudioEncoder] ERROR: AudioConverterFillComplexBuffer failed with status: {} (frameCount: "
+                "{})",
+                rc, kFramesPerPacket);
             report(AudioEncoderError::encodingFailed(rc));
             return;
         }

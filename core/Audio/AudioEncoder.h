@@ -47,8 +47,8 @@ struct AACFormatDescription {
     double sampleRate = 0;
     int channels = 0;
     int framesPerPacket = 1024;
-    int primingFrames = 0;                 // encoder delay at the start of each encoder session
-    std::vector<uint8_t> magicCookie;      // AudioSpecificConfig
+    int primingFrames = 0;             // encoder delay at the start of each encoder session
+    std::vector<uint8_t> magicCookie;  // AudioSpecificConfig
 };
 
 // One encoded AAC packet (the encoded sample buffer of the capture path).

@@ -7,7 +7,9 @@
 
 namespace doziv {
 
-unsigned rawValue(AudioRouteChangeReason reason) { return static_cast<unsigned>(reason); }
+unsigned rawValue(AudioRouteChangeReason reason) {
+    return static_cast<unsigned>(reason);
+}
 
 std::optional<AudioRouteChangeReason> audioRouteChangeReasonFromRawValue(unsigned raw) {
     if (raw == 5 || raw > 8) return std::nullopt;
@@ -31,7 +33,8 @@ private:
 };
 }  // namespace
 
-std::shared_ptr<SystemSleepEvents> SystemSleepEvents::fromPowerEvents(std::shared_ptr<SystemPowerEvents> events) {
+std::shared_ptr<SystemSleepEvents> SystemSleepEvents::fromPowerEvents(
+    std::shared_ptr<SystemPowerEvents> events) {
     if (!events) return nullptr;
     return std::make_shared<PowerSleepEvents>(std::move(events));
 }
@@ -42,20 +45,25 @@ std::shared_ptr<SystemSleepEvents> SystemSleepEvents::system() {
     return shared;
 }
 
-std::shared_ptr<AudioInterruptionHandler> AudioInterruptionHandler::create(std::shared_ptr<AudioInputDeviceEvents> devices,
-                                                                           std::shared_ptr<SystemSleepEvents> sleep,
-                                                                           std::chrono::milliseconds wakeDelay) {
-    return std::shared_ptr<AudioInterruptionHandler>(new AudioInterruptionHandler(std::move(devices), std::move(sleep), wakeDelay));
+std::shared_ptr<AudioInterruptionHandler> AudioInterruptionHandler::create(
+    std::shared_ptr<AudioInputDeviceEvents> devices, std::shared_ptr<SystemSleepEvents> sleep,
+    std::chrono::milliseconds wakeDelay) {
+    return std::shared_ptr<AudioInterruptionHandler>(
+        new AudioInterruptionHandler(std::move(devices), std::move(sleep), wakeDelay));
 }
 
 AudioInterruptionHandler::AudioInterruptionHandler(std::shared_ptr<AudioInputDeviceEvents> devices,
                                                    std::shared_ptr<SystemSleepEvents> sleep,
                                                    std::chrono::milliseconds wakeDelay)
-    : devices_(std::move(devices)), sleep_(std::move(sleep)), wakeDelay_(wakeDelay),
+    : devices_(std::move(devices)),
+      sleep_(std::move(sleep)),
+      wakeDelay_(wakeDelay),
       delegate_(std::make_shared<std::weak_ptr<AudioInterruptionDelegate>>()),
       observerQueue_(std::make_shared<SerialQueue>("com.doziv.audio-interruption")) {}
 
-AudioInterruptionHandler::~AudioInterruptionHandler() { stopObserving(); }
+AudioInterruptionHandler::~AudioInterruptionHandler() {
+    stopObserving();
+}
 
 void AudioInterruptionHandler::setDelegate(std::weak_ptr<AudioInterruptionDelegate> delegate) {
     std::lock_guard g(delegateLock_);

@@ -25,7 +25,9 @@ unsigned rawValue(AudioRouteChangeReason reason);
 std::optional<AudioRouteChangeReason> audioRouteChangeReasonFromRawValue(unsigned raw);
 
 enum class AudioInterruptionState { active, interrupted, resuming };
-inline bool canCapture(AudioInterruptionState s) { return s != AudioInterruptionState::interrupted; }
+inline bool canCapture(AudioInterruptionState s) {
+    return s != AudioInterruptionState::interrupted;
+}
 
 class AudioInterruptionDelegate {
 public:
@@ -61,9 +63,9 @@ public:
 
 class AudioInterruptionHandler : public std::enable_shared_from_this<AudioInterruptionHandler> {
 public:
-    static std::shared_ptr<AudioInterruptionHandler> create(std::shared_ptr<AudioInputDeviceEvents> devices,
-                                                            std::shared_ptr<SystemSleepEvents> sleep,
-                                                            std::chrono::milliseconds wakeDelay = std::chrono::milliseconds(500));
+    static std::shared_ptr<AudioInterruptionHandler> create(
+        std::shared_ptr<AudioInputDeviceEvents> devices, std::shared_ptr<SystemSleepEvents> sleep,
+        std::chrono::milliseconds wakeDelay = std::chrono::milliseconds(500));
     ~AudioInterruptionHandler();
 
     void setDelegate(std::weak_ptr<AudioInterruptionDelegate> delegate);
@@ -72,8 +74,8 @@ public:
     bool isObserving() const { return isObserving_; }
 
 private:
-    AudioInterruptionHandler(std::shared_ptr<AudioInputDeviceEvents> devices, std::shared_ptr<SystemSleepEvents> sleep,
-                             std::chrono::milliseconds wakeDelay);
+    AudioInterruptionHandler(std::shared_ptr<AudioInputDeviceEvents> devices,
+                             std::shared_ptr<SystemSleepEvents> sleep, std::chrono::milliseconds wakeDelay);
     void hop(std::function<void(AudioInterruptionDelegate&)> call);
 
     std::shared_ptr<AudioInputDeviceEvents> devices_;

@@ -15,15 +15,18 @@ AudioResampler::AudioResampler(double inputRate, double outputRate, int channels
     if (channels <= 0 || !(inputRate > 0) || !(outputRate > 0)) return;
     AVChannelLayout layout;
     av_channel_layout_default(&layout, channels);
-    if (swr_alloc_set_opts2(&swr_, &layout, AV_SAMPLE_FMT_FLT, static_cast<int>(std::lround(outputRate)), &layout,
-                            AV_SAMPLE_FMT_FLT, static_cast<int>(std::lround(inputRate)), 0, nullptr) < 0 ||
+    if (swr_alloc_set_opts2(&swr_, &layout, AV_SAMPLE_FMT_FLT, static_cast<int>(std::lround(outputRate)),
+                            &layout, AV_SAMPLE_FMT_FLT, static_cast<int>(std::lround(inputRate)), 0,
+                            nullptr) < 0 ||
         swr_init(swr_) < 0) {
         swr_free(&swr_);
     }
     av_channel_layout_uninit(&layout);
 }
 
-AudioResampler::~AudioResampler() { swr_free(&swr_); }
+AudioResampler::~AudioResampler() {
+    swr_free(&swr_);
+}
 
 size_t AudioResampler::convert(const float* interleaved, size_t frames, std::vector<float>& out) {
     if (!swr_) return 0;
@@ -38,6 +41,8 @@ size_t AudioResampler::convert(const float* interleaved, size_t frames, std::vec
     return got > 0 ? static_cast<size_t>(got) : 0;
 }
 
-size_t AudioResampler::drain(std::vector<float>& out) { return convert(nullptr, 0, out); }
+size_t AudioResampler::drain(std::vector<float>& out) {
+    return convert(nullptr, 0, out);
+}
 
 }  // namespace doziv

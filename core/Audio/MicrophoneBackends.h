@@ -37,7 +37,8 @@ public:
     virtual ~MicrophoneCaptureSession() = default;
     // Opens `uid` delivering interleaved float at `rate` and `channels`; throws AudioCaptureError
     // (deviceNotFound, cannotAddInput, cannotAddOutput) or the device's own error.
-    virtual void start(const std::string& uid, double rate, int channels, std::function<void(AudioBuffer)> onBuffer) = 0;
+    virtual void start(const std::string& uid, double rate, int channels,
+                       std::function<void(AudioBuffer)> onBuffer) = 0;
     virtual void stopRunning() = 0;
     virtual void startRunning() = 0;  // after stopRunning; failures leave it not running
     virtual bool isRunning() = 0;

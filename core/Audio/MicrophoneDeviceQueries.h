@@ -26,7 +26,8 @@ public:
 
     // The rules themselves, on plain values.
     static VoiceProcessingVerdict eligibility(std::optional<AudioTransportType> transport, int inputChannels);
-    static VoiceProcessingVerdict busFormatVerdict(int busChannels, double busSampleRate, int deviceInputChannels);
+    static VoiceProcessingVerdict busFormatVerdict(int busChannels, double busSampleRate,
+                                                   int deviceInputChannels);
 
 private:
     std::optional<AudioInputDeviceRecord> record(AudioDeviceID id) const;

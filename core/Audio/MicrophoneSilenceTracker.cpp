@@ -67,7 +67,8 @@ bool MicrophoneSilenceTracker::didEverDetectSilence() const {
 
 bool MicrophoneSilenceTracker::isAllZeroBytes(const AudioBuffer& buffer) {
     if (buffer.samples.empty()) return false;
-    return isAllZero(buffer.samples.data(), static_cast<std::ptrdiff_t>(buffer.samples.size() * sizeof(float)));
+    return isAllZero(buffer.samples.data(),
+                     static_cast<std::ptrdiff_t>(buffer.samples.size() * sizeof(float)));
 }
 
 bool MicrophoneSilenceTracker::isAllZero(const void* bytes, std::ptrdiff_t length) {

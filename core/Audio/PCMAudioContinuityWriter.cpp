@@ -31,11 +31,13 @@ bool PCMAudioContinuityWriter::append(const AudioBuffer& b, Input& input) {
         for (;;) {
             const double gap = (b.pts - *nextPTS_).seconds();
             if (gap < 1.0 / r || bridged >= maximumBridgedGapSeconds) break;
-            const auto frames = std::max<int64_t>(1, static_cast<int64_t>(std::floor(r * std::min(gap, silencePieceSeconds))));
+            const auto frames = std::max<int64_t>(
+                1, static_cast<int64_t>(std::floor(r * std::min(gap, silencePieceSeconds))));
             if (!input.isReadyForMoreMediaData()) return false;
             AudioBuffer silence;
             silence.format = b.format;
-            silence.samples.assign(static_cast<size_t>(frames) * static_cast<size_t>(b.format.channels), 0.0f);
+            silence.samples.assign(static_cast<size_t>(frames) * static_cast<size_t>(b.format.channels),
+                                   0.0f);
             silence.pts = *nextPTS_;
             if (!input.append(silence)) return false;
             const MediaTime d = durationOf(silence);

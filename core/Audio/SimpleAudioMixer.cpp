@@ -25,7 +25,8 @@ int64_t SimpleAudioMixer::AudioRingBuffer::write(const float* samples, int64_t n
         availableSamples_ -= excess;
         dropped += excess;
     }
-    for (int64_t i = 0; i < stored; ++i) buffer_[static_cast<size_t>((writeIndex_ + i) % capacity_)] = samples[i];
+    for (int64_t i = 0; i < stored; ++i)
+        buffer_[static_cast<size_t>((writeIndex_ + i) % capacity_)] = samples[i];
     writeIndex_ = (writeIndex_ + stored) % capacity_;
     availableSamples_ = std::min(capacity_, availableSamples_ + stored);
     return dropped;
@@ -56,28 +57,37 @@ int64_t SimpleAudioMixer::AudioRingBuffer::availableSamples() const {
 
 namespace {
 
-int64_t framesIn(double seconds, double rate) { return static_cast<int64_t>(std::llround(seconds * rate)); }
+int64_t framesIn(double seconds, double rate) {
+    return static_cast<int64_t>(std::llround(seconds * rate));
+}
 
-double secondsOf(std::chrono::nanoseconds d) { return std::chrono::duration<double>(d).count(); }
+double secondsOf(std::chrono::nanoseconds d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 }  // namespace
 
-std::shared_ptr<SimpleAudioMixer> SimpleAudioMixer::create() { return create(Configuration{}); }
+std::shared_ptr<SimpleAudioMixer> SimpleAudioMixer::create() {
+    return create(Configuration{});
+}
 
-std::shared_ptr<SimpleAudioMixer> SimpleAudioMixer::create(Configuration config, std::shared_ptr<Clock> clock) {
+std::shared_ptr<SimpleAudioMixer> SimpleAudioMixer::create(Configuration config,
+                                                           std::shared_ptr<Clock> clock) {
     return std::shared_ptr<SimpleAudioMixer>(new SimpleAudioMixer(config, std::move(clock)));
 }
 
 SimpleAudioMixer::SimpleAudioMixer(Configuration config, std::shared_ptr<Clock> clock)
-    : config_(config), clock_(std::move(clock)),
+    : config_(config),
+      clock_(std::move(clock)),
       micBuffer_(config.channels * static_cast<int>(std::floor(config.sampleRate * inputCapacitySeconds))),
-      systemBuffer_(config.channels * static_cast<int>(std::floor(config.sampleRate * inputCapacitySeconds))) {
+      systemBuffer_(config.channels *
+                    static_cast<int>(std::floor(config.sampleRate * inputCapacitySeconds))) {
     const size_t n = static_cast<size_t>(config.framesPerBuffer) * static_cast<size_t>(config.channels);
     micSamples_.assign(n, 0.0f);
     sysSamples_.assign(n, 0.0f);
     mixedSamples_.assign(n, 0.0f);
-    printLog("[SimpleAudioMixer] Initialized: {:.1f}Hz, {}ch, {} frames/buffer", config.sampleRate, config.channels,
-             config.framesPerBuffer);
+    printLog("[SimpleAudioMixer] Initialized: {:.1f}Hz, {}ch, {} frames/buffer", config.sampleRate,
+             config.channels, config.framesPerBuffer);
 }
 
 SimpleAudioMixer::~SimpleAudioMixer() {
@@ -105,7 +115,8 @@ void SimpleAudioMixer::setOnLevelUpdate(std::function<void(float, float)> callba
 }
 
 void SimpleAudioMixer::resetInputs() {
-    for (auto [ring, input] : {std::pair{&micBuffer_, &micInput_}, std::pair{&systemBuffer_, &systemInput_}}) {
+    for (auto [ring, input] :
+         {std::pair{&micBuffer_, &micInput_}, std::pair{&systemBuffer_, &systemInput_}}) {
         std::lock_guard guard(input->lock);
         ring->clear();
         input->startFrame = 0;
@@ -115,7 +126,8 @@ void SimpleAudioMixer::resetInputs() {
 }
 
 void SimpleAudioMixer::expectInputs(bool microphone, bool systemAudio) {
-    for (auto [input, expected] : {std::pair{&micInput_, microphone}, std::pair{&systemInput_, systemAudio}}) {
+    for (auto [input, expected] :
+         {std::pair{&micInput_, microphone}, std::pair{&systemInput_, systemAudio}}) {
         std::lock_guard guard(input->lock);
         input->expected = expected;
     }
@@ -160,7 +172,8 @@ void SimpleAudioMixer::start() {
             if (auto self = weak.lock()) self->runDueCyclesOnQueue();
         },
         std::chrono::nanoseconds(0));
-    printLog("[SimpleAudioMixer] ✅ Started (interval: {:.2f}ms)", static_cast<double>(interval.count()) / 1e6);
+    printLog("[SimpleAudioMixer] ✅ Started (interval: {:.2f}ms)",
+             static_cast<double>(interval.count()) / 1e6);
 }
 
 int64_t SimpleAudioMixer::flushUntil(int64_t targetFrame, int64_t maximumCycles) {
@@ -204,12 +217,14 @@ void SimpleAudioMixer::stop() {
         if (cycles > 0) printLog("[SimpleAudioMixer] 🧹 Flushed {} remaining buffers", cycles);
     });
     const auto lateMic = lateMic_.load(), lateSystem = lateSystem_.load();
-    const auto overflowMic = droppedMic_.load() - lateMic, overflowSystem = droppedSystem_.load() - lateSystem;
+    const auto overflowMic = droppedMic_.load() - lateMic,
+               overflowSystem = droppedSystem_.load() - lateSystem;
     if (overflowMic + overflowSystem > 0)
         printLog("[SimpleAudioMixer] ⚠️ Input overflow dropped {} mic and {} system samples", overflowMic,
                  overflowSystem);
     if (lateMic + lateSystem > 0)
-        printLog("[SimpleAudioMixer] ⚠️ Late input dropped {} mic and {} system samples", lateMic, lateSystem);
+        printLog("[SimpleAudioMixer] ⚠️ Late input dropped {} mic and {} system samples", lateMic,
+                 lateSystem);
     if (longestDelay_.load() > 0)
         printLog("[SimpleAudioMixer] Longest input delay: {:.3f}s", longestDelay_.load());
     printLog("[SimpleAudioMixer] ⏹ Stopped (output {} samples)", outputSampleCount_.load());
@@ -245,8 +260,10 @@ void SimpleAudioMixer::setPaused(bool paused) {
     }
     if (paused) resetInputs();
     // After a resume a source may again take a lump's latency to deliver.
-    else if (running) awaitExpectedInputs(clock_->now());
-    printLog("[SimpleAudioMixer] {} (output frozen at {} samples)", paused ? "⏸ Paused" : "▶️ Resumed", count);
+    else if (running)
+        awaitExpectedInputs(clock_->now());
+    printLog("[SimpleAudioMixer] {} (output frozen at {} samples)", paused ? "⏸ Paused" : "▶️ Resumed",
+             count);
 }
 
 void SimpleAudioMixer::setEpochStartTime(MediaTime time) {
@@ -316,7 +333,8 @@ void SimpleAudioMixer::feedAudio(const AudioBuffer& buffer, AudioRingBuffer& rin
         std::lock_guard guard(resamplerLock_);
         auto& resampler = isMic ? micResampler_ : systemResampler_;
         if (!resampler || resampler->inputRate() != buffer.format.sampleRate)
-            resampler = std::make_unique<AudioResampler>(buffer.format.sampleRate, config_.sampleRate, config_.channels);
+            resampler = std::make_unique<AudioResampler>(buffer.format.sampleRate, config_.sampleRate,
+                                                         config_.channels);
         std::vector<float> converted;
         converted.reserve(samples.size() * 2);
         resampler->convert(samples.data(), samples.size() / static_cast<size_t>(config_.channels), converted);
@@ -349,7 +367,8 @@ void SimpleAudioMixer::place(const AudioBuffer& buffer, std::vector<float> sampl
     const bool timed = buffer.pts.isNumeric();
     int64_t p;
     if (timed) {
-        const double sinceAnchor = (buffer.pts - MediaTime(timing.anchorTime.count(), 1'000'000'000)).seconds();
+        const double sinceAnchor =
+            (buffer.pts - MediaTime(timing.anchorTime.count(), 1'000'000'000)).seconds();
         const double elapsed = secondsOf(now - timing.anchorTime);
         const double delay = elapsed - sinceAnchor;
         if (std::isfinite(delay) && delay > longestDelay_.load()) longestDelay_ = delay;
@@ -438,7 +457,8 @@ bool SimpleAudioMixer::blockReady(int64_t firstFrame, std::chrono::nanoseconds n
     const int64_t endFrame = firstFrame + config_.framesPerBuffer;
     const double blockEnd = static_cast<double>(endFrame - timing.anchorFrame) / config_.sampleRate;
     if (secondsOf(now - timing.anchorTime) >= blockEnd + maximumInputDelay) return true;
-    return !awaits(micBuffer_, micInput_, endFrame, now) && !awaits(systemBuffer_, systemInput_, endFrame, now);
+    return !awaits(micBuffer_, micInput_, endFrame, now) &&
+           !awaits(systemBuffer_, systemInput_, endFrame, now);
 }
 
 int64_t SimpleAudioMixer::dueFrames(std::chrono::nanoseconds now, const Timing& timing) const {
@@ -487,7 +507,8 @@ void SimpleAudioMixer::mixCycle() {
         const double r = std::sqrt(sum / static_cast<double>(n));
         return std::isnan(r) ? 0.0f : static_cast<float>(r);
     };
-    const float micLevel = (1 - levelSmoothing) * currentMicLevel_.load() + levelSmoothing * std::min(rms(micSamples_), 1.0f);
+    const float micLevel =
+        (1 - levelSmoothing) * currentMicLevel_.load() + levelSmoothing * std::min(rms(micSamples_), 1.0f);
     const float sysLevel =
         (1 - levelSmoothing) * currentSystemLevel_.load() + levelSmoothing * std::min(rms(sysSamples_), 1.0f);
     currentMicLevel_ = micLevel;

@@ -62,7 +62,8 @@ public:
     static constexpr double continuityTolerance = 0.05;
 
     static std::shared_ptr<SimpleAudioMixer> create();
-    static std::shared_ptr<SimpleAudioMixer> create(Configuration config, std::shared_ptr<Clock> clock = Clock::system());
+    static std::shared_ptr<SimpleAudioMixer> create(Configuration config,
+                                                    std::shared_ptr<Clock> clock = Clock::system());
     ~SimpleAudioMixer();
 
     bool isMicrophoneMuted() const;
@@ -110,11 +111,11 @@ private:
     // Where a source's buffered samples sit on the output timeline (frames from output frame 0).
     struct InputTimeline {
         std::mutex lock;
-        int64_t startFrame = 0;            // frame of the ring's oldest sample
-        bool hasData = false;              // startFrame + buffered frames is where the last buffer ended
-        int64_t untimedEnd = 0;            // end of data placed by arrival (no usable time stamp)
-        bool timed = false;                // delivered time-stamped audio
-        bool expected = false;             // waited for from the start, before its first delivery
+        int64_t startFrame = 0;  // frame of the ring's oldest sample
+        bool hasData = false;    // startFrame + buffered frames is where the last buffer ended
+        int64_t untimedEnd = 0;  // end of data placed by arrival (no usable time stamp)
+        bool timed = false;      // delivered time-stamped audio
+        bool expected = false;   // waited for from the start, before its first delivery
         std::chrono::nanoseconds lastArrival{0};
     };
     struct Timing {
@@ -127,8 +128,8 @@ private:
     void runDueCyclesOnQueue();
     std::vector<float> toOutputLayout(const AudioBuffer& buffer) const;
     void noteArrival(const AudioBuffer& buffer, InputTimeline& input);
-    void place(const AudioBuffer& buffer, std::vector<float> samples, AudioRingBuffer& ring, InputTimeline& input,
-               bool isMic);
+    void place(const AudioBuffer& buffer, std::vector<float> samples, AudioRingBuffer& ring,
+               InputTimeline& input, bool isMic);
     void readBlock(AudioRingBuffer& ring, InputTimeline& input, int64_t firstFrame, std::vector<float>& into);
     bool blockReady(int64_t firstFrame, std::chrono::nanoseconds now, const Timing& timing);
     bool awaits(AudioRingBuffer& ring, InputTimeline& input, int64_t endFrame, std::chrono::nanoseconds now);

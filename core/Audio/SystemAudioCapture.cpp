@@ -7,8 +7,9 @@ namespace doziv {
 
 SystemAudioCaptureError SystemAudioCaptureError::captureFailed(const std::exception& underlying) {
     const auto* error = dynamic_cast<const Error*>(&underlying);
-    return {SystemAudioCaptureErrorCode::captureFailed,
-            "System audio capture failed: " + (error ? error->description() : std::string(underlying.what()))};
+    return {
+        SystemAudioCaptureErrorCode::captureFailed,
+        "System audio capture failed: " + (error ? error->description() : std::string(underlying.what()))};
 }
 SystemAudioCaptureError SystemAudioCaptureError::alreadyCapturing() {
     return {SystemAudioCaptureErrorCode::alreadyCapturing, "System audio capture is already active"};
@@ -67,7 +68,8 @@ std::string SystemAudioCapture::currentSourceName() const {
     return stream && isCapturing() ? stream->currentSourceName() : std::string();
 }
 
-void SystemAudioCapture::startCapture(const std::vector<std::string>& excludingApps, int sampleRate, int channelCount) {
+void SystemAudioCapture::startCapture(const std::vector<std::string>& excludingApps, int sampleRate,
+                                      int channelCount) {
     {
         // A start in progress counts as capturing, so overlapping starts cannot both pass.
         std::lock_guard g(captureLock_);
@@ -84,7 +86,8 @@ void SystemAudioCapture::startCapture(const std::vector<std::string>& excludingA
 
     // The monitor carries the whole mix: the sound server cannot leave single applications out of it.
     if (!excludingApps.empty())
-        printLog("[SystemAudioCapture] ⚠️ Application exclusion is not available; capturing the whole output");
+        printLog(
+            "[SystemAudioCapture] ⚠️ Application exclusion is not available; capturing the whole output");
 
     SystemAudioStreamBackend::Options options;
     options.sampleRate = sampleRate;

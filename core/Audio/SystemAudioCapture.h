@@ -43,7 +43,8 @@ class SystemAudioCapture : public std::enable_shared_from_this<SystemAudioCaptur
 public:
     using BackendFactory = std::function<std::shared_ptr<SystemAudioStreamBackend>()>;
 
-    static std::shared_ptr<SystemAudioCapture> create(BackendFactory makeBackend = &SystemAudioStreamBackend::system);
+    static std::shared_ptr<SystemAudioCapture> create(
+        BackendFactory makeBackend = &SystemAudioStreamBackend::system);
     ~SystemAudioCapture();  // stops a running stream: its handlers must not outlive us
 
     void setDelegate(std::weak_ptr<SystemAudioCaptureDelegate> delegate);

@@ -26,8 +26,9 @@ public:
     using StopHandler = std::function<void(const Error&)>;
 
     virtual ~SystemAudioStreamBackend() = default;
-    virtual void start(const Options& options, BufferHandler onBuffer, StopHandler onStop) = 0;  // throws Error
-    virtual void stop() = 0;  // idempotent; no handler runs after it returns
+    virtual void start(const Options& options, BufferHandler onBuffer,
+                       StopHandler onStop) = 0;  // throws Error
+    virtual void stop() = 0;                     // idempotent; no handler runs after it returns
     // The source being recorded, e.g. "doziv_null.monitor"; empty when stopped.
     virtual std::string currentSourceName() const = 0;
 

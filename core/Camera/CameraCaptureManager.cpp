@@ -18,7 +18,8 @@ namespace doziv {
 namespace {
 
 std::string rate(double value) {
-    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e16) return fmt::format("{:.1f}", value);
+    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e16)
+        return fmt::format("{:.1f}", value);
     return fmt::format("{}", value);
 }
 
@@ -37,8 +38,10 @@ std::shared_ptr<CameraCaptureManager> CameraCaptureManager::make(std::shared_ptr
     return make(std::move(layer), Options{});
 }
 
-std::shared_ptr<CameraCaptureManager> CameraCaptureManager::make(std::shared_ptr<CameraDeviceLayer> layer, Options options) {
-    std::shared_ptr<CameraCaptureManager> manager(new CameraCaptureManager(std::move(layer), std::move(options)));
+std::shared_ptr<CameraCaptureManager> CameraCaptureManager::make(std::shared_ptr<CameraDeviceLayer> layer,
+                                                                 Options options) {
+    std::shared_ptr<CameraCaptureManager> manager(
+        new CameraCaptureManager(std::move(layer), std::move(options)));
     std::weak_ptr<CameraCaptureManager> weak = manager;
     manager->observerToken_ = manager->layer_->addObserver([weak](const CameraDeviceLayer::Event& event) {
         if (auto self = weak.lock()) self->handleLayerEvent(event);
@@ -68,7 +71,9 @@ CameraCaptureManager::~CameraCaptureManager() {
     releaseQueue(recoveryQueue_);
 }
 
-std::weak_ptr<CameraCaptureDelegate> CameraCaptureManager::delegate() const { return locked(delegate_); }
+std::weak_ptr<CameraCaptureDelegate> CameraCaptureManager::delegate() const {
+    return locked(delegate_);
+}
 void CameraCaptureManager::setDelegate(std::weak_ptr<CameraCaptureDelegate> delegate) {
     std::lock_guard guard(callbackMutex_);
     delegate_ = std::move(delegate);
@@ -261,8 +266,8 @@ void CameraCaptureManager::configureFormat(CameraStream& stream, const CameraDev
     auto duration = CenterStageSupport::frameDuration(chosenRate, format);
     if (!duration) throw CameraCaptureError(CameraCaptureErrorCode::configurationFailed);
     stream.setActiveFormat(chosen.formatIndex, *duration);
-    printLog("[CameraCaptureManager] ✅ Format selected: {}x{} @ {}fps (requested {}x{} @ {}fps)", chosen.width, chosen.height,
-             rate(chosenRate), width, height, rate(frameRate));
+    printLog("[CameraCaptureManager] ✅ Format selected: {}x{} @ {}fps (requested {}x{} @ {}fps)",
+             chosen.width, chosen.height, rate(chosenRate), width, height, rate(frameRate));
 }
 
 void CameraCaptureManager::applyCenterStage(const CameraDeviceInfo& device) {
@@ -274,8 +279,9 @@ void CameraCaptureManager::applyCenterStage(const CameraDeviceInfo& device) {
         height = selectedHeight_;
     }
     int64_t maxArea = int64_t{std::max(1, width)} * int64_t{std::max(1, height)};
-    auto decision = CenterStageApplyDecision::decide(CenterStageSupport::isSupported(device),
-                                                     CenterStageSupport::isSupportedWithinBudget(device, maxArea, true), want);
+    auto decision = CenterStageApplyDecision::decide(
+        CenterStageSupport::isSupported(device),
+        CenterStageSupport::isSupportedWithinBudget(device, maxArea, true), want);
     if (decision.kind != CenterStageApplyDecision::Kind::setEnabled) return;
     auto state = CenterStageSupport::controlState();
     state.cooperative = true;
@@ -333,7 +339,8 @@ void CameraCaptureManager::handleLayerEvent(const CameraDeviceLayer::Event& even
     }
     if (!event.hasVideo) return;
     auto state = snapshot();
-    if (!state.isDisconnected || state.disconnectedDeviceId != event.uniqueID || !state.recoveryOperationId) return;
+    if (!state.isDisconnected || state.disconnectedDeviceId != event.uniqueID || !state.recoveryOperationId)
+        return;
     printLog("[CameraCaptureManager] 🔌 Camera reconnected: {}", event.uniqueID);
     auto device = layer_->device(event.uniqueID);
     if (!device) return;
@@ -375,7 +382,8 @@ void CameraCaptureManager::handleDisconnected(const std::string& uniqueID) {
                 onDisconnected = self->onDeviceDisconnected_;
                 hotPlug = self->hotPlugDelegate_.lock();
             }
-            if (auto delegate = self->delegate().lock()) delegate->cameraCaptureDeviceDisconnected(*self, uniqueID);
+            if (auto delegate = self->delegate().lock())
+                delegate->cameraCaptureDeviceDisconnected(*self, uniqueID);
             if (onDisconnected) onDisconnected(uniqueID);
             if (hotPlug) hotPlug->cameraManagerDeviceDisconnected(*self, uniqueID);
         });
@@ -444,10 +452,12 @@ void CameraCaptureManager::beginRecovery(const std::string& operationId) {
             self->healthState_ = DeviceHealthState::recovering;
         }
         const std::string cameraId = *now.disconnectedDeviceId;
-        printLog("[CameraCaptureManager] 🔄 Recovery attempt {}/{} for {}", attempt, maxRecoveryAttempts, cameraId);
+        printLog("[CameraCaptureManager] 🔄 Recovery attempt {}/{} for {}", attempt, maxRecoveryAttempts,
+                 cameraId);
         auto device = self->layer_->device(cameraId);
         if (device && device->isConnected) {
-            self->sessionQueue_->async([self, operationId, device = *device] { self->reconfigure(operationId, device); });
+            self->sessionQueue_->async(
+                [self, operationId, device = *device] { self->reconfigure(operationId, device); });
             return;
         }
         if (attempt >= maxRecoveryAttempts) {

@@ -26,15 +26,19 @@ class CameraCaptureManager;
 class CameraHotPlugDelegate {
 public:
     virtual ~CameraHotPlugDelegate() = default;
-    virtual void cameraManagerDeviceDisconnected(CameraCaptureManager& manager, const std::string& cameraId) = 0;
-    virtual void cameraManagerDeviceReconnected(CameraCaptureManager& manager, const std::string& cameraId) = 0;
-    virtual void cameraManagerRecoveryFailed(CameraCaptureManager& manager, const std::string& cameraId, int attempts) = 0;
+    virtual void cameraManagerDeviceDisconnected(CameraCaptureManager& manager,
+                                                 const std::string& cameraId) = 0;
+    virtual void cameraManagerDeviceReconnected(CameraCaptureManager& manager,
+                                                const std::string& cameraId) = 0;
+    virtual void cameraManagerRecoveryFailed(CameraCaptureManager& manager, const std::string& cameraId,
+                                             int attempts) = 0;
 };
 
 // A runtime failure of the open camera, passed to onError and the delegate.
 class CameraRuntimeFailure : public Error {
 public:
-    explicit CameraRuntimeFailure(CameraRuntimeError error) : Error(error.description), error_(std::move(error)) {}
+    explicit CameraRuntimeFailure(CameraRuntimeError error)
+        : Error(error.description), error_(std::move(error)) {}
     int code() const { return error_.code; }
 
 private:
@@ -44,7 +48,8 @@ private:
 // The capture library's camera source: opens one camera through a device layer, gives it the format
 // chosen by the shared rules, delivers BGRA frames and survives the camera being unplugged (three
 // attempts one recovery delay apart, plus an immediate retry when the camera comes back).
-class CameraCaptureManager : public CameraCaptureService, public std::enable_shared_from_this<CameraCaptureManager> {
+class CameraCaptureManager : public CameraCaptureService,
+                             public std::enable_shared_from_this<CameraCaptureManager> {
 public:
     struct Options {
         std::chrono::milliseconds recoveryDelay{1000};
@@ -53,7 +58,8 @@ public:
     static constexpr int maxRecoveryAttempts = 3;
 
     static std::shared_ptr<CameraCaptureManager> make(std::shared_ptr<CameraDeviceLayer> layer);
-    static std::shared_ptr<CameraCaptureManager> make(std::shared_ptr<CameraDeviceLayer> layer, Options options);
+    static std::shared_ptr<CameraCaptureManager> make(std::shared_ptr<CameraDeviceLayer> layer,
+                                                      Options options);
     ~CameraCaptureManager() override;
 
     // CameraCaptureService

@@ -15,7 +15,8 @@ CaptureDeviceDescription CameraDeviceInfo::description() const {
         CameraFormatDescription described;
         described.width = format.width;
         described.height = format.height;
-        for (const auto& range : format.videoSupportedFrameRateRanges) described.maxFrameRates.push_back(range.maxFrameRate);
+        for (const auto& range : format.videoSupportedFrameRateRanges)
+            described.maxFrameRates.push_back(range.maxFrameRate);
         result.formats.push_back(described);
     }
     return result;

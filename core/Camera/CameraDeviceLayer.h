@@ -89,7 +89,8 @@ public:
     virtual std::optional<CameraDeviceInfo> defaultDevice();
     // Opens the camera for capture, delivering frames in BGRA. Throws (the back end's error) when the
     // device cannot be opened.
-    virtual std::unique_ptr<CameraStream> open(const std::string& uniqueID, CameraStream::Callbacks callbacks) = 0;
+    virtual std::unique_ptr<CameraStream> open(const std::string& uniqueID,
+                                               CameraStream::Callbacks callbacks) = 0;
     virtual uint64_t addObserver(EventHandler handler) = 0;
     virtual void removeObserver(uint64_t token) = 0;
 };

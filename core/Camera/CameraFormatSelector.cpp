@@ -14,9 +14,9 @@ CameraFormatCandidate CameraFormatCandidate::constrainedForCenterStage() const {
     return result;
 }
 
-std::optional<CameraFormatSelector::Choice> CameraFormatSelector::select(const std::vector<CameraFormatCandidate>& candidates,
-                                                                         int targetWidth, int targetHeight,
-                                                                         double targetFrameRate) {
+std::optional<CameraFormatSelector::Choice> CameraFormatSelector::select(
+    const std::vector<CameraFormatCandidate>& candidates, int targetWidth, int targetHeight,
+    double targetFrameRate) {
     if (candidates.empty()) return std::nullopt;
     const int64_t targetArea = static_cast<int64_t>(targetWidth) * static_cast<int64_t>(targetHeight);
     struct Score {
@@ -52,7 +52,8 @@ std::optional<CameraFormatSelector::Choice> CameraFormatSelector::select(const s
     return Choice{static_cast<int>(bestIndex), best.achievable};
 }
 
-std::optional<MediaTime> CameraFrameDurationPolicy::duration(double frameRate, std::optional<MediaTime> minimumDuration,
+std::optional<MediaTime> CameraFrameDurationPolicy::duration(double frameRate,
+                                                             std::optional<MediaTime> minimumDuration,
                                                              std::optional<MediaTime> maximumDuration) {
     if (!std::isfinite(frameRate) || !(frameRate > 0)) return std::nullopt;
     double units = std::ceil(static_cast<double>(preferredTimescale) / frameRate);

@@ -40,7 +40,8 @@ struct CameraFormatSelector {
 struct CameraFrameDurationPolicy {
     static constexpr int32_t preferredTimescale = 600000;
     // Rounded up to whole 1/600000 s so a frame is never shorter than the exact period.
-    static std::optional<MediaTime> duration(double frameRate, std::optional<MediaTime> minimumDuration = std::nullopt,
+    static std::optional<MediaTime> duration(double frameRate,
+                                             std::optional<MediaTime> minimumDuration = std::nullopt,
                                              std::optional<MediaTime> maximumDuration = std::nullopt);
 };
 

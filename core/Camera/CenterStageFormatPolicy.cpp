@@ -31,19 +31,20 @@ double CenterStageFormatPolicy::clampFrameRate(double rate, double centerStageMi
 }
 
 bool CenterStageFormatPolicy::isStudioLightAvailable(const std::vector<CameraFormatCandidate>& candidates) {
-    return std::any_of(candidates.begin(), candidates.end(), [](const auto& c) { return c.supportsStudioLight; });
+    return std::any_of(candidates.begin(), candidates.end(),
+                       [](const auto& c) { return c.supportsStudioLight; });
 }
 
-CenterStageApplyDecision CenterStageApplyDecision::decide(bool deviceHasAnyCenterStageFormat, bool withinBudget,
-                                                          bool wantEnabled) {
+CenterStageApplyDecision CenterStageApplyDecision::decide(bool deviceHasAnyCenterStageFormat,
+                                                          bool withinBudget, bool wantEnabled) {
     if (!deviceHasAnyCenterStageFormat) return noOp();
     if (wantEnabled && !withinBudget) return noOp();
     return setEnabled(wantEnabled);
 }
 
-CameraVideoEffectsAvailability CameraVideoEffectsAvailability::from(const std::vector<CameraFormatCandidate>& candidates,
-                                                                    bool isAppleSilicon, bool previewRunning,
-                                                                    bool canPerformReactionEffects) {
+CameraVideoEffectsAvailability CameraVideoEffectsAvailability::from(
+    const std::vector<CameraFormatCandidate>& candidates, bool isAppleSilicon, bool previewRunning,
+    bool canPerformReactionEffects) {
     return {CenterStageFormatPolicy::isCenterStageAvailable(candidates, isAppleSilicon),
             CenterStageFormatPolicy::isStudioLightAvailable(candidates),
             CenterStageFormatPolicy::isReactionsAvailable(previewRunning, canPerformReactionEffects)};

@@ -10,20 +10,25 @@ namespace doziv {
 
 // Narrows candidates to those that can run Center Stage within a pixel-area budget.
 struct CenterStageFormatPolicy {
-    static constexpr int64_t policyMaxArea(bool isAppleSilicon) { return isAppleSilicon ? 1920 * 1080 : 1280 * 720; }
+    static constexpr int64_t policyMaxArea(bool isAppleSilicon) {
+        return isAppleSilicon ? 1920 * 1080 : 1280 * 720;
+    }
     static constexpr int appleSiliconLastResortWidth = 1920;
     static constexpr int appleSiliconLastResortHeight = 1440;
-    static constexpr int64_t lastResortMaxArea(bool isAppleSilicon) { return isAppleSilicon ? 1920 * 1440 : 0; }
+    static constexpr int64_t lastResortMaxArea(bool isAppleSilicon) {
+        return isAppleSilicon ? 1920 * 1440 : 0;
+    }
 
-    static std::vector<CameraFormatCandidate> candidatesForSelection(const std::vector<CameraFormatCandidate>& candidates,
-                                                                     int64_t maxArea, bool isAppleSilicon,
-                                                                     bool allowAppleSiliconLastResort);
-    static std::vector<CameraFormatCandidate> candidatesForSelection(const std::vector<CameraFormatCandidate>& candidates,
-                                                                     bool isAppleSilicon) {
+    static std::vector<CameraFormatCandidate> candidatesForSelection(
+        const std::vector<CameraFormatCandidate>& candidates, int64_t maxArea, bool isAppleSilicon,
+        bool allowAppleSiliconLastResort);
+    static std::vector<CameraFormatCandidate> candidatesForSelection(
+        const std::vector<CameraFormatCandidate>& candidates, bool isAppleSilicon) {
         return candidatesForSelection(candidates, policyMaxArea(isAppleSilicon), isAppleSilicon, true);
     }
     static double clampFrameRate(double rate, double centerStageMin, double centerStageMax);
-    static bool isCenterStageAvailable(const std::vector<CameraFormatCandidate>& candidates, bool isAppleSilicon) {
+    static bool isCenterStageAvailable(const std::vector<CameraFormatCandidate>& candidates,
+                                       bool isAppleSilicon) {
         return !candidatesForSelection(candidates, isAppleSilicon).empty();
     }
     static bool isStudioLightAvailable(const std::vector<CameraFormatCandidate>& candidates);
@@ -31,7 +36,9 @@ struct CenterStageFormatPolicy {
         return previewRunning && canPerformReactionEffects;
     }
     static bool isFormatChangeAllowed(bool recordingStateLocked) { return !recordingStateLocked; }
-    static bool canEnableDuringRecording(bool activeFormatSupportsCenterStage) { return activeFormatSupportsCenterStage; }
+    static bool canEnableDuringRecording(bool activeFormatSupportsCenterStage) {
+        return activeFormatSupportsCenterStage;
+    }
 };
 
 struct CenterStageApplyDecision {
@@ -42,7 +49,8 @@ struct CenterStageApplyDecision {
     static CenterStageApplyDecision setEnabled(bool value) { return {Kind::setEnabled, value}; }
     static CenterStageApplyDecision noOp() { return {Kind::noOp, false}; }
     // Switching off is never refused on a capable device.
-    static CenterStageApplyDecision decide(bool deviceHasAnyCenterStageFormat, bool withinBudget, bool wantEnabled);
+    static CenterStageApplyDecision decide(bool deviceHasAnyCenterStageFormat, bool withinBudget,
+                                           bool wantEnabled);
     friend bool operator==(const CenterStageApplyDecision&, const CenterStageApplyDecision&) = default;
 };
 
@@ -57,14 +65,17 @@ struct CameraVideoEffectsAvailability {
     bool studioLightAvailable = false;
     bool reactionsAvailable = false;
 
-    static CameraVideoEffectsAvailability from(const std::vector<CameraFormatCandidate>& candidates, bool isAppleSilicon,
-                                               bool previewRunning, bool canPerformReactionEffects);
-    friend bool operator==(const CameraVideoEffectsAvailability&, const CameraVideoEffectsAvailability&) = default;
+    static CameraVideoEffectsAvailability from(const std::vector<CameraFormatCandidate>& candidates,
+                                               bool isAppleSilicon, bool previewRunning,
+                                               bool canPerformReactionEffects);
+    friend bool operator==(const CameraVideoEffectsAvailability&,
+                           const CameraVideoEffectsAvailability&) = default;
 };
 
 struct CameraReactionEffectGuard {
     template <typename ReactionType>
-    static bool shouldPerform(bool canPerformReactionEffects, const std::unordered_set<ReactionType>& availableTypes,
+    static bool shouldPerform(bool canPerformReactionEffects,
+                              const std::unordered_set<ReactionType>& availableTypes,
                               const ReactionType& type) {
         return canPerformReactionEffects && availableTypes.count(type) > 0;
     }

@@ -13,8 +13,12 @@ std::mutex controlMutex;
 CenterStageSupport::ControlState control;
 }  // namespace
 
-bool CenterStageSupport::isPreferenceEnabled(const UserDefaults& defaults) { return defaults.boolean(preferenceKey, false); }
-bool CenterStageSupport::isPreferenceEnabled() { return isPreferenceEnabled(UserDefaults::standard()); }
+bool CenterStageSupport::isPreferenceEnabled(const UserDefaults& defaults) {
+    return defaults.boolean(preferenceKey, false);
+}
+bool CenterStageSupport::isPreferenceEnabled() {
+    return isPreferenceEnabled(UserDefaults::standard());
+}
 
 CenterStageSupport::ControlState CenterStageSupport::controlState() {
     std::lock_guard guard(controlMutex);
@@ -52,11 +56,15 @@ std::vector<CameraFormatCandidate> CenterStageSupport::formatCandidates(const Ca
     return result;
 }
 
-std::optional<MediaTime> CenterStageSupport::frameDuration(double frameRate, const CameraDeviceFormat& format) {
+std::optional<MediaTime> CenterStageSupport::frameDuration(double frameRate,
+                                                           const CameraDeviceFormat& format) {
     for (const auto& range : format.videoSupportedFrameRateRanges) {
         if (range.minFrameRate <= frameRate && frameRate <= range.maxFrameRate) {
-            auto bound = [](const MediaTime& time) { return time.isValid() ? std::optional<MediaTime>(time) : std::nullopt; };
-            return CameraFrameDurationPolicy::duration(frameRate, bound(range.minFrameDuration), bound(range.maxFrameDuration));
+            auto bound = [](const MediaTime& time) {
+                return time.isValid() ? std::optional<MediaTime>(time) : std::nullopt;
+            };
+            return CameraFrameDurationPolicy::duration(frameRate, bound(range.minFrameDuration),
+                                                       bound(range.maxFrameDuration));
         }
     }
     return std::nullopt;
@@ -64,15 +72,19 @@ std::optional<MediaTime> CenterStageSupport::frameDuration(double frameRate, con
 
 bool CenterStageSupport::isSupported(const CameraDeviceInfo& device) {
     return device.supportsCameraEffects &&
-           std::any_of(device.formats.begin(), device.formats.end(), [](const auto& f) { return f.isCenterStageSupported; });
+           std::any_of(device.formats.begin(), device.formats.end(),
+                       [](const auto& f) { return f.isCenterStageSupported; });
 }
 
 bool CenterStageSupport::isSupportedWithinBudget(const CameraDeviceInfo& device, bool isAppleSilicon) {
     return !CenterStageFormatPolicy::candidatesForSelection(formatCandidates(device), isAppleSilicon).empty();
 }
 
-bool CenterStageSupport::isSupportedWithinBudget(const CameraDeviceInfo& device, int64_t maxArea, bool isAppleSilicon) {
-    return !CenterStageFormatPolicy::candidatesForSelection(formatCandidates(device), maxArea, isAppleSilicon, false).empty();
+bool CenterStageSupport::isSupportedWithinBudget(const CameraDeviceInfo& device, int64_t maxArea,
+                                                 bool isAppleSilicon) {
+    return !CenterStageFormatPolicy::candidatesForSelection(formatCandidates(device), maxArea, isAppleSilicon,
+                                                            false)
+                .empty();
 }
 
 bool CenterStageSupport::activeFormatSupportsCenterStage(const CameraDeviceInfo& device) {
@@ -81,13 +93,15 @@ bool CenterStageSupport::activeFormatSupportsCenterStage(const CameraDeviceInfo&
     return index < device.formats.size() && device.formats[index].isCenterStageSupported;
 }
 
-bool CenterStageSupport::apply(const CameraDeviceInfo& device, bool enabled, bool respectBudget, std::optional<int64_t> maxArea) {
+bool CenterStageSupport::apply(const CameraDeviceInfo& device, bool enabled, bool respectBudget,
+                               std::optional<int64_t> maxArea) {
     if (!isSupported(device)) return false;
     if (respectBudget) {
         auto candidates = formatCandidates(device);
-        auto narrowed = maxArea ? CenterStageFormatPolicy::candidatesForSelection(candidates, *maxArea, true, false)
-                                : CenterStageFormatPolicy::candidatesForSelection(candidates, CenterStageFormatPolicy::policyMaxArea(true),
-                                                                                  true, true);
+        auto narrowed =
+            maxArea ? CenterStageFormatPolicy::candidatesForSelection(candidates, *maxArea, true, false)
+                    : CenterStageFormatPolicy::candidatesForSelection(
+                          candidates, CenterStageFormatPolicy::policyMaxArea(true), true, true);
         if (enabled && narrowed.empty()) return false;
     }
     std::lock_guard guard(controlMutex);

@@ -31,7 +31,8 @@ struct CenterStageSupport {
     static bool isSupportedWithinBudget(const CameraDeviceInfo& device, int64_t maxArea, bool isAppleSilicon);
     static bool activeFormatSupportsCenterStage(const CameraDeviceInfo& device);
     // Returns true when it changed the process-wide enabled flag.
-    static bool apply(const CameraDeviceInfo& device, bool enabled, bool respectBudget, std::optional<int64_t> maxArea);
+    static bool apply(const CameraDeviceInfo& device, bool enabled, bool respectBudget,
+                      std::optional<int64_t> maxArea);
 };
 
 }  // namespace doziv

@@ -10,9 +10,12 @@ namespace doziv {
 
 class SyntheticCameraLayer::Stream : public CameraStream {
 public:
-    Stream(std::weak_ptr<SyntheticCameraLayer> layer, CameraDeviceInfo device, Callbacks callbacks, std::shared_ptr<Clock> clock,
-           bool paced)
-        : layer_(std::move(layer)), device_(std::move(device)), callbacks_(std::move(callbacks)), clock_(std::move(clock)),
+    Stream(std::weak_ptr<SyntheticCameraLayer> layer, CameraDeviceInfo device, Callbacks callbacks,
+           std::shared_ptr<Clock> clock, bool paced)
+        : layer_(std::move(layer)),
+          device_(std::move(device)),
+          callbacks_(std::move(callbacks)),
+          clock_(std::move(clock)),
           paced_(paced) {
         if (!device_.formats.empty()) setActiveFormat(0, MediaTime(1, 30));
     }
@@ -141,7 +144,8 @@ void SyntheticCameraLayer::unplug(const std::string& uniqueID) {
     std::vector<Stream*> affected;
     {
         std::lock_guard guard(mutex_);
-        auto it = std::find_if(devices_.begin(), devices_.end(), [&](const auto& d) { return d.uniqueID == uniqueID; });
+        auto it = std::find_if(devices_.begin(), devices_.end(),
+                               [&](const auto& d) { return d.uniqueID == uniqueID; });
         if (it == devices_.end()) return;
         it->isConnected = false;
         unplugged_[uniqueID] = *it;
@@ -167,11 +171,14 @@ void SyntheticCameraLayer::plug(const std::string& uniqueID) {
 
 void SyntheticCameraLayer::setOpenFails(const std::string& uniqueID, bool fails) {
     std::lock_guard guard(mutex_);
-    if (fails) failingOpens_.insert(uniqueID);
-    else failingOpens_.erase(uniqueID);
+    if (fails)
+        failingOpens_.insert(uniqueID);
+    else
+        failingOpens_.erase(uniqueID);
 }
 
-void SyntheticCameraLayer::injectRuntimeError(const std::string& uniqueID, int code, const std::string& description) {
+void SyntheticCameraLayer::injectRuntimeError(const std::string& uniqueID, int code,
+                                              const std::string& description) {
     std::vector<CameraStream::Callbacks> targets;
     {
         std::lock_guard guard(mutex_);
@@ -201,7 +208,8 @@ int SyntheticCameraLayer::openCount(const std::string& uniqueID) const {
     return it == openCounts_.end() ? 0 : it->second;
 }
 
-std::optional<std::pair<int, MediaTime>> SyntheticCameraLayer::activeFormat(const std::string& uniqueID) const {
+std::optional<std::pair<int, MediaTime>> SyntheticCameraLayer::activeFormat(
+    const std::string& uniqueID) const {
     std::lock_guard guard(mutex_);
     auto it = activeFormats_.find(uniqueID);
     if (it == activeFormats_.end()) return std::nullopt;
@@ -213,26 +221,33 @@ std::vector<CameraDeviceInfo> SyntheticCameraLayer::devices() {
     return devices_;
 }
 
-std::unique_ptr<CameraStream> SyntheticCameraLayer::open(const std::string& uniqueID, CameraStream::Callbacks callbacks) {
+std::unique_ptr<CameraStream> SyntheticCameraLayer::open(const std::string& uniqueID,
+                                                         CameraStream::Callbacks callbacks) {
     CameraDeviceInfo device;
     {
         std::lock_guard guard(mutex_);
-        auto it = std::find_if(devices_.begin(), devices_.end(), [&](const auto& d) { return d.uniqueID == uniqueID; });
+        auto it = std::find_if(devices_.begin(), devices_.end(),
+                               [&](const auto& d) { return d.uniqueID == uniqueID; });
         if (it == devices_.end() || failingOpens_.count(uniqueID)) {
             throw Error("Cannot open synthetic camera " + uniqueID);
         }
         device = *it;
         ++openCounts_[uniqueID];
     }
-    auto stream = std::make_unique<Stream>(weak_from_this(), device, std::move(callbacks), options_.clock, options_.pacedDelivery);
+    auto stream = std::make_unique<Stream>(weak_from_this(), device, std::move(callbacks), options_.clock,
+                                           options_.pacedDelivery);
     std::lock_guard guard(mutex_);
     streams_.push_back(stream.get());
     return stream;
 }
 
-uint64_t SyntheticCameraLayer::addObserver(EventHandler handler) { return observers_.add(std::move(handler)); }
+uint64_t SyntheticCameraLayer::addObserver(EventHandler handler) {
+    return observers_.add(std::move(handler));
+}
 
-void SyntheticCameraLayer::removeObserver(uint64_t token) { observers_.remove(token); }
+void SyntheticCameraLayer::removeObserver(uint64_t token) {
+    observers_.remove(token);
+}
 
 void SyntheticCameraLayer::streamGone(Stream* stream) {
     std::lock_guard guard(mutex_);

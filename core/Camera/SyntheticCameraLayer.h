@@ -1,7 +1,7 @@
 #pragma once
 #include "Camera/CameraDeviceLayer.h"
-#include "Utilities/ObserverList.h"
 #include "Utilities/Clock.h"
+#include "Utilities/ObserverList.h"
 
 #include <map>
 #include <memory>
@@ -14,7 +14,8 @@ namespace doziv {
 // A camera layer without hardware: devices with a configured format list whose streams draw a moving
 // test pattern. Devices can be unplugged and plugged back, refuse to open, or report runtime errors,
 // so the manager's recovery can be driven on machines without a camera.
-class SyntheticCameraLayer : public CameraDeviceLayer, public std::enable_shared_from_this<SyntheticCameraLayer> {
+class SyntheticCameraLayer : public CameraDeviceLayer,
+                             public std::enable_shared_from_this<SyntheticCameraLayer> {
 public:
     struct Options {
         std::shared_ptr<Clock> clock = Clock::system();
@@ -40,7 +41,8 @@ public:
     std::optional<std::pair<int, MediaTime>> activeFormat(const std::string& uniqueID) const;
 
     std::vector<CameraDeviceInfo> devices() override;
-    std::unique_ptr<CameraStream> open(const std::string& uniqueID, CameraStream::Callbacks callbacks) override;
+    std::unique_ptr<CameraStream> open(const std::string& uniqueID,
+                                       CameraStream::Callbacks callbacks) override;
     uint64_t addObserver(EventHandler handler) override;
     void removeObserver(uint64_t token) override;
 
@@ -52,7 +54,7 @@ private:
 
     Options options_;
     mutable std::mutex mutex_;
-    std::vector<CameraDeviceInfo> devices_;       // plugged
+    std::vector<CameraDeviceInfo> devices_;  // plugged
     std::map<std::string, CameraDeviceInfo> unplugged_;
     std::set<std::string> failingOpens_;
     std::map<std::string, int> openCounts_;

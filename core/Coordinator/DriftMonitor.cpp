@@ -8,14 +8,16 @@ std::string DriftMonitor::DriftEvent::rawValue(DriftSeverity severity) {
     return severity == DriftSeverity::critical ? "critical" : "warning";
 }
 
-std::optional<DriftMonitor::DriftEvent::DriftSeverity> DriftMonitor::DriftEvent::fromRawValue(const std::string& raw) {
+std::optional<DriftMonitor::DriftEvent::DriftSeverity> DriftMonitor::DriftEvent::fromRawValue(
+    const std::string& raw) {
     if (raw == "warning") return DriftSeverity::warning;
     if (raw == "critical") return DriftSeverity::critical;
     return std::nullopt;
 }
 
 std::optional<DriftMonitor::DriftEvent> DriftMonitor::checkDrift() const {
-    if (!hasReceivedAudio || !lastVideoTimestamp.isValid() || !lastAudioTimestamp.isValid()) return std::nullopt;
+    if (!hasReceivedAudio || !lastVideoTimestamp.isValid() || !lastAudioTimestamp.isValid())
+        return std::nullopt;
     double video = lastVideoTimestamp.seconds();
     double audio = lastAudioTimestamp.seconds();
     double drift = std::fabs(video - audio);

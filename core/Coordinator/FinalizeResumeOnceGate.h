@@ -22,7 +22,8 @@ public:
     // Blocks the caller until the completion's result or the time-out. `scheduleTimeout` runs before
     // `start`, so the time-out is armed even when the operation finishes at once.
     template <typename T>
-    static T awaitCompletion(std::exception_ptr timeoutError, const std::function<void(Fire)>& scheduleTimeout,
+    static T awaitCompletion(std::exception_ptr timeoutError,
+                             const std::function<void(Fire)>& scheduleTimeout,
                              std::function<void()> onTimeout, const std::function<void(Done)>& start,
                              std::function<T(bool timedOut)> completion);
 
@@ -51,7 +52,8 @@ private:
 template <typename T>
 T FinalizeResumeOnceGate::awaitCompletion(std::exception_ptr timeoutError,
                                           const std::function<void(Fire)>& scheduleTimeout,
-                                          std::function<void()> onTimeout, const std::function<void(Done)>& start,
+                                          std::function<void()> onTimeout,
+                                          const std::function<void(Done)>& start,
                                           std::function<T(bool timedOut)> completion) {
     auto shared = std::make_shared<FinalizeResumeOnceGate>();
     auto completionGate = std::make_shared<FinalizeResumeOnceGate>();

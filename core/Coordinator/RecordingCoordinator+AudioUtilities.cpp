@@ -3,8 +3,8 @@
 #include "Utilities/MainThread.h"
 #include "Utilities/NotificationCenter.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+#include <algorithm>
 
 namespace doziv {
 
@@ -38,8 +38,8 @@ void RecordingCoordinator::reportPerformanceMetricsIfNeeded(int64_t currentFrame
     lastMetricsDroppedCount = droppedFrameCount.load();
     MainThread::post([written, dropped] {
         NotificationCenter::defaultCenter().post(
-            "recordingPerformanceMetrics",
-            NotificationCenter::Payload{{"writtenSinceLastReport", written}, {"droppedSinceLastReport", dropped}});
+            "recordingPerformanceMetrics", NotificationCenter::Payload{{"writtenSinceLastReport", written},
+                                                                       {"droppedSinceLastReport", dropped}});
     });
 }
 

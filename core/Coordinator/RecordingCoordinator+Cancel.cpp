@@ -50,7 +50,8 @@ void RecordingCoordinator::performCancelRecording() {
     auto token = tryBeginLifecycleOperation();
     if (!token) {
         if (isCancellable(stateMachine.state()))
-            printLog("[Coordinator] ⚠️ cancelRecording ignored: another lifecycle operation is in progress");
+            printLog(
+                "[Coordinator] ⚠️ cancelRecording ignored: another lifecycle operation is in progress");
         return;
     }
     LifecycleHold hold{this, token};

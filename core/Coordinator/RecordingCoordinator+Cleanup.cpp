@@ -21,7 +21,8 @@ void RecordingCoordinator::removePartialOutputFile(const std::optional<Path>& ur
         try {
             (void)recorded->second.validate();
         } catch (...) {
-            printLog("[Coordinator] Preserving unavailable/replaced recording; no salvage mutation performed");
+            printLog(
+                "[Coordinator] Preserving unavailable/replaced recording; no salvage mutation performed");
             return;
         }
     }
@@ -43,9 +44,8 @@ bool isSafeSalvageFolder(const fsys::path& folder) {
 
 }  // namespace
 
-RecordingCoordinator::PartialFileOutcome RecordingCoordinator::handlePartialOutputFile(const Path& url,
-                                                                                       bool preserveEnabled,
-                                                                                       uint64_t minSalvageBytes) {
+RecordingCoordinator::PartialFileOutcome RecordingCoordinator::handlePartialOutputFile(
+    const Path& url, bool preserveEnabled, uint64_t minSalvageBytes) {
     std::optional<RecordingProjectStorage::Project> project;
     try {
         project = RecordingProjectStorage::projectForMaster(url);
@@ -95,14 +95,14 @@ RecordingCoordinator::PartialFileOutcome RecordingCoordinator::handlePartialOutp
             }
             fsys::rename(url, destination, error);
             if (!error) {
-                printLog("[Coordinator] 🛟 Preserved partial recording ({} MB) after failed stop: {}", size / 1'000'000,
-                         destination.string());
+                printLog("[Coordinator] 🛟 Preserved partial recording ({} MB) after failed stop: {}",
+                         size / 1'000'000, destination.string());
                 return PartialFileOutcome::preserved(destination);
             }
             failure = error.message();
         }
-        printLog("[Coordinator] ⚠️ Could not move partial recording to {}/ - leaving in place: {}", recoveringFolderName,
-                 failure);
+        printLog("[Coordinator] ⚠️ Could not move partial recording to {}/ - leaving in place: {}",
+                 recoveringFolderName, failure);
         return PartialFileOutcome::leftInPlace();
     }
     fsys::remove(url, error);
@@ -110,7 +110,8 @@ RecordingCoordinator::PartialFileOutcome RecordingCoordinator::handlePartialOutp
         printLog("[Coordinator] ⚠️ Could not remove partial output file: {}", error.message());
         return PartialFileOutcome::leftInPlace();
     }
-    printLog("[Coordinator] 🧹 Removed partial/corrupt output after failed stop: {}", url.filename().string());
+    printLog("[Coordinator] 🧹 Removed partial/corrupt output after failed stop: {}",
+             url.filename().string());
     return PartialFileOutcome::deleted();
 }
 
@@ -123,7 +124,8 @@ void RecordingCoordinator::cleanup(bool preserveCrashMarker) {
     stopSystemAudioCapture();
     stopMemoryMonitoring();
     onWriterQueueSync([&] {
-        printLog("[Coordinator] Cleaning up resources{}", inlineRun ? " (already on writerQueue)" : " with barrier sync");
+        printLog("[Coordinator] Cleaning up resources{}",
+                 inlineRun ? " (already on writerQueue)" : " with barrier sync");
         sessionMetrics.finalize();
         logSessionMetrics(sessionMetrics);
         stopSamplePathTimers();
@@ -171,7 +173,8 @@ void RecordingCoordinator::cleanup(bool preserveCrashMarker) {
         std::lock_guard guard(cameraSidecarLock);
         cameraSidecarWriter_.reset();
     }
-    effectiveCaptureMic = effectiveCaptureSystemAudio = effectiveCaptureScreen = effectiveCaptureCamera = false;
+    effectiveCaptureMic = effectiveCaptureSystemAudio = effectiveCaptureScreen = effectiveCaptureCamera =
+        false;
     timestampSynchronizer->resetEpoch();
     hasThrownStopError = false;
     recordingErrorDetails.reset();
@@ -204,17 +207,20 @@ void RecordingCoordinator::settleStateAfterStopIfStranded() {
     }
     auto state = stateMachine.state();
     switch (state) {
-    case RecordingSessionState::recording:
-    case RecordingSessionState::paused:
-    case RecordingSessionState::stopping:
-    case RecordingSessionState::finalizing:
-    case RecordingSessionState::error:
-        printLog("[Coordinator] ⚠️ INVARIANT: stopRecording exited with state {} and no writer - settling to .idle",
-                 rawValue(state));
-        if (state != RecordingSessionState::error) stateMachine.forceState(RecordingSessionState::error);
-        (void)stateMachine.transition(RecordingSessionState::idle);
-        break;
-    default: break;
+        case RecordingSessionState::recording:
+        case RecordingSessionState::paused:
+        case RecordingSessionState::stopping:
+        case RecordingSessionState::finalizing:
+        case RecordingSessionState::error:
+            printLog(
+                "[Coordinator] ⚠️ INVARIANT: stopRecording exited with state {} and no writer - settling "
+                "to .idle",
+                rawValue(state));
+            if (state != RecordingSessionState::error) stateMachine.forceState(RecordingSessionState::error);
+            (void)stateMachine.transition(RecordingSessionState::idle);
+            break;
+        default:
+            break;
     }
 }
 

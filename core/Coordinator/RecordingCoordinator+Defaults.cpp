@@ -26,12 +26,15 @@ public:
 
 class AssetWriterAdapter final : public RecordingCoordinator::MasterWriter {
 public:
-    explicit AssetWriterAdapter(const std::filesystem::path& url) : writer(std::make_unique<AssetWriter>(url)) {}
+    explicit AssetWriterAdapter(const std::filesystem::path& url)
+        : writer(std::make_unique<AssetWriter>(url)) {}
     std::filesystem::path outputURL() const override { return writer->outputURL(); }
-    std::shared_ptr<RecordingCoordinator::MasterWriterInput> makeVideoInput(const VideoOutputSettings& s) override {
+    std::shared_ptr<RecordingCoordinator::MasterWriterInput> makeVideoInput(
+        const VideoOutputSettings& s) override {
         return std::make_shared<AssetWriterInputAdapter>(writer->makeVideoInput(s));
     }
-    std::shared_ptr<RecordingCoordinator::MasterWriterInput> makeAudioInput(const AudioOutputSettings& s) override {
+    std::shared_ptr<RecordingCoordinator::MasterWriterInput> makeAudioInput(
+        const AudioOutputSettings& s) override {
         return std::make_shared<AssetWriterInputAdapter>(writer->makeAudioInput(s));
     }
     bool canAdd(const std::shared_ptr<RecordingCoordinator::MasterWriterInput>& input) const override {
@@ -39,14 +42,17 @@ public:
         return adapter && writer->canAdd(adapter->input);
     }
     void add(const std::shared_ptr<RecordingCoordinator::MasterWriterInput>& input) override {
-        if (auto adapter = std::dynamic_pointer_cast<AssetWriterInputAdapter>(input)) writer->add(adapter->input);
+        if (auto adapter = std::dynamic_pointer_cast<AssetWriterInputAdapter>(input))
+            writer->add(adapter->input);
     }
     void setMovieFragmentInterval(MediaTime interval) override { writer->setMovieFragmentInterval(interval); }
     MediaTime movieFragmentInterval() const override { return writer->movieFragmentInterval(); }
     bool startWriting() override { return writer->startWriting(); }
     void startSession(MediaTime t) override { writer->startSession(t); }
     void endSession(MediaTime t) override { writer->endSession(t); }
-    void finishWriting(std::function<void()> completion) override { writer->finishWriting(std::move(completion)); }
+    void finishWriting(std::function<void()> completion) override {
+        writer->finishWriting(std::move(completion));
+    }
     void cancelWriting() override { writer->cancelWriting(); }
     AssetWriterStatus status() const override { return writer->status(); }
     std::optional<std::string> errorDescription() const override {
@@ -137,8 +143,9 @@ void RecordingCoordinator::installDefaultEnvironment(Environment& env) {
         };
     }
     if (!env.makeAudioCaptureManager) {
-        env.makeAudioCaptureManager = [](double rate, uint32_t channels,
-                                         std::optional<std::string> device) -> std::shared_ptr<AudioCaptureService> {
+        env.makeAudioCaptureManager =
+            [](double rate, uint32_t channels,
+               std::optional<std::string> device) -> std::shared_ptr<AudioCaptureService> {
             // The coordinator writes PCM itself: no encoder of the manager's own.
             auto manager = AudioCaptureManager::create(rate, channels, false);
             manager->setInputDevice(std::move(device));
@@ -159,12 +166,12 @@ void RecordingCoordinator::installDefaultEnvironment(Environment& env) {
     }
     if (!env.cameraCaptureManager) env.cameraCaptureManager = makeDefaultCameraManager();
     if (!env.makeCameraSidecar) {
-        env.makeCameraSidecar = [](const Path& url, int width, int height, int frameRate,
-                                   std::shared_ptr<TimestampSynchronizer> synchronizer,
-                                   std::optional<RecordingProjectStorage::Reference> expected)
-            -> std::shared_ptr<CameraSidecar> {
-            return std::make_shared<CameraSidecarAdapter>(
-                CameraSidecarWriter::make(url, width, height, frameRate, std::move(synchronizer), std::move(expected)));
+        env.makeCameraSidecar =
+            [](const Path& url, int width, int height, int frameRate,
+               std::shared_ptr<TimestampSynchronizer> synchronizer,
+               std::optional<RecordingProjectStorage::Reference> expected) -> std::shared_ptr<CameraSidecar> {
+            return std::make_shared<CameraSidecarAdapter>(CameraSidecarWriter::make(
+                url, width, height, frameRate, std::move(synchronizer), std::move(expected)));
         };
     }
     if (!env.diskSpace) env.diskSpace = MonitoredDiskSpace::make();

@@ -40,7 +40,8 @@ std::optional<bool> RecordingCoordinator::settleCompletionOfReplacedSession(
     if (writer->status() == AssetWriterStatus::completed) {
         try {
             finishManagedStorage(outputURL, session);
-            if (timedOut && !recordingStorageSession) sendEvent(RecordingSessionEvent::FinalizedAfterTimeout{outputURL});
+            if (timedOut && !recordingStorageSession)
+                sendEvent(RecordingSessionEvent::FinalizedAfterTimeout{outputURL});
             return true;
         } catch (...) {
         }
@@ -49,23 +50,25 @@ std::optional<bool> RecordingCoordinator::settleCompletionOfReplacedSession(
     return false;
 }
 
-RecordingCoordinator::Path RecordingCoordinator::finishWriter(const std::shared_ptr<MasterWriter>& writer,
-                                                              const Path& outputURL,
-                                                              const std::optional<RecordingStorageSession>& session) {
+RecordingCoordinator::Path RecordingCoordinator::finishWriter(
+    const std::shared_ptr<MasterWriter>& writer, const Path& outputURL,
+    const std::optional<RecordingStorageSession>& session) {
     printLog("[Coordinator] Calling finishWriting()...");
     auto started = clock->now();
     double timeout = finishWritingTimeout(fileSize(outputURL));
     printLog("[Coordinator] finishWriting timeout set to {:.0f}s", timeout);
     std::weak_ptr<RecordingCoordinator> weak = weak_from_this();
     auto clockRef = clock;
-    auto timeoutNs = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(timeout));
+    auto timeoutNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(timeout));
 
     auto completion = [weak, writer, outputURL, session, started, clockRef](bool timedOut) -> Path {
         auto self = weak.lock();
         auto identityChanged = [] {
             return RecordingError::writerFinishFailed(
                 RecordingProjectStorage::StorageError(StorageErrorCode::identityChanged).description(),
-                std::make_exception_ptr(RecordingProjectStorage::StorageError(StorageErrorCode::identityChanged)));
+                std::make_exception_ptr(
+                    RecordingProjectStorage::StorageError(StorageErrorCode::identityChanged)));
         };
         if (!self) throw identityChanged();
         if (auto settled = self->settleCompletionOfReplacedSession(writer, outputURL, session, timedOut)) {
@@ -74,7 +77,8 @@ RecordingCoordinator::Path RecordingCoordinator::finishWriter(const std::shared_
         }
         double elapsed = std::chrono::duration<double>(clockRef->now() - started).count();
         printLog("[Coordinator] finishWriting completed in {:.2f}s", elapsed);
-        if (elapsed > 5) printLog("[Coordinator] ⚠️ finishWriting took longer than expected (>{:.1f}s)", elapsed);
+        if (elapsed > 5)
+            printLog("[Coordinator] ⚠️ finishWriting took longer than expected (>{:.1f}s)", elapsed);
         bool completed = writer->status() == AssetWriterStatus::completed;
         if (!timedOut && completed) {
             try {
@@ -102,15 +106,18 @@ RecordingCoordinator::Path RecordingCoordinator::finishWriter(const std::shared_
         if (!timedOut) {
             std::string text = writer->errorDescription().value_or("Writer failed during finalization");
             if (self->hasThrownStopError) {
-                printLog("[Coordinator] ⚠️ Writer failed in finishWriting callback with error already thrown earlier - "
-                         "resuming with failure (never success for a failed writer)");
+                printLog(
+                    "[Coordinator] ⚠️ Writer failed in finishWriting callback with error already thrown "
+                    "earlier - "
+                    "resuming with failure (never success for a failed writer)");
                 self->cleanup(false);
                 self->stateMachine.forceState(RecordingSessionState::error);
                 (void)self->stateMachine.transition(RecordingSessionState::idle);
             } else {
                 printLog("[Coordinator] ⚠️ Writer failed during finishWriting() (status: {})",
                          static_cast<int>(writer->status()));
-                if (auto error = writer->errorDescription()) printLog("[Coordinator] Writer error: {}", *error);
+                if (auto error = writer->errorDescription())
+                    printLog("[Coordinator] Writer error: {}", *error);
                 self->hasThrownStopError = true;
                 self->stateMachine.forceState(RecordingSessionState::error);
                 self->cleanup(false);
@@ -121,8 +128,9 @@ RecordingCoordinator::Path RecordingCoordinator::finishWriter(const std::shared_
         }
         // Late: the stop has already thrown; settle what is left.
         if (completed) {
-            printLog("[Coordinator] ✅ finishWriting completed AFTER timeout - file is intact, announcing late "
-                     "finalization");
+            printLog(
+                "[Coordinator] ✅ finishWriting completed AFTER timeout - file is intact, announcing late "
+                "finalization");
             try {
                 self->finishManagedStorage(outputURL, session);
                 self->cleanup(false);
@@ -134,8 +142,9 @@ RecordingCoordinator::Path RecordingCoordinator::finishWriter(const std::shared_
                 self->markManagedRecovery(session);
             }
         } else {
-            printLog("[Coordinator] ⚠️ finishWriting failed after timeout (status: {}) - salvaging partial",
-                     static_cast<int>(writer->status()));
+            printLog(
+                "[Coordinator] ⚠️ finishWriting failed after timeout (status: {}) - salvaging partial",
+                static_cast<int>(writer->status()));
         }
         self->cleanup(false);
         self->removePartialOutputFile(outputURL);
@@ -146,8 +155,15 @@ RecordingCoordinator::Path RecordingCoordinator::finishWriter(const std::shared_
 
     return FinalizeResumeOnceGate::awaitCompletion<Path>(
         std::make_exception_ptr(RecordingError(RecordingErrorCode::finalizationTimeout)),
-        [this, timeoutNs](FinalizeResumeOnceGate::Fire fire) { environment.scheduleAfter(timeoutNs, std::move(fire)); },
-        [timeout] { printLog("[Coordinator] ⚠️ finishWriting() timed out after {:.1f}s; the writer is still finalizing", timeout); },
+        [this, timeoutNs](FinalizeResumeOnceGate::Fire fire) {
+            environment.scheduleAfter(timeoutNs, std::move(fire));
+        },
+        [timeout] {
+            printLog(
+                "[Coordinator] ⚠️ finishWriting() timed out after {:.1f}s; the writer is still "
+                "finalizing",
+                timeout);
+        },
         [writer](FinalizeResumeOnceGate::Done done) { writer->finishWriting(std::move(done)); }, completion);
 }
 

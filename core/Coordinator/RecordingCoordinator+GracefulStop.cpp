@@ -31,7 +31,8 @@ std::future<std::optional<RecordingCoordinator::Path>> RecordingCoordinator::sto
 
 bool RecordingCoordinator::anyInputReadyForMoreMediaData() const {
     std::lock_guard guard(writerFieldsLock);
-    for (auto* input : {&videoInput, &cameraInput, &microphoneAudioInput, &systemAudioInput, &mixedAudioInput}) {
+    for (auto* input :
+         {&videoInput, &cameraInput, &microphoneAudioInput, &systemAudioInput, &mixedAudioInput}) {
         if (*input && (*input)->isReadyForMoreMediaData()) return true;
     }
     return false;
@@ -78,8 +79,9 @@ std::optional<RecordingCoordinator::Path> RecordingCoordinator::runGracefulStop(
     if (state == RecordingSessionState::error) return runGracefulErrorStateStop();
     if (writer && writer->status() != AssetWriterStatus::writing) {
         auto status = writer->status();
-        printLog("[Coordinator] ⚠️ Writer not in writing state at stopRecordingGracefully start (status: {})",
-                 static_cast<int>(status));
+        printLog(
+            "[Coordinator] ⚠️ Writer not in writing state at stopRecordingGracefully start (status: {})",
+            static_cast<int>(status));
         if (writer->errorDescription()) printLog("[Coordinator] Writer error: {}", writerFullErrorText());
         stopSourcesForStop();
         if (diskSpaceMonitor) diskSpaceMonitor->stopMonitoring();
@@ -87,10 +89,12 @@ std::optional<RecordingCoordinator::Path> RecordingCoordinator::runGracefulStop(
         cleanup(false);
         stateMachine.forceState(RecordingSessionState::error);
         (void)stateMachine.transition(RecordingSessionState::idle);
-        if (status == AssetWriterStatus::failed || status == AssetWriterStatus::cancelled) removePartialOutputFile(url);
+        if (status == AssetWriterStatus::failed || status == AssetWriterStatus::cancelled)
+            removePartialOutputFile(url);
         return std::nullopt;
     }
-    if (state != RecordingSessionState::recording && state != RecordingSessionState::paused) return std::nullopt;
+    if (state != RecordingSessionState::recording && state != RecordingSessionState::paused)
+        return std::nullopt;
     if (!stateMachine.transition(RecordingSessionState::stopping)) return std::nullopt;
 
     // Sources. The mixer and focus zoom keep running until the clean-up.
@@ -108,7 +112,9 @@ std::optional<RecordingCoordinator::Path> RecordingCoordinator::runGracefulStop(
     if (!writer) {
         // Nothing is left to finish: end idle so the next start (or the termination loop) is not
         // held up by a session that cannot be stopped any further.
-        printLog("[Coordinator] ⚠️ No writer after pending frame processing (graceful stop) - settling to .idle");
+        printLog(
+            "[Coordinator] ⚠️ No writer after pending frame processing (graceful stop) - settling to "
+            ".idle");
         stateMachine.forceState(RecordingSessionState::error);
         cleanup(false);
         (void)stateMachine.transition(RecordingSessionState::idle);
@@ -123,16 +129,20 @@ std::optional<RecordingCoordinator::Path> RecordingCoordinator::runGracefulStop(
         return std::nullopt;
     };
     if (stateMachine.state() == RecordingSessionState::error) {
-        printLog("[Coordinator] ⚠️ Recording already in error state after pending frame processing (graceful stop), "
-                 "cleaning up gracefully");
+        printLog(
+            "[Coordinator] ⚠️ Recording already in error state after pending frame processing (graceful "
+            "stop), "
+            "cleaning up gracefully");
         return endWithoutMaster();
     }
     if (writer->status() != AssetWriterStatus::writing) {
-        return abandon(outputURL,
-                       fmt::format("[Coordinator] ⚠️ Writer not in writing state before finishWriting (graceful stop) "
-                                   "(status: {})",
-                                   static_cast<int>(writer->status())),
-                       writer);
+        return abandon(
+            outputURL,
+            fmt::format(
+                "[Coordinator] ⚠️ Writer not in writing state before finishWriting (graceful stop) "
+                "(status: {})",
+                static_cast<int>(writer->status())),
+            writer);
     }
 
     // Close the inputs and wait (at most 40 × 50 ms) until none asks for more.
@@ -141,47 +151,56 @@ std::optional<RecordingCoordinator::Path> RecordingCoordinator::runGracefulStop(
     int pauses = 0;
     while (writer->status() == AssetWriterStatus::writing) {
         if (!anyInputReadyForMoreMediaData()) {
-            printLog("[Coordinator] ✅ All inputs ready for finishWriting() (graceful stop) (waited {}ms)", pauses * 50);
+            printLog("[Coordinator] ✅ All inputs ready for finishWriting() (graceful stop) (waited {}ms)",
+                     pauses * 50);
             break;
         }
         environment.sleep(50ms);
         if (++pauses == 40) {
-            printLog("[Coordinator] ⚠️ Timeout waiting for inputs to be ready after markAsFinished() (graceful stop), "
-                     "proceeding anyway");
+            printLog(
+                "[Coordinator] ⚠️ Timeout waiting for inputs to be ready after markAsFinished() (graceful "
+                "stop), "
+                "proceeding anyway");
             break;
         }
     }
     if (writer->status() != AssetWriterStatus::writing) {
-        return abandon(outputURL,
-                       fmt::format("[Coordinator] ⚠️ Writer failed after markAsFinished() wait (graceful stop) "
-                                   "(status: {})",
-                                   static_cast<int>(writer->status())),
-                       writer);
+        return abandon(
+            outputURL,
+            fmt::format("[Coordinator] ⚠️ Writer failed after markAsFinished() wait (graceful stop) "
+                        "(status: {})",
+                        static_cast<int>(writer->status())),
+            writer);
     }
 
     (void)stateMachine.transition(RecordingSessionState::finalizing);
     if (status().videoFramesWritten == 0) {
-        printLog("[Coordinator] ❌ CRITICAL: 0 video frames written (graceful stop) - aborting finishWriting()");
+        printLog(
+            "[Coordinator] ❌ CRITICAL: 0 video frames written (graceful stop) - aborting finishWriting()");
         stateMachine.forceState(RecordingSessionState::error);
         cancelCurrentWriterIfStorageIsOwned();
         return endWithoutMaster();
     }
     if (writer->status() != AssetWriterStatus::writing) {
-        return abandon(outputURL,
-                       fmt::format("[Coordinator] ⚠️ Writer failed immediately before finishWriting() (graceful stop) "
-                                   "(status: {})",
-                                   static_cast<int>(writer->status())),
-                       writer);
+        return abandon(
+            outputURL,
+            fmt::format(
+                "[Coordinator] ⚠️ Writer failed immediately before finishWriting() (graceful stop) "
+                "(status: {})",
+                static_cast<int>(writer->status())),
+            writer);
     }
     std::shared_ptr<CameraSidecar> sidecar;
     {
         std::lock_guard guard(cameraSidecarLock);
         sidecar = cameraSidecarWriter_;
     }
-    if (sidecar && !sidecar->finish(sessionStartTime, std::chrono::seconds(10))) setLastCameraSidecarURL(std::nullopt);
+    if (sidecar && !sidecar->finish(sessionStartTime, std::chrono::seconds(10)))
+        setLastCameraSidecarURL(std::nullopt);
 
     const double timeout = finishWritingTimeout(byteSize(outputURL));
-    const auto timeoutNs = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(timeout));
+    const auto timeoutNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(timeout));
     const auto session = recordingStorageSession;
     auto self = shared_from_this();
 
@@ -219,8 +238,10 @@ std::optional<RecordingCoordinator::Path> RecordingCoordinator::runGracefulStop(
         // An unfinished writer or an empty file: the partial stays where it is, for recovery.
         self->markManagedRecovery(session);
         if (self->hasThrownStopError) {
-            printLog("[Coordinator] ⚠️ Writer failed in finishWriting callback (graceful), but error already thrown in "
-                     "stopRecording() - cleaning up gracefully");
+            printLog(
+                "[Coordinator] ⚠️ Writer failed in finishWriting callback (graceful), but error already "
+                "thrown in "
+                "stopRecording() - cleaning up gracefully");
             self->cleanup(false);
             self->stateMachine.forceState(RecordingSessionState::error);
         } else {
@@ -236,7 +257,9 @@ std::optional<RecordingCoordinator::Path> RecordingCoordinator::runGracefulStop(
     try {
         return FinalizeResumeOnceGate::awaitCompletion<std::optional<Path>>(
             std::make_exception_ptr(RecordingError(RecordingErrorCode::finalizationTimeout)),
-            [this, timeoutNs](FinalizeResumeOnceGate::Fire fire) { environment.scheduleAfter(timeoutNs, std::move(fire)); },
+            [this, timeoutNs](FinalizeResumeOnceGate::Fire fire) {
+                environment.scheduleAfter(timeoutNs, std::move(fire));
+            },
             nullptr, [writer](FinalizeResumeOnceGate::Done done) { writer->finishWriting(std::move(done)); },
             completion);
     } catch (const RecordingError&) {
@@ -265,34 +288,35 @@ std::optional<RecordingCoordinator::Path> RecordingCoordinator::runGracefulError
 
     auto outcome = finalizeStillWritingWriterAfterError();
     switch (outcome.kind) {
-    case ErrorStateFinalizeOutcomeKind::finalized:
-        try {
-            finishManagedStorage(outcome.url, recordingStorageSession);
-        } catch (...) {
+        case ErrorStateFinalizeOutcomeKind::finalized:
             try {
-                RecordingProjectStorage::mark(RecordingProjectStorage::CaptureState::recoveryRequired, outcome.url);
+                finishManagedStorage(outcome.url, recordingStorageSession);
             } catch (...) {
+                try {
+                    RecordingProjectStorage::mark(RecordingProjectStorage::CaptureState::recoveryRequired,
+                                                  outcome.url);
+                } catch (...) {
+                }
+                cleanup(false);
+                stateMachine.forceState(RecordingSessionState::idle);
+                return std::nullopt;
             }
             cleanup(false);
-            stateMachine.forceState(RecordingSessionState::idle);
+            (void)stateMachine.transition(RecordingSessionState::idle);
+            updateStatus([](RecordingStatus& s) { s.isRecording = false; });
+            printLog("[Coordinator] ✅ Error-state graceful stop finalized a playable recording: {}",
+                     outcome.url.filename().string());
+            return outcome.url;
+        case ErrorStateFinalizeOutcomeKind::timedOut:
+            // The active-recording marker stays on disk, so the next launch offers the take for recovery.
+            cleanup(true);
+            (void)stateMachine.transition(RecordingSessionState::idle);
             return std::nullopt;
-        }
-        cleanup(false);
-        (void)stateMachine.transition(RecordingSessionState::idle);
-        updateStatus([](RecordingStatus& s) { s.isRecording = false; });
-        printLog("[Coordinator] ✅ Error-state graceful stop finalized a playable recording: {}",
-                 outcome.url.filename().string());
-        return outcome.url;
-    case ErrorStateFinalizeOutcomeKind::timedOut:
-        // The active-recording marker stays on disk, so the next launch offers the take for recovery.
-        cleanup(true);
-        (void)stateMachine.transition(RecordingSessionState::idle);
-        return std::nullopt;
-    default:
-        cleanup(false);
-        (void)stateMachine.transition(RecordingSessionState::idle);
-        if (maySalvage) removePartialOutputFile(url);
-        return std::nullopt;
+        default:
+            cleanup(false);
+            (void)stateMachine.transition(RecordingSessionState::idle);
+            if (maySalvage) removePartialOutputFile(url);
+            return std::nullopt;
     }
 }
 

@@ -74,7 +74,8 @@ void RecordingCoordinator::setLiveConfigProvider(std::function<std::optional<PIP
 }
 
 void RecordingCoordinator::updateCompositorScreenSize(double, double) {
-    printLog("[Coordinator] ℹ️ updateCompositorScreenSize called (window capture mode - no action needed)");
+    printLog(
+        "[Coordinator] ℹ️ updateCompositorScreenSize called (window capture mode - no action needed)");
 }
 
 void RecordingCoordinator::focusZoomDidUpdateSourceRect(const Rect& rect) {

@@ -28,7 +28,8 @@ void RecordingCoordinator::performPauseRecording() {
     auto token = tryBeginLifecycleOperation();
     if (!token) throw RecordingError(RecordingErrorCode::notRecording);
     LifecycleHold guard{this, token};
-    if (!stateMachine.transition(RecordingSessionState::paused)) throw RecordingError(RecordingErrorCode::cannotPause);
+    if (!stateMachine.transition(RecordingSessionState::paused))
+        throw RecordingError(RecordingErrorCode::cannotPause);
     printLog("[Coordinator] Pausing recording");
     timestampSynchronizer->recordPauseStart();
     pauseTimestamp = clock->hostTime();
@@ -62,10 +63,13 @@ void RecordingCoordinator::performResumeRecording() {
     if (mixer) mixer->setPaused(false);
     sendEvent(RecordingSessionEvent::Resumed{});
     updateStatus([](RecordingStatus& s) { s.isPaused = false; });
-    printLog("[Coordinator] Recording resumed, total pause time: {}s", timestampSynchronizer->totalPauseTime().seconds());
+    printLog("[Coordinator] Recording resumed, total pause time: {}s",
+             timestampSynchronizer->totalPauseTime().seconds());
 }
 
-void RecordingCoordinator::drainWriterQueue() { onWriterQueueSync([] {}); }
+void RecordingCoordinator::drainWriterQueue() {
+    onWriterQueueSync([] {});
+}
 
 void RecordingCoordinator::performRestartRecording(const RecordingConfiguration& configuration,
                                                    std::stop_token stopToken) {

@@ -18,10 +18,14 @@ constexpr double bytesPerGB = 1073741824.0;  // 2^30
 RecordingCoordinator::DiskSpace::Level toLevel(DiskSpaceMonitor::SpaceWarningLevel level) {
     using Level = RecordingCoordinator::DiskSpace::Level;
     switch (level) {
-    case DiskSpaceMonitor::SpaceWarningLevel::ok: return Level::ok;
-    case DiskSpaceMonitor::SpaceWarningLevel::warning: return Level::warning;
-    case DiskSpaceMonitor::SpaceWarningLevel::critical: return Level::critical;
-    case DiskSpaceMonitor::SpaceWarningLevel::insufficient: return Level::insufficient;
+        case DiskSpaceMonitor::SpaceWarningLevel::ok:
+            return Level::ok;
+        case DiskSpaceMonitor::SpaceWarningLevel::warning:
+            return Level::warning;
+        case DiskSpaceMonitor::SpaceWarningLevel::critical:
+            return Level::critical;
+        case DiskSpaceMonitor::SpaceWarningLevel::insufficient:
+            return Level::insufficient;
     }
     return Level::insufficient;
 }
@@ -44,21 +48,24 @@ RecordingCoordinator::DiskSpace::Check RecordingCoordinator::MonitoredDiskSpace:
 }
 
 void RecordingCoordinator::MonitoredDiskSpace::startMonitoring(std::chrono::seconds interval,
-                                                              const std::optional<Path>& folder) {
+                                                               const std::optional<Path>& folder) {
     monitor->startMonitoring(static_cast<double>(interval.count()), folder);
 }
 
-void RecordingCoordinator::MonitoredDiskSpace::stopMonitoring() { monitor->stopMonitoring(); }
+void RecordingCoordinator::MonitoredDiskSpace::stopMonitoring() {
+    monitor->stopMonitoring();
+}
 
-RecordingCoordinator::DiskSpace::Check RecordingCoordinator::DiskSpace::evaluate(std::optional<uint64_t> availableBytes,
-                                                                               double warningGB, double criticalGB,
-                                                                               double minimumGB) {
+RecordingCoordinator::DiskSpace::Check RecordingCoordinator::DiskSpace::evaluate(
+    std::optional<uint64_t> availableBytes, double warningGB, double criticalGB, double minimumGB) {
     // The thresholds and texts are the monitor's; this only feeds it a known byte count.
-    DiskSpaceMonitor monitor(warningGB, criticalGB, minimumGB, [availableBytes](const DiskSpaceMonitor::URL&) {
-        std::optional<DiskSpaceMonitor::DiskSpaceInfo> info;
-        if (availableBytes) info = DiskSpaceMonitor::DiskSpaceInfo::make(*availableBytes, *availableBytes);
-        return info;
-    });
+    DiskSpaceMonitor monitor(
+        warningGB, criticalGB, minimumGB, [availableBytes](const DiskSpaceMonitor::URL&) {
+            std::optional<DiskSpaceMonitor::DiskSpaceInfo> info;
+            if (availableBytes)
+                info = DiskSpaceMonitor::DiskSpaceInfo::make(*availableBytes, *availableBytes);
+            return info;
+        });
     auto check = monitor.canStartRecording();
     return {check.canStart, toLevel(check.level), check.message};
 }
@@ -96,12 +103,14 @@ void RecordingCoordinator::handleDiskSpaceWarning(DiskSpace::Level level, uint64
     {
         std::lock_guard guard(diskWarningLock);
         const int key = static_cast<int>(level);
-        announce = shouldAnnounceDiskWarning(level, stateMachine.state(), announcedDiskWarningLevels.count(key) > 0);
+        announce =
+            shouldAnnounceDiskWarning(level, stateMachine.state(), announcedDiskWarningLevels.count(key) > 0);
         if (announce) announcedDiskWarningLevels.insert(key);
     }
     if (announce) {
         if (auto callback = onSessionEvent())
-            callback(RecordingSessionEvent::DiskSpaceLow{availableGB, estimatedMinutesRemaining(availableBytes)});
+            callback(
+                RecordingSessionEvent::DiskSpaceLow{availableGB, estimatedMinutesRemaining(availableBytes)});
     }
     // One current line: a report every 30 s would otherwise grow the list for as long as space is low.
     const std::string line = fmt::format("{}{:.1f} GB available", lowDiskSpacePrefix, availableGB);
@@ -114,10 +123,12 @@ void RecordingCoordinator::handleDiskSpaceWarning(DiskSpace::Level level, uint64
         checkWriterHealth();
         return;
     }
-    if (auto callback = onError()) callback(std::make_exception_ptr(RecordingError(RecordingErrorCode::diskSpaceCritical)));
+    if (auto callback = onError())
+        callback(std::make_exception_ptr(RecordingError(RecordingErrorCode::diskSpaceCritical)));
     const bool autoStop = defaults().isEnabledUnlessFalse("autoStopOnCriticalDisk");
     if (autoStop && isLiveSession() && !hasRequestedDiskCriticalStop.exchange(true)) {
-        printLog("[Coordinator] 🛑 Critical disk space ({:.1f} GB) - requesting graceful auto-stop", availableGB);
+        printLog("[Coordinator] 🛑 Critical disk space ({:.1f} GB) - requesting graceful auto-stop",
+                 availableGB);
         sendEvent(RecordingSessionEvent::DiskSpaceCriticalStopRequested{availableGB});
     }
     // A full disk usually fails the writer first; report it even if no sample has met it yet.
@@ -138,18 +149,19 @@ void RecordingCoordinator::setupMemoryMonitoring() {
         monitor = memoryPressureMonitor;
     }
     std::weak_ptr<RecordingCoordinator> weak = weak_from_this();
-    monitor->startMonitoring(memoryCheckIntervalSeconds, [weak, generation](std::optional<MemoryPressureMonitor::Level> level) {
-        auto self = weak.lock();
-        if (!self) return;
-        std::optional<int32_t> reading;
-        if (level) reading = MemoryPressureMonitor::rawValue(*level);
-        self->checkSystemMemory(reading);
-        // The session is over: sampling ends until the next one starts it again.
-        if (self->stateMachine.state() != RecordingSessionState::idle) return;
-        std::lock_guard guard(self->memoryMonitorLock);
-        if (self->memoryMonitorGeneration == generation && self->memoryPressureMonitor)
-            self->memoryPressureMonitor->stopMonitoring();
-    });
+    monitor->startMonitoring(
+        memoryCheckIntervalSeconds, [weak, generation](std::optional<MemoryPressureMonitor::Level> level) {
+            auto self = weak.lock();
+            if (!self) return;
+            std::optional<int32_t> reading;
+            if (level) reading = MemoryPressureMonitor::rawValue(*level);
+            self->checkSystemMemory(reading);
+            // The session is over: sampling ends until the next one starts it again.
+            if (self->stateMachine.state() != RecordingSessionState::idle) return;
+            std::lock_guard guard(self->memoryMonitorLock);
+            if (self->memoryMonitorGeneration == generation && self->memoryPressureMonitor)
+                self->memoryPressureMonitor->stopMonitoring();
+        });
     printLog("[Coordinator] ✅ Memory pressure monitoring initialized");
 }
 
@@ -193,8 +205,8 @@ void RecordingCoordinator::checkSystemMemory(std::optional<int32_t> reading) {
     {
         std::lock_guard guard(memoryMonitorLock);
         const auto now = clock->now();
-        if (lastMemoryPressureCheck &&
-            std::chrono::duration<double>(now - *lastMemoryPressureCheck).count() < memoryPressureMinSpacingSeconds)
+        if (lastMemoryPressureCheck && std::chrono::duration<double>(now - *lastMemoryPressureCheck).count() <
+                                           memoryPressureMinSpacingSeconds)
             return;
         lastMemoryPressureCheck = now;
     }
@@ -224,9 +236,10 @@ void RecordingCoordinator::handleMemoryPressure(MemoryPressureLevel level) {
             }
         }
         if (removed > 0) {
-            printLog("[Coordinator] ✅ Reduced frame queue from {} to 2 frames due to memory pressure", pending);
-            addStatusErrorOnce("Low memory pressure - reduced frame buffer (dropped " + std::to_string(removed) +
-                               " frames)");
+            printLog("[Coordinator] ✅ Reduced frame queue from {} to 2 frames due to memory pressure",
+                     pending);
+            addStatusErrorOnce("Low memory pressure - reduced frame buffer (dropped " +
+                               std::to_string(removed) + " frames)");
         }
     }
     if (level == MemoryPressureLevel::critical)

@@ -24,8 +24,9 @@ private:
 std::string describeAudioFormat(const std::optional<AudioFormat>& format) {
     if (!format) return "nil";
     // Interleaved 32-bit float: packed float flags (0x9), one frame per packet.
-    return fmt::format("{} Hz, {} ch, 32 bits/ch, float, interleaved, 1 frames/packet, {} bytes/frame, flags=0x9",
-                       format->sampleRate, format->channels, 4 * format->channels);
+    return fmt::format(
+        "{} Hz, {} ch, 32 bits/ch, float, interleaved, 1 frames/packet, {} bytes/frame, flags=0x9",
+        format->sampleRate, format->channels, 4 * format->channels);
 }
 
 // The fixed boost of the system-audio-only track, clipped to full scale.
@@ -120,7 +121,8 @@ void RecordingCoordinator::writeMicrophoneAudio(const AudioBuffer& buffer, const
 
     auto copy = SampleBufferRetiming::copy(buffer, time);
     if (!copy) {
-        if (shouldLogSample("micRetime")) printLog("[Coordinator] ❌ ERROR: Failed to normalize microphone timestamp");
+        if (shouldLogSample("micRetime"))
+            printLog("[Coordinator] ❌ ERROR: Failed to normalize microphone timestamp");
         return;
     }
     if (!(effectiveCaptureScreen && sessionStarted)) startSessionIfNeeded(time);
@@ -136,7 +138,8 @@ void RecordingCoordinator::writeMicrophoneAudio(const AudioBuffer& buffer, const
     }
     if (!microphoneAudioInput->isReadyForMoreMediaData()) {
         if (shouldLogSample("micBecameBusy")) {
-            printLog("[Coordinator] ❌ ERROR: Microphone input became not ready before append, dropping sample");
+            printLog(
+                "[Coordinator] ❌ ERROR: Microphone input became not ready before append, dropping sample");
         }
         return;
     }
@@ -145,9 +148,11 @@ void RecordingCoordinator::writeMicrophoneAudio(const AudioBuffer& buffer, const
     if (formatChanged) {
         ++micFormatChangeCount;
         if (micFormatChangeCount <= 3) {
-            printLog("[Coordinator] ⚠️ Microphone format description changed at sample {} (backend: {}): {} -> {}",
-                     sampleNumber, microphoneCaptureBackend(), describeAudioFormat(lastMicFormatDescription),
-                     describeAudioFormat(copy->format));
+            printLog(
+                "[Coordinator] ⚠️ Microphone format description changed at sample {} (backend: {}): {} -> "
+                "{}",
+                sampleNumber, microphoneCaptureBackend(), describeAudioFormat(lastMicFormatDescription),
+                describeAudioFormat(copy->format));
         }
     }
 
@@ -161,8 +166,10 @@ void RecordingCoordinator::writeMicrophoneAudio(const AudioBuffer& buffer, const
     }
     if (assetWriter->status() == AssetWriterStatus::writing) {
         if (shouldLogSample("micAppendRefused")) {
-            printLog("[Coordinator] Failed to append microphone sample at {}s (writer still writing)", time.seconds());
-            if (assetWriter->errorDescription()) printLog("[Coordinator] Writer error details: {}", writerFullErrorText());
+            printLog("[Coordinator] Failed to append microphone sample at {}s (writer still writing)",
+                     time.seconds());
+            if (assetWriter->errorDescription())
+                printLog("[Coordinator] Writer error details: {}", writerFullErrorText());
         }
         return;
     }
@@ -174,13 +181,15 @@ void RecordingCoordinator::writeMicrophoneAudio(const AudioBuffer& buffer, const
     const std::string description = writerErrorDescription();
     runWriterFailureShutdown(
         {"microphone",
-         {fmt::format("[Coordinator] ❌ Writer failed during microphone append (status: {})", writerStatusNumber()),
+         {fmt::format("[Coordinator] ❌ Writer failed during microphone append (status: {})",
+                      writerStatusNumber()),
           "[Coordinator] Full error details: " + writerFullErrorText(),
-          fmt::format("[Coordinator] Audio sample details: PTS={}s duration={:.4f}s lastMicPTS={:.4f}s numSamples={} "
-                      "format={} formatChangedThisSample={} formatChangesSoFar={} backend={} audioSamplesWritten={}",
-                      time.seconds(), copy->duration().seconds(), lastMicAudioTime.seconds(), copy->frameCount(),
-                      describeAudioFormat(copy->format), formatChanged ? "true" : "false", micFormatChangeCount,
-                      microphoneCaptureBackend(), audioSamplesWritten)},
+          fmt::format(
+              "[Coordinator] Audio sample details: PTS={}s duration={:.4f}s lastMicPTS={:.4f}s numSamples={} "
+              "format={} formatChangedThisSample={} formatChangesSoFar={} backend={} audioSamplesWritten={}",
+              time.seconds(), copy->duration().seconds(), lastMicAudioTime.seconds(), copy->frameCount(),
+              describeAudioFormat(copy->format), formatChanged ? "true" : "false", micFormatChangeCount,
+              microphoneCaptureBackend(), audioSamplesWritten)},
          true,
          "Microphone append failed: ",
          " (microphone)"},
@@ -216,7 +225,8 @@ void RecordingCoordinator::writeSystemAudio(AudioBuffer buffer) {
                  " (system audio guard check)"},
                 writerErrorDescription());
         } else if (shouldLogSample("systemNotWriting")) {
-            printLog("[Coordinator] AssetWriter not writing in handleSystemAudio, status: {}", writerStatusNumber());
+            printLog("[Coordinator] AssetWriter not writing in handleSystemAudio, status: {}",
+                     writerStatusNumber());
         }
         return;
     }
@@ -242,26 +252,29 @@ void RecordingCoordinator::writeSystemAudio(AudioBuffer buffer) {
             s.audioSamplesWritten += 1;
             count = s.audioSamplesWritten;
         });
-        if (count % 100 == 1) printLog("[Coordinator] ✅ Written {} audio samples, PTS: {}s", count, time.seconds());
+        if (count % 100 == 1)
+            printLog("[Coordinator] ✅ Written {} audio samples, PTS: {}s", count, time.seconds());
         return;
     }
     if (assetWriter->status() == AssetWriterStatus::writing) {
         if (shouldLogSample("systemAppendRefused")) {
             printLog("[Coordinator] Failed to append system audio sample at {}s (writer still writing)",
                      time.seconds());
-            if (auto error = assetWriter->errorDescription()) printLog("[Coordinator] Writer error: {}", *error);
+            if (auto error = assetWriter->errorDescription())
+                printLog("[Coordinator] Writer error: {}", *error);
         }
         return;
     }
     const std::string description = writerErrorDescription();
-    runWriterFailureShutdown({"system audio append",
-                              {fmt::format("[Coordinator] ❌ Writer failed during system audio append (status: {}): {}",
-                                           writerStatusNumber(), description),
-                               "[Coordinator] Full error details: " + writerFullErrorText()},
-                              true,
-                              "System audio append failed: ",
-                              " (system audio)"},
-                             description);
+    runWriterFailureShutdown(
+        {"system audio append",
+         {fmt::format("[Coordinator] ❌ Writer failed during system audio append (status: {}): {}",
+                      writerStatusNumber(), description),
+          "[Coordinator] Full error details: " + writerFullErrorText()},
+         true,
+         "System audio append failed: ",
+         " (system audio)"},
+        description);
 }
 
 // MARK: - Mixed audio
@@ -270,12 +283,13 @@ void RecordingCoordinator::writeMixedAudio(const AudioBuffer& buffer) {
     if (!assetWriter) return;
     auto mixedFailure = [this] {
         const std::string description = writerErrorDescription();
-        runWriterFailureShutdown({"mixed audio",
-                                  {"[Coordinator] ❌ AssetWriter FAILED (mixed audio) - Error: " + description},
-                                  true,
-                                  "Writer failed (mixed audio): ",
-                                  " (mixed audio)"},
-                                 description);
+        runWriterFailureShutdown(
+            {"mixed audio",
+             {"[Coordinator] ❌ AssetWriter FAILED (mixed audio) - Error: " + description},
+             true,
+             "Writer failed (mixed audio): ",
+             " (mixed audio)"},
+            description);
     };
     // With microphone and system audio both on, this is the only audio path: it must notice a
     // failed writer itself.
@@ -287,7 +301,8 @@ void RecordingCoordinator::writeMixedAudio(const AudioBuffer& buffer) {
     // writer's session end, set before the mixer stops.
     if (assetWriter->status() != AssetWriterStatus::writing || !mixedAudioInput || !sessionStarted) return;
 
-    for (int attempt = 0; attempt < mixedAudioReadyAttempts && !mixedAudioInput->isReadyForMoreMediaData(); ++attempt) {
+    for (int attempt = 0; attempt < mixedAudioReadyAttempts && !mixedAudioInput->isReadyForMoreMediaData();
+         ++attempt) {
         environment.sleep(std::chrono::milliseconds(1));
     }
     if (!mixedAudioInput->isReadyForMoreMediaData()) return;

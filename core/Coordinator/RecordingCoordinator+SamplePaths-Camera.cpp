@@ -58,7 +58,8 @@ void RecordingCoordinator::handleCameraFrame(std::shared_ptr<VideoFrame> frame) 
     }
 }
 
-void RecordingCoordinator::writeCameraOnlyFrame(const std::shared_ptr<VideoFrame>& frame, const MediaTime& time) {
+void RecordingCoordinator::writeCameraOnlyFrame(const std::shared_ptr<VideoFrame>& frame,
+                                                const MediaTime& time) {
     if (!isActive(stateMachine.state()) || !assetWriter) return;
     const auto status = assetWriter->status();
     if (status != AssetWriterStatus::writing) {
@@ -89,8 +90,9 @@ void RecordingCoordinator::writeCameraOnlyFrame(const std::shared_ptr<VideoFrame
                 std::lock_guard guard(statusLock);
                 written = status_.videoFramesWritten;
             }
-            printLog("[Coordinator] ⚠️ Camera-only format description changed at frame {}: {} -> {}", written,
-                     describeCameraFormat(lastCameraFormatDescription), describeCameraFormat(format));
+            printLog("[Coordinator] ⚠️ Camera-only format description changed at frame {}: {} -> {}",
+                     written, describeCameraFormat(lastCameraFormatDescription),
+                     describeCameraFormat(format));
         }
     }
 
@@ -122,7 +124,9 @@ void RecordingCoordinator::writeCameraOnlyFrame(const std::shared_ptr<VideoFrame
         cameraInput->isReadyForMoreMediaData() ? "true" : "false", written, writerStatusNumber());
     if (assetWriter->status() == AssetWriterStatus::writing) {
         if (shouldLogSample("cameraAppendRefused")) {
-            printLog("[Coordinator] ⚠️ Camera-only append returned false with writer still writing — {}", diagnostics);
+            printLog(
+                "[Coordinator] ⚠️ Camera-only append returned false with writer still writing — {}",
+                diagnostics);
         }
         return;
     }

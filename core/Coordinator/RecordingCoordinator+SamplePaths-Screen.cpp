@@ -39,12 +39,13 @@ void RecordingCoordinator::processScreenFrame(const std::shared_ptr<VideoFrame>&
     if (status != AssetWriterStatus::writing) {
         if (assetWriter->status() == AssetWriterStatus::failed) {
             const std::string description = writerErrorDescription();
-            runWriterFailureShutdown({"screen guard check",
-                                      {"[Coordinator] ❌ AssetWriter FAILED (guard check) - Error: " + description},
-                                      false,
-                                      "Writer failed: ",
-                                      " (guard check)"},
-                                     description);
+            runWriterFailureShutdown(
+                {"screen guard check",
+                 {"[Coordinator] ❌ AssetWriter FAILED (guard check) - Error: " + description},
+                 false,
+                 "Writer failed: ",
+                 " (guard check)"},
+                description);
         }
         return;
     }
@@ -58,7 +59,8 @@ std::shared_ptr<VideoFrame> RecordingCoordinator::stampWatermark(const std::shar
     return watermarkCompositor(frame);
 }
 
-bool RecordingCoordinator::appendScreenFrame(const std::shared_ptr<VideoFrame>& frame, const MediaTime& time) {
+bool RecordingCoordinator::appendScreenFrame(const std::shared_ptr<VideoFrame>& frame,
+                                             const MediaTime& time) {
     // The writer reads the time from the frame when it encodes it, so the frame carries its recording
     // time from here on.
     frame->pts = time;
@@ -104,7 +106,8 @@ RecordingCoordinator::PendingDrainOutcome RecordingCoordinator::drainOnePendingF
     return PendingDrainOutcome::written;
 }
 
-void RecordingCoordinator::queuePendingFrame(const std::shared_ptr<VideoFrame>& frame, const MediaTime& time) {
+void RecordingCoordinator::queuePendingFrame(const std::shared_ptr<VideoFrame>& frame,
+                                             const MediaTime& time) {
     std::lock_guard guard(frameQueueLock);
     if (pendingFrames.size() < maxPendingFrames) {
         pendingFrames.push_back({frame, time});
@@ -138,7 +141,8 @@ void RecordingCoordinator::writeLiveScreenFrame(const std::shared_ptr<VideoFrame
             const int64_t total = written + dropped;
             if (total > 0) {
                 const double rate = static_cast<double>(dropped) / static_cast<double>(total);
-                if (rate > 0.1) addStatusErrorOnce(fmt::format("High frame drop rate: {:.1f}%", rate * 100.0));
+                if (rate > 0.1)
+                    addStatusErrorOnce(fmt::format("High frame drop rate: {:.1f}%", rate * 100.0));
             }
             writerNotReadyCount = 0;
         }
@@ -152,8 +156,10 @@ void RecordingCoordinator::writeLiveScreenFrame(const std::shared_ptr<VideoFrame
             printLog("[Coordinator] ❌ No pixel buffer - no format description, failures: {}", failures);
         }
         if (failures == 30) {
-            printLog("[Coordinator] ⚠️ WARNING: 30 consecutive pixel buffer failures - screen capture may be returning "
-                     "incompatible format");
+            printLog(
+                "[Coordinator] ⚠️ WARNING: 30 consecutive pixel buffer failures - screen capture may be "
+                "returning "
+                "incompatible format");
         }
         return;
     }
@@ -168,8 +174,8 @@ void RecordingCoordinator::writeLiveScreenFrame(const std::shared_ptr<VideoFrame
     }
     if (lastVideoTime != MediaTime::zero() && !(time > lastVideoTime)) {
         if (shouldLogSample("liveNonMonotonic")) {
-            printLog("[Coordinator] ⚠️ Skipping frame with non-monotonic timestamp: {}s <= {}s", time.seconds(),
-                     lastVideoTime.seconds());
+            printLog("[Coordinator] ⚠️ Skipping frame with non-monotonic timestamp: {}s <= {}s",
+                     time.seconds(), lastVideoTime.seconds());
         }
         return;
     }
@@ -224,8 +230,8 @@ void RecordingCoordinator::didWriteScreenFrame(ScreenFrameKind kind, const Media
         written = s.videoFramesWritten;
     });
     if (kind == ScreenFrameKind::live && durationKnown && oldDuration > 0 && newDuration - oldDuration > 1) {
-        printLog("[Coordinator] ⚠️ DURATION JUMP: {:.2f}s → {:.2f}s (diff: {:.2f}s)", oldDuration, newDuration,
-                 newDuration - oldDuration);
+        printLog("[Coordinator] ⚠️ DURATION JUMP: {:.2f}s → {:.2f}s (diff: {:.2f}s)", oldDuration,
+                 newDuration, newDuration - oldDuration);
     }
     sessionMetrics.recordFrameWritten();
     if (kind == ScreenFrameKind::live) reportPerformanceMetricsIfNeeded(written);
@@ -262,7 +268,8 @@ void RecordingCoordinator::startFramePacingIfNeeded() {
     auto policy = std::make_shared<ScreenFramePacingPolicy>(fps, 2.0);
     framePacingPolicy = policy;
     pacedFrameCount = 0;
-    const auto interval = std::chrono::nanoseconds(static_cast<int64_t>(policy->frameDuration.seconds() * 1e9));
+    const auto interval =
+        std::chrono::nanoseconds(static_cast<int64_t>(policy->frameDuration.seconds() * 1e9));
     std::weak_ptr<RecordingCoordinator> weak = weak_from_this();
     auto tick = [weak] {
         if (auto self = weak.lock()) self->framePacingTick();
@@ -283,12 +290,13 @@ void RecordingCoordinator::framePacingTick() {
     if (status == AssetWriterStatus::failed) {
         // A static screen sends no frames, so pacing may be the first to meet a failed writer.
         const std::string description = writerErrorDescription();
-        runWriterFailureShutdown({"screen pacing",
-                                  {"[Coordinator] ❌ AssetWriter FAILED (frame pacing) - Error: " + description},
-                                  true,
-                                  "Writer failed: ",
-                                  " (frame pacing)"},
-                                 description);
+        runWriterFailureShutdown(
+            {"screen pacing",
+             {"[Coordinator] ❌ AssetWriter FAILED (frame pacing) - Error: " + description},
+             true,
+             "Writer failed: ",
+             " (frame pacing)"},
+            description);
         return;
     }
     if (status != AssetWriterStatus::writing || !videoInput->isReadyForMoreMediaData()) return;

@@ -74,9 +74,11 @@ bool RecordingCoordinator::startSessionIfNeeded(const MediaTime& time) {
         return true;
     }
     if (shouldLogSample("refusedSessionStart")) {
-        printLog("[Coordinator] ❌ REFUSED session start at invalid source time: {}s — dropping sample, waiting for a "
-                 "sane timestamp",
-                 seconds);
+        printLog(
+            "[Coordinator] ❌ REFUSED session start at invalid source time: {}s — dropping sample, waiting "
+            "for a "
+            "sane timestamp",
+            seconds);
     }
     return false;
 }
@@ -117,7 +119,8 @@ void RecordingCoordinator::stopAllCaptureForWriterFailure() {
     if (diskSpaceMonitor) diskSpaceMonitor->stopMonitoring();
 }
 
-void RecordingCoordinator::runWriterFailureShutdown(const WriterFailureSite& site, const std::string& description) {
+void RecordingCoordinator::runWriterFailureShutdown(const WriterFailureSite& site,
+                                                    const std::string& description) {
     // Every later sample meets the same failed writer: its lines are rate-limited per site.
     if (shouldLogSample("writerFailure:" + site.name)) {
         for (const auto& line : site.logLines) printLog(line);
@@ -176,12 +179,13 @@ bool RecordingCoordinator::checkWriterFailed() {
         if (!assetWriter || assetWriter->status() != AssetWriterStatus::failed) return;
         failed = true;
         const std::string description = writerErrorDescription();
-        runWriterFailureShutdown({"writer status check",
-                                  {"[Coordinator] ❌ AssetWriter FAILED (status check) - Error: " + description},
-                                  true,
-                                  "Writer failed: ",
-                                  " (status check)"},
-                                 description);
+        runWriterFailureShutdown(
+            {"writer status check",
+             {"[Coordinator] ❌ AssetWriter FAILED (status check) - Error: " + description},
+             true,
+             "Writer failed: ",
+             " (status check)"},
+            description);
     });
     return failed;
 }

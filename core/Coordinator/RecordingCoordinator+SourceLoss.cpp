@@ -16,7 +16,9 @@ const std::string microphoneWord = "microphone";
 const std::string displayWord = "display";
 }  // namespace
 
-bool RecordingCoordinator::isLiveSession() const { return isActive(stateMachine.state()); }
+bool RecordingCoordinator::isLiveSession() const {
+    return isActive(stateMachine.state());
+}
 
 void RecordingCoordinator::markSourceDegraded(const std::string& source, const std::string& line) {
     updateStatus([&](RecordingStatus& s) {
@@ -63,7 +65,8 @@ void RecordingCoordinator::handleCameraRecoveryFailed(const std::string& deviceI
     appendStatusLine("Camera recovery failed after " + std::to_string(attempts) + " attempts");
     if (currentConfiguration && currentConfiguration->mode == CaptureMode::camera) {
         if (auto callback = onError())
-            callback(std::make_exception_ptr(RecordingError::deviceRecoveryFailed(cameraWord, deviceId, attempts)));
+            callback(std::make_exception_ptr(
+                RecordingError::deviceRecoveryFailed(cameraWord, deviceId, attempts)));
     }
 }
 
@@ -132,8 +135,9 @@ void RecordingCoordinator::clearOverlayExclusionStamps() {
                      error.what());
         }
     }
-    printLog("[RecordingCoordinator] Cleared overlay/cursor exclusion stamps after recovery re-apply failure "
-             "(bake-in fallback)");
+    printLog(
+        "[RecordingCoordinator] Cleared overlay/cursor exclusion stamps after recovery re-apply failure "
+        "(bake-in fallback)");
     if (onOverlayCompositionFallback) onOverlayCompositionFallback();
 }
 

@@ -10,11 +10,12 @@ namespace doziv {
 void RecordingCoordinator::createAudioCaptureManager(const RecordingConfiguration& configuration) {
     auto previous = audioCaptureManager;
     if (previous) previous->stop();
-    audioCaptureManager = environment.makeAudioCaptureManager
-                              ? environment.makeAudioCaptureManager(configuration.audioSampleRate,
-                                                                    static_cast<uint32_t>(configuration.audioChannels),
-                                                                    configuration.microphoneId)
-                              : nullptr;
+    audioCaptureManager =
+        environment.makeAudioCaptureManager
+            ? environment.makeAudioCaptureManager(configuration.audioSampleRate,
+                                                  static_cast<uint32_t>(configuration.audioChannels),
+                                                  configuration.microphoneId)
+            : nullptr;
     setupAudioCaptureCallbacks();
     // Device loss and low space are watched per session, with this session's sources.
     setupSourceLossCallbacks();
@@ -38,16 +39,21 @@ ScreenCaptureConfiguration RecordingCoordinator::makeScreenCaptureConfiguration(
     s.windowId.reset();
     s.cropRect.reset();
     switch (c.mode) {
-    case CaptureMode::screen: s.sourceRect = c.sourceRect; break;
-    case CaptureMode::region:
-        if (c.region) {
-            s.sourceRect = Rect(static_cast<double>(c.region->x), static_cast<double>(c.region->y),
-                                static_cast<double>(c.region->width), static_cast<double>(c.region->height));
-        } else {
+        case CaptureMode::screen:
             s.sourceRect = c.sourceRect;
-        }
-        break;
-    default: s.sourceRect.reset(); break;
+            break;
+        case CaptureMode::region:
+            if (c.region) {
+                s.sourceRect =
+                    Rect(static_cast<double>(c.region->x), static_cast<double>(c.region->y),
+                         static_cast<double>(c.region->width), static_cast<double>(c.region->height));
+            } else {
+                s.sourceRect = c.sourceRect;
+            }
+            break;
+        default:
+            s.sourceRect.reset();
+            break;
     }
     s.excludedWindowIDs = c.excludedWindowIDs;
     s.audioSampleRate = static_cast<int64_t>(c.audioSampleRate);
@@ -78,8 +84,8 @@ void RecordingCoordinator::startCaptureSources(const RecordingConfiguration& con
     // Screen and system audio.
     if (effectiveCaptureScreen) {
         auto screen = makeScreenCaptureConfiguration(configuration);
-        printLog("[Coordinator] Starting screen capture with config: {}x{} @ {}fps", screen.width, screen.height,
-                 screen.frameRate);
+        printLog("[Coordinator] Starting screen capture with config: {}x{} @ {}fps", screen.width,
+                 screen.height, screen.frameRate);
         printLog("[Coordinator] excludeCurrentApp: false (always false to capture overlays)");
         try {
             if (!screenCaptureManager) throw ScreenCaptureError::noDisplaysAvailable();
@@ -100,7 +106,8 @@ void RecordingCoordinator::startCaptureSources(const RecordingConfiguration& con
     if (!effectiveCaptureCamera) {
         printLog("[Coordinator] NOT starting camera capture (effectiveCaptureCamera=false)");
     } else if (configuration.cameraId) {
-        printLog("[Coordinator] Starting camera capture (effectiveCaptureCamera=true, pipEnabled={})", pipEnabled);
+        printLog("[Coordinator] Starting camera capture (effectiveCaptureCamera=true, pipEnabled={})",
+                 pipEnabled);
         CameraCaptureConfiguration camera;
         camera.cameraId = configuration.cameraId;
         bool cameraMode = configuration.mode == CaptureMode::camera;
@@ -118,7 +125,8 @@ void RecordingCoordinator::startCaptureSources(const RecordingConfiguration& con
         }
         printLog("[Coordinator] Camera capture started successfully");
     } else {
-        printLog("[Coordinator] Using shared camera session (cameraId=nil, frames will be provided externally)");
+        printLog(
+            "[Coordinator] Using shared camera session (cameraId=nil, frames will be provided externally)");
     }
     // Mixer, its time zero equal to the recording time of this instant.
     std::shared_ptr<SimpleAudioMixer> mixer;
@@ -153,7 +161,8 @@ void RecordingCoordinator::startSystemAudioCapture(const RecordingConfiguration&
     if (!effectiveCaptureSystemAudio) return;
     auto source = environment.makeSystemAudioSource ? environment.makeSystemAudioSource() : nullptr;
     if (!source) {
-        printLog("[Coordinator] ⚠️ No system audio source on this system - recording without system audio");
+        printLog(
+            "[Coordinator] ⚠️ No system audio source on this system - recording without system audio");
         return;
     }
     std::weak_ptr<RecordingCoordinator> weak = weak_from_this();
@@ -180,7 +189,8 @@ void RecordingCoordinator::startSystemAudioCapture(const RecordingConfiguration&
             auto self = weak.lock();
             if (!self) return;
             printLog("[Coordinator] ⚠️ System audio capture stopped: {}", error.description());
-            self->sendEvent(RecordingSessionEvent::Warning{"System audio capture stopped: " + error.description()});
+            self->sendEvent(
+                RecordingSessionEvent::Warning{"System audio capture stopped: " + error.description()});
         });
     {
         std::lock_guard guard(systemAudioSourceLock);
@@ -210,8 +220,9 @@ void RecordingCoordinator::startCameraSidecarIfNeeded(const RecordingConfigurati
     bool enabled = defaults().isEnabledUnlessFalse("enableCameraSidecarRecording");
     if (!enabled || !effectiveCaptureCamera || configuration.mode == CaptureMode::camera) return;
     if (!environment.makeCameraSidecar) {
-        printLog("[Coordinator] ⚠️ Camera sidecar failed to start (recording continues without it): "
-                 "no camera sidecar writer on this system");
+        printLog(
+            "[Coordinator] ⚠️ Camera sidecar failed to start (recording continues without it): "
+            "no camera sidecar writer on this system");
         if (auto callback = onCameraSidecarFailure()) callback();
         return;
     }
@@ -231,7 +242,8 @@ void RecordingCoordinator::startCameraSidecarIfNeeded(const RecordingConfigurati
         };
         writer->start();
     } catch (const std::exception& error) {
-        printLog("[Coordinator] ⚠️ Camera sidecar failed to start (recording continues without it): {}", error.what());
+        printLog("[Coordinator] ⚠️ Camera sidecar failed to start (recording continues without it): {}",
+                 error.what());
         if (auto callback = onCameraSidecarFailure()) callback();
         return;
     }

@@ -5,8 +5,8 @@
 #include "Utilities/Log.h"
 #include "Utilities/UserDefaults.h"
 
-#include <cmath>
 #include <unistd.h>
+#include <cmath>
 
 namespace doziv {
 
@@ -90,7 +90,8 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
         auto lease = RecordingProjectOperations::acquire(outputURL, "Recording");
         auto reference = RecordingProjectStorage::referenceFor(outputURL);
         if (reference) originalStorageReferences[outputURL.string()] = *reference;
-        recordingStorageSession = RecordingStorageSession{lease, reference, makeUuidString(), configuration.studioMode};
+        recordingStorageSession =
+            RecordingStorageSession{lease, reference, makeUuidString(), configuration.studioMode};
         if (reference) {
             ActiveRecordingMarker marker;
             marker.outputPath = outputURL.string();
@@ -121,9 +122,9 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
         currentConfiguration = configuration;
         if (configuration.includeWatermark) {
             // No watermark compositor on this platform yet: the master is recorded without one.
-            printLog("[Coordinator] Watermark requested; {}", configuration.studioMode
-                                                                 ? "applied to the final studio composition"
-                                                                 : "not burned into the master on this platform");
+            printLog("[Coordinator] Watermark requested; {}",
+                     configuration.studioMode ? "applied to the final studio composition"
+                                              : "not burned into the master on this platform");
         }
         // 14.
         sessionInfo = RecordingSessionInfo(outputURL);
@@ -154,7 +155,8 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
         effectiveCaptureSystemAudio = configuration.captureSystemAudio && systemAudioAvailable.load();
         effectiveCaptureScreen = configuration.captureScreen && configuration.mode != CaptureMode::camera;
         createAudioCaptureManager(configuration);
-        effectiveCaptureCamera = configuration.mode == CaptureMode::camera ? true : configuration.includeCamera;
+        effectiveCaptureCamera =
+            configuration.mode == CaptureMode::camera ? true : configuration.includeCamera;
 
         // 20. Screen permission.
         if (effectiveCaptureScreen || effectiveCaptureSystemAudio) {
@@ -183,7 +185,8 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
         }
         // 23–25.
         RecordingProjectStorage::validateNewOutput(outputURL);
-        if (::access(outputFolder.c_str(), W_OK) != 0) throw RecordingError(RecordingErrorCode::outputURLInvalid);
+        if (::access(outputFolder.c_str(), W_OK) != 0)
+            throw RecordingError(RecordingErrorCode::outputURLInvalid);
         (void)stateMachine.transition(RecordingSessionState::starting);
 
         // 26. Master writer.
@@ -219,7 +222,8 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
         }
         // 39.
         if (diskSpaceMonitor) {
-            auto interval = configuration.videoBitRate <= 24'000'000 ? std::chrono::seconds(30) : std::chrono::seconds(10);
+            auto interval = configuration.videoBitRate <= 24'000'000 ? std::chrono::seconds(30)
+                                                                     : std::chrono::seconds(10);
             diskSpaceMonitor->startMonitoring(interval, outputFolder);
         }
         // 40.
@@ -233,7 +237,9 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
             s.videoFramesWritten = 0;
             s.audioSamplesWritten = 0;
             s.errors.clear();
-            if (systemAudioMissing) s.errors.push_back("System audio capture requires macOS 13.0 or later - using microphone only");
+            if (systemAudioMissing)
+                s.errors.push_back(
+                    "System audio capture requires macOS 13.0 or later - using microphone only");
             if (diskWarning) s.errors.push_back(*diskWarning);
         });
         // 42.

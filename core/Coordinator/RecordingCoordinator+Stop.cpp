@@ -43,7 +43,8 @@ void RecordingCoordinator::endWriterSessionAtStop() {
 
 void RecordingCoordinator::markInputsFinished() {
     std::lock_guard guard(writerFieldsLock);
-    for (auto* input : {&videoInput, &cameraInput, &microphoneAudioInput, &systemAudioInput, &mixedAudioInput}) {
+    for (auto* input :
+         {&videoInput, &cameraInput, &microphoneAudioInput, &systemAudioInput, &mixedAudioInput}) {
         if (*input) (*input)->markAsFinished();
     }
 }
@@ -164,14 +165,18 @@ RecordingCoordinator::Path RecordingCoordinator::runNormalStop() {
     }
     const Path outputURL = writer->outputURL();
     if (stateMachine.state() == RecordingSessionState::error) {
-        printLog("[Coordinator] ⚠️ Recording already in error state after pending frame processing, cleaning up "
-                 "gracefully");
-        failStop(writer->errorDescription().value_or("Recording failed during capture"), outputURL, nullptr, true);
+        printLog(
+            "[Coordinator] ⚠️ Recording already in error state after pending frame processing, cleaning "
+            "up "
+            "gracefully");
+        failStop(writer->errorDescription().value_or("Recording failed during capture"), outputURL, nullptr,
+                 true);
     }
     if (writer->status() != AssetWriterStatus::writing) {
         auto text = writer->errorDescription().value_or("Writer failed during recording");
-        auto line = fmt::format("[Coordinator] ⚠️ Writer not in writing state before finishWriting (status: {})",
-                                static_cast<int>(writer->status()));
+        auto line =
+            fmt::format("[Coordinator] ⚠️ Writer not in writing state before finishWriting (status: {})",
+                        static_cast<int>(writer->status()));
         failStop(text, outputURL, line.c_str(), true);
     }
     int64_t framesWritten = status().videoFramesWritten;
@@ -193,7 +198,9 @@ RecordingCoordinator::Path RecordingCoordinator::runNormalStop() {
     const char* waitFailure = nullptr;
     while (writer->status() == AssetWriterStatus::writing && anyInputReadyForMoreMediaData()) {
         if (pauses == 40) {
-            printLog("[Coordinator] ⚠️ Timeout waiting for inputs to be ready after markAsFinished(), proceeding anyway");
+            printLog(
+                "[Coordinator] ⚠️ Timeout waiting for inputs to be ready after markAsFinished(), "
+                "proceeding anyway");
             break;
         }
         environment.sleep(50ms);
@@ -220,7 +227,8 @@ RecordingCoordinator::Path RecordingCoordinator::runNormalStop() {
         std::lock_guard guard(cameraSidecarLock);
         sidecar = cameraSidecarWriter_;
     }
-    if (sidecar && !sidecar->finish(sessionStartTime, std::chrono::seconds(10))) setLastCameraSidecarURL(std::nullopt);
+    if (sidecar && !sidecar->finish(sessionStartTime, std::chrono::seconds(10)))
+        setLastCameraSidecarURL(std::nullopt);
     printLog("[Coordinator] Waiting for internal buffers to settle...");
     environment.sleep(300ms);
     size_t cleared = 0;
@@ -236,10 +244,11 @@ RecordingCoordinator::Path RecordingCoordinator::runNormalStop() {
     writerQueue.sync([] {});
     printLog("[Coordinator] Writer queue synced before finishWriting()");
     if (writer->status() != AssetWriterStatus::writing) {
-        auto line = fmt::format("[Coordinator] ⚠️ Writer failed immediately before finishWriting() (status: {})",
-                                static_cast<int>(writer->status()));
-        failStop(writer->errorDescription().value_or("Writer failed before finishWriting()"), outputURL, line.c_str(),
-                 true);
+        auto line =
+            fmt::format("[Coordinator] ⚠️ Writer failed immediately before finishWriting() (status: {})",
+                        static_cast<int>(writer->status()));
+        failStop(writer->errorDescription().value_or("Writer failed before finishWriting()"), outputURL,
+                 line.c_str(), true);
     }
     (void)configuredURL;
     return finishWriter(writer, outputURL, recordingStorageSession);
@@ -256,7 +265,8 @@ RecordingCoordinator::Path RecordingCoordinator::runErrorStateStop() {
     if (recordingError) {
         chosen = *recordingError;
         printLog("[Coordinator] Using stored error object: {}", chosen);
-        if (recordingErrorDetails) printLog("[Coordinator] Full error details (for debugging): {}", *recordingErrorDetails);
+        if (recordingErrorDetails)
+            printLog("[Coordinator] Full error details (for debugging): {}", *recordingErrorDetails);
     } else if (writer && writer->errorDescription()) {
         chosen = *writer->errorDescription();
         printLog("[Coordinator] Using writer error (stored error not available): {}", chosen);
@@ -274,42 +284,46 @@ RecordingCoordinator::Path RecordingCoordinator::runErrorStateStop() {
     };
     auto outcome = finalizeStillWritingWriterAfterError();
     switch (outcome.kind) {
-    case ErrorStateFinalizeOutcomeKind::finalized: {
-        auto session = recordingStorageSession;
-        try {
-            finishManagedStorage(outcome.url, session);
-        } catch (const std::exception& error) {
+        case ErrorStateFinalizeOutcomeKind::finalized: {
+            auto session = recordingStorageSession;
             try {
-                if (RecordingProjectStorage::projectForMaster(outcome.url))
-                    RecordingProjectStorage::mark(RecordingProjectStorage::CaptureState::recoveryRequired, outcome.url);
-            } catch (...) {
+                finishManagedStorage(outcome.url, session);
+            } catch (const std::exception& error) {
+                try {
+                    if (RecordingProjectStorage::projectForMaster(outcome.url))
+                        RecordingProjectStorage::mark(RecordingProjectStorage::CaptureState::recoveryRequired,
+                                                      outcome.url);
+                } catch (...) {
+                }
+                cleanup(false);
+                stateMachine.forceState(RecordingSessionState::idle);
+                return fail(error.what());
             }
             cleanup(false);
-            stateMachine.forceState(RecordingSessionState::idle);
-            return fail(error.what());
+            (void)stateMachine.transition(RecordingSessionState::idle);
+            updateStatus([](RecordingStatus& s) { s.isRecording = false; });
+            printLog("[Coordinator] ✅ Error-state stop finalized a playable recording: {}",
+                     outcome.url.filename().string());
+            return outcome.url;
         }
-        cleanup(false);
-        (void)stateMachine.transition(RecordingSessionState::idle);
-        updateStatus([](RecordingStatus& s) { s.isRecording = false; });
-        printLog("[Coordinator] ✅ Error-state stop finalized a playable recording: {}", outcome.url.filename().string());
-        return outcome.url;
-    }
-    case ErrorStateFinalizeOutcomeKind::timedOut:
-        cleanup(true);
-        (void)stateMachine.transition(RecordingSessionState::idle);
-        return fail(chosen);
-    default:
-        cleanup(false);
-        (void)stateMachine.transition(RecordingSessionState::idle);
-        if (mayRemove) removePartialOutputFile(url);
-        return fail(chosen);
+        case ErrorStateFinalizeOutcomeKind::timedOut:
+            cleanup(true);
+            (void)stateMachine.transition(RecordingSessionState::idle);
+            return fail(chosen);
+        default:
+            cleanup(false);
+            (void)stateMachine.transition(RecordingSessionState::idle);
+            if (mayRemove) removePartialOutputFile(url);
+            return fail(chosen);
     }
 }
 
 RecordingCoordinator::ErrorStateFinalizeOutcome RecordingCoordinator::finalizeStillWritingWriterAfterError() {
     auto stored = defaults().object("errorStopFinalizeEnabled");
     if (stored && stored->is_boolean() && !stored->get<bool>()) {
-        printLog("[Coordinator] ⚠️ errorStopFinalizeEnabled=false - skipping error-state finalize (fast-discard branch)");
+        printLog(
+            "[Coordinator] ⚠️ errorStopFinalizeEnabled=false - skipping error-state finalize (fast-discard "
+            "branch)");
         return {ErrorStateFinalizeOutcomeKind::notAttempted, {}};
     }
     std::shared_ptr<MasterWriter> writer;
@@ -317,11 +331,14 @@ RecordingCoordinator::ErrorStateFinalizeOutcome RecordingCoordinator::finalizeSt
         std::lock_guard guard(writerFieldsLock);
         writer = assetWriter;
     }
-    if (!writer || writer->status() != AssetWriterStatus::writing) return {ErrorStateFinalizeOutcomeKind::notAttempted, {}};
+    if (!writer || writer->status() != AssetWriterStatus::writing)
+        return {ErrorStateFinalizeOutcomeKind::notAttempted, {}};
     if (status().videoFramesWritten < 1) return {ErrorStateFinalizeOutcomeKind::notAttempted, {}};
     Path url = writer->outputURL();
-    printLog("[Coordinator] 🛟 Error-state stop with a still-writing writer - finalizing {} instead of discarding",
-             url.filename().string());
+    printLog(
+        "[Coordinator] 🛟 Error-state stop with a still-writing writer - finalizing {} instead of "
+        "discarding",
+        url.filename().string());
     environment.sleep(200ms);
     onWriterQueueSync([&] { markInputsFinished(); });
     std::shared_ptr<CameraSidecar> sidecar;
@@ -329,7 +346,8 @@ RecordingCoordinator::ErrorStateFinalizeOutcome RecordingCoordinator::finalizeSt
         std::lock_guard guard(cameraSidecarLock);
         sidecar = cameraSidecarWriter_;
     }
-    if (sidecar && !sidecar->finish(sessionStartTime, std::chrono::seconds(10))) setLastCameraSidecarURL(std::nullopt);
+    if (sidecar && !sidecar->finish(sessionStartTime, std::chrono::seconds(10)))
+        setLastCameraSidecarURL(std::nullopt);
     auto timedOut = std::make_shared<std::atomic<bool>>(false);
     try {
         return FinalizeResumeOnceGate::awaitCompletion<ErrorStateFinalizeOutcome>(
@@ -337,7 +355,9 @@ RecordingCoordinator::ErrorStateFinalizeOutcome RecordingCoordinator::finalizeSt
             [this](FinalizeResumeOnceGate::Fire fire) { environment.scheduleAfter(60s, std::move(fire)); },
             [timedOut] {
                 *timedOut = true;
-                printLog("[Coordinator] ⚠️ Error-state finalize timed out after 60s - leaving the file in place");
+                printLog(
+                    "[Coordinator] ⚠️ Error-state finalize timed out after 60s - leaving the file in "
+                    "place");
             },
             [writer](FinalizeResumeOnceGate::Done done) { writer->finishWriting(std::move(done)); },
             [writer, url](bool late) -> ErrorStateFinalizeOutcome {
@@ -351,8 +371,8 @@ RecordingCoordinator::ErrorStateFinalizeOutcome RecordingCoordinator::finalizeSt
                     printLog("[Coordinator] ✅ Error-state finalize succeeded: {}", url.filename().string());
                     return {ErrorStateFinalizeOutcomeKind::finalized, url};
                 }
-                printLog("[Coordinator] ⚠️ Error-state finalize failed (status: {}): {}", static_cast<int>(status),
-                         writer->errorDescription().value_or("unknown"));
+                printLog("[Coordinator] ⚠️ Error-state finalize failed (status: {}): {}",
+                         static_cast<int>(status), writer->errorDescription().value_or("unknown"));
                 return {ErrorStateFinalizeOutcomeKind::failed, {}};
             });
     } catch (const RecordingError&) {

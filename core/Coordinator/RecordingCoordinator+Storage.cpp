@@ -29,13 +29,15 @@ bool RecordingCoordinator::hasPlayableVideoTrack(const Path& url) {
     return found;
 }
 
-void RecordingCoordinator::finishManagedStorage(const Path& url, const std::optional<RecordingStorageSession>& session) {
+void RecordingCoordinator::finishManagedStorage(const Path& url,
+                                                const std::optional<RecordingStorageSession>& session) {
     auto project = RecordingProjectStorage::projectForMaster(url);
     if (!project) return;
     if (!session || !session->reference)
         throw RecordingProjectStorage::StorageError(StorageErrorCode::identityChanged);
     RecordingProjectStorage::validateAccess(url, session->reference);
-    if (!hasPlayableVideoTrack(url)) throw RecordingProjectStorage::StorageError(StorageErrorCode::invalidDescriptor);
+    if (!hasPlayableVideoTrack(url))
+        throw RecordingProjectStorage::StorageError(StorageErrorCode::invalidDescriptor);
     // A studio recording's zoom timeline and separate camera files are checked by the zoom timeline
     // sidecar writer, which this engine does not run yet; there is nothing of it to check here.
     RecordingProjectStorage::update(*project, [](RecordingProjectStorage::Manifest& manifest) {
@@ -55,8 +57,9 @@ void RecordingCoordinator::markManagedRecovery(const std::optional<RecordingStor
     }
 }
 
-void RecordingCoordinator::settleCancelledManagedStorage(const std::optional<RecordingStorageSession>& session,
-                                                         const std::shared_ptr<CameraSidecar>& cameraSidecar) {
+void RecordingCoordinator::settleCancelledManagedStorage(
+    const std::optional<RecordingStorageSession>& session,
+    const std::shared_ptr<CameraSidecar>& cameraSidecar) {
     if (!session || !session->reference) return;
     if (cameraSidecar) cameraSidecar->waitForQueuedWork();
     try {
@@ -68,9 +71,12 @@ void RecordingCoordinator::settleCancelledManagedStorage(const std::optional<Rec
 }
 
 namespace {
-fsys::path base(const fsys::path& master) { return master.parent_path() / master.stem(); }
+fsys::path base(const fsys::path& master) {
+    return master.parent_path() / master.stem();
+}
 
-void settleSibling(const fsys::path& from, const fsys::path& to, const RecordingCoordinator::PartialFileOutcome& outcome) {
+void settleSibling(const fsys::path& from, const fsys::path& to,
+                   const RecordingCoordinator::PartialFileOutcome& outcome) {
     if (!fs::lstatPath(from)) return;
     std::error_code error;
     using Kind = RecordingCoordinator::PartialFileOutcome::Kind;
@@ -82,7 +88,8 @@ void settleSibling(const fsys::path& from, const fsys::path& to, const Recording
 }
 }  // namespace
 
-bool RecordingCoordinator::handleCameraSidecarSiblings(const Path& master, const PartialFileOutcome& outcome) {
+bool RecordingCoordinator::handleCameraSidecarSiblings(const Path& master,
+                                                       const PartialFileOutcome& outcome) {
     Path video = base(master).string() + "-camera.mp4";
     Path sync = base(master).string() + "-camera-sync.json";
     if (!fs::lstatPath(video) && !fs::lstatPath(sync)) return false;
@@ -94,12 +101,14 @@ bool RecordingCoordinator::handleCameraSidecarSiblings(const Path& master, const
 }
 
 bool RecordingCoordinator::handleZoomTimelineSidecar(const Path& master, const PartialFileOutcome& outcome) {
-    Path sidecar = master.parent_path() / RecordingProjectStorage::zoomSidecarName(master.filename().string());
+    Path sidecar =
+        master.parent_path() / RecordingProjectStorage::zoomSidecarName(master.filename().string());
     if (!fs::lstatPath(sidecar)) return false;
     if (outcome.kind == PartialFileOutcome::Kind::leftInPlace) return false;
     Path target;
     if (outcome.kind == PartialFileOutcome::Kind::preserved)
-        target = outcome.url.parent_path() / RecordingProjectStorage::zoomSidecarName(outcome.url.filename().string());
+        target = outcome.url.parent_path() /
+                 RecordingProjectStorage::zoomSidecarName(outcome.url.filename().string());
     settleSibling(sidecar, target, outcome);
     return true;
 }

@@ -19,27 +19,32 @@ RecordingCoordinator::ShutdownDisposition RecordingCoordinator::shutdownDisposit
     }
     if (busy) return ShutdownDisposition::wait;
     switch (stateMachine.state()) {
-    case RecordingSessionState::preparing:
-    case RecordingSessionState::starting:
-    case RecordingSessionState::stopping:
-    case RecordingSessionState::finalizing: return ShutdownDisposition::wait;
-    default: break;
+        case RecordingSessionState::preparing:
+        case RecordingSessionState::starting:
+        case RecordingSessionState::stopping:
+        case RecordingSessionState::finalizing:
+            return ShutdownDisposition::wait;
+        default:
+            break;
     }
     {
         std::lock_guard guard(writerFieldsLock);
         if (assetWriter) return ShutdownDisposition::stopGracefully;
     }
     switch (stateMachine.state()) {
-    case RecordingSessionState::recording:
-    case RecordingSessionState::paused:
-    case RecordingSessionState::error: return ShutdownDisposition::stopGracefully;
-    default: return ShutdownDisposition::ready;
+        case RecordingSessionState::recording:
+        case RecordingSessionState::paused:
+        case RecordingSessionState::error:
+            return ShutdownDisposition::stopGracefully;
+        default:
+            return ShutdownDisposition::ready;
     }
 }
 
 std::future<bool> RecordingCoordinator::finalizeForApplicationTermination() {
     auto self = shared_from_this();
-    return std::async(std::launch::async, [self] { return self->performFinalizeForApplicationTermination(); });
+    return std::async(std::launch::async,
+                      [self] { return self->performFinalizeForApplicationTermination(); });
 }
 
 bool RecordingCoordinator::performFinalizeForApplicationTermination() {
@@ -49,12 +54,15 @@ bool RecordingCoordinator::performFinalizeForApplicationTermination() {
     auto loop = [self] {
         while (true) {
             switch (self->shutdownDisposition()) {
-            case ShutdownDisposition::wait: self->environment.sleep(100ms); break;
-            case ShutdownDisposition::stopGracefully:
-                (void)self->performStopRecordingGracefully();
-                self->environment.sleep(100ms);
-                break;
-            case ShutdownDisposition::ready: return true;
+                case ShutdownDisposition::wait:
+                    self->environment.sleep(100ms);
+                    break;
+                case ShutdownDisposition::stopGracefully:
+                    (void)self->performStopRecordingGracefully();
+                    self->environment.sleep(100ms);
+                    break;
+                case ShutdownDisposition::ready:
+                    return true;
             }
         }
     };
@@ -98,14 +106,16 @@ void RecordingCoordinator::requestCaptureFailureStop(const std::string& reason) 
         std::lock_guard guard(statusLock);
         auto state = stateMachine.state();
         bool live = state == RecordingSessionState::recording || state == RecordingSessionState::paused;
-        if (!writer || writer->status() != AssetWriterStatus::writing || hasRequestedCaptureFailureStop || !enabled ||
-            !live)
+        if (!writer || writer->status() != AssetWriterStatus::writing || hasRequestedCaptureFailureStop ||
+            !enabled || !live)
             return;
         hasRequestedCaptureFailureStop = true;
     }
-    printLog("[Coordinator] 🛟 Fatal screen-capture failure ({}) - requesting app-layer auto-stop to finalize the "
-             "recording",
-             reason);
+    printLog(
+        "[Coordinator] 🛟 Fatal screen-capture failure ({}) - requesting app-layer auto-stop to finalize "
+        "the "
+        "recording",
+        reason);
     sendEvent(RecordingSessionEvent::CaptureFailureStopRequested{reason});
 }
 

@@ -43,8 +43,8 @@ ErrorFacts factsOf(const std::exception_ptr& error) {
 std::string RecordingCoordinator::formatFullError(std::exception_ptr error) {
     if (!error) return "No error available";
     auto facts = factsOf(error);
-    std::string text = fmt::format("Description: {} | Domain: {} | Code: {}", facts.description, facts.domain,
-                                   facts.code);
+    std::string text =
+        fmt::format("Description: {} | Domain: {} | Code: {}", facts.description, facts.domain, facts.code);
     if (facts.underlying) {
         auto underlying = factsOf(facts.underlying);
         text += fmt::format(" | Underlying Error: {} code {} - {}", underlying.domain, underlying.code,

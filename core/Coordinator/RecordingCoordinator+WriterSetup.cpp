@@ -17,12 +17,15 @@ AudioOutputSettings RecordingCoordinator::createAudioSettings(const RecordingCon
     printLog("[Coordinator]   - Format: AAC (kAudioFormatMPEG4AAC)");
     printLog("[Coordinator]   - Sample Rate: {} Hz", configuration.audioSampleRate);
     printLog("[Coordinator]   - Channels: {}", configuration.audioChannels);
-    printLog("[Coordinator]   - Bitrate: {} bps ({} kbps)", configuration.audioBitRate, configuration.audioBitRate / 1000);
+    printLog("[Coordinator]   - Bitrate: {} bps ({} kbps)", configuration.audioBitRate,
+             configuration.audioBitRate / 1000);
     return settings;
 }
 
 namespace {
-int64_t percent(float volume) { return std::isfinite(volume) ? static_cast<int64_t>(volume * 100) : 0; }
+int64_t percent(float volume) {
+    return std::isfinite(volume) ? static_cast<int64_t>(volume * 100) : 0;
+}
 }  // namespace
 
 void RecordingCoordinator::setupMasterWriter(const RecordingConfiguration& configuration) {
@@ -43,31 +46,38 @@ void RecordingCoordinator::setupMasterWriter(const RecordingConfiguration& confi
     // 2. Fragmented master unless the key holds the Boolean false.
     auto stored = defaults().object("enableFragmentedMP4");
     if (stored && stored->is_boolean() && !stored->get<bool>()) {
-        printLog("[Coordinator] ⚠️ Fragmented MP4 DISABLED (legacy single-moov output) — crash durability is OFF for "
-                 "this recording");
+        printLog(
+            "[Coordinator] ⚠️ Fragmented MP4 DISABLED (legacy single-moov output) — crash durability is "
+            "OFF for "
+            "this recording");
         sendEvent(RecordingSessionEvent::FragmentedMP4Disabled{});
     } else {
         writer->setMovieFragmentInterval(MediaTime(600, 600));
         printLog("[Coordinator] Fragmented MP4 enabled (movieFragmentInterval = 1s)");
     }
 
-    std::shared_ptr<MasterWriterInput> newVideoInput, newCameraInput, newMicInput, newSystemInput, newMixedInput;
+    std::shared_ptr<MasterWriterInput> newVideoInput, newCameraInput, newMicInput, newSystemInput,
+        newMixedInput;
     std::shared_ptr<SimpleAudioMixer> newMixer;
 
     // 3. Screen track.
     if (effectiveCaptureScreen) {
         printLog("[Coordinator] Setting up screen capture video input");
-        VideoEncoderSettings encoder(static_cast<int>(configuration.videoWidth), static_cast<int>(configuration.videoHeight),
-                                     static_cast<int>(configuration.frameRate),
-                                     VideoEncoderSettings::ContentType::screenContent, VideoEncoderSettings::Quality::high);
-        auto settings = configuration.studioMode ? encoder.h264Settings(configuration.videoBitRate) : encoder.h264Settings();
-        int64_t bitrate = VideoEncoderSettings::averageBitrate(settings).value_or(encoder.recommendedBitrate());
+        VideoEncoderSettings encoder(
+            static_cast<int>(configuration.videoWidth), static_cast<int>(configuration.videoHeight),
+            static_cast<int>(configuration.frameRate), VideoEncoderSettings::ContentType::screenContent,
+            VideoEncoderSettings::Quality::high);
+        auto settings = configuration.studioMode ? encoder.h264Settings(configuration.videoBitRate)
+                                                 : encoder.h264Settings();
+        int64_t bitrate =
+            VideoEncoderSettings::averageBitrate(settings).value_or(encoder.recommendedBitrate());
         printLog("[Coordinator] Using adaptive bitrate: {} Mbps for {}x{}@{}fps", bitrate / 1'000'000,
                  configuration.videoWidth, configuration.videoHeight, configuration.frameRate);
         auto validation = VideoEncoderSettings::validate(settings);
         if (!validation.valid) {
             std::string joined;
-            for (size_t i = 0; i < validation.errors.size(); ++i) joined += (i ? ", " : "") + validation.errors[i];
+            for (size_t i = 0; i < validation.errors.size(); ++i)
+                joined += (i ? ", " : "") + validation.errors[i];
             printLog("[Coordinator] Invalid video configuration: [{}]", joined);
             throw RecordingError::invalidVideoConfiguration(joined);
         }
@@ -165,8 +175,9 @@ void RecordingCoordinator::setupMasterWriter(const RecordingConfiguration& confi
             printLog("[Coordinator] Camera input added to writer (camera-only mode)");
         }
     } else if (effectiveCaptureCamera) {
-        printLog("[Coordinator] Camera overlay source configured; separate-camera timeline determines "
-                 "excluded-camera delivery");
+        printLog(
+            "[Coordinator] Camera overlay source configured; separate-camera timeline determines "
+            "excluded-camera delivery");
         printLog("[Coordinator] ✅ No separate camera track needed for PIP mode");
     }
 

@@ -10,7 +10,9 @@
 
 namespace doziv {
 
-std::shared_ptr<RecordingCoordinator> RecordingCoordinator::make() { return make(Environment{}); }
+std::shared_ptr<RecordingCoordinator> RecordingCoordinator::make() {
+    return make(Environment{});
+}
 
 std::shared_ptr<RecordingCoordinator> RecordingCoordinator::make(Environment environment) {
     std::shared_ptr<RecordingCoordinator> coordinator(new RecordingCoordinator(std::move(environment)));
@@ -26,8 +28,7 @@ std::shared_ptr<RecordingCoordinator> RecordingCoordinator::make(Environment env
 }
 
 RecordingCoordinator::RecordingCoordinator(Environment env)
-    : environment(std::move(env)),
-      sessionMetrics(makeUuidString(), std::chrono::system_clock::now()) {
+    : environment(std::move(env)), sessionMetrics(makeUuidString(), std::chrono::system_clock::now()) {
     if (!environment.clock) environment.clock = Clock::system();
     clock = environment.clock;
     if (!environment.scheduleAfter) {
@@ -37,7 +38,8 @@ RecordingCoordinator::RecordingCoordinator(Environment env)
             queue->asyncAfter(delay, std::move(work));
         };
     }
-    if (!environment.sleep) environment.sleep = [](std::chrono::nanoseconds d) { std::this_thread::sleep_for(d); };
+    if (!environment.sleep)
+        environment.sleep = [](std::chrono::nanoseconds d) { std::this_thread::sleep_for(d); };
     installDefaultEnvironment(environment);
 
     screenCaptureManager = environment.screenCaptureManager;
@@ -48,7 +50,8 @@ RecordingCoordinator::RecordingCoordinator(Environment env)
     systemAudioContinuity = std::make_unique<PCMAudioContinuityWriter>();
     sessionMetrics.recordingFPS = 30;
     // The first microphone manager; every start replaces it with one made for its request.
-    if (environment.makeAudioCaptureManager) audioCaptureManager = environment.makeAudioCaptureManager(48000, 2, std::nullopt);
+    if (environment.makeAudioCaptureManager)
+        audioCaptureManager = environment.makeAudioCaptureManager(48000, 2, std::nullopt);
     if (cameraCaptureManager) cameraCaptureManager->setTimestampSynchronizer(timestampSynchronizer);
     if (auto manager = std::dynamic_pointer_cast<ScreenCaptureManager>(screenCaptureManager)) {
         manager->setTimestampSynchronizer(timestampSynchronizer);
@@ -247,7 +250,8 @@ void RecordingCoordinator::endLifecycleOperation(uint64_t token) {
 
 std::future<void> RecordingCoordinator::startRecording(const RecordingConfiguration& configuration) {
     auto self = shared_from_this();
-    return std::async(std::launch::async, [self, configuration] { self->performStartRecording(configuration); });
+    return std::async(std::launch::async,
+                      [self, configuration] { self->performStartRecording(configuration); });
 }
 
 std::future<RecordingCoordinator::Path> RecordingCoordinator::stopRecording() {

@@ -128,8 +128,8 @@ public:
         virtual void startMonitoring(std::chrono::seconds interval, const std::optional<Path>& folder) = 0;
         virtual void stopMonitoring() = 0;
         // With 5, 2 and 1 GB (units of 2^30 bytes) and `available` bytes; nullopt is "unknown".
-        static Check evaluate(std::optional<uint64_t> availableBytes, double warningGB = 5, double criticalGB = 2,
-                              double minimumGB = 1);
+        static Check evaluate(std::optional<uint64_t> availableBytes, double warningGB = 5,
+                              double criticalGB = 2, double minimumGB = 1);
     };
 
     // Everything the coordinator takes from its platform. Empty members get the Linux defaults.
@@ -139,7 +139,8 @@ public:
         std::function<void(std::chrono::nanoseconds delay, std::function<void()> work)> scheduleAfter;
         // The fixed pauses of the stop (drain 0.5 s, input polls 50 ms, settle 0.3 s).
         std::function<void(std::chrono::nanoseconds)> sleep;
-        std::function<std::shared_ptr<MasterWriter>(const Path& outputURL, const std::string& fileType)> makeWriter;
+        std::function<std::shared_ptr<MasterWriter>(const Path& outputURL, const std::string& fileType)>
+            makeWriter;
         std::function<std::shared_ptr<AudioCaptureService>(double sampleRate, uint32_t channels,
                                                            std::optional<std::string> deviceId)>
             makeAudioCaptureManager;
@@ -148,9 +149,10 @@ public:
         std::function<std::shared_ptr<SystemAudioSource>()> makeSystemAudioSource;
         std::shared_ptr<CameraCaptureService> cameraCaptureManager;
         // Null result: no sidecar recording on this system.
-        std::function<std::shared_ptr<CameraSidecar>(const Path& url, int width, int height, int frameRate,
-                                                     std::shared_ptr<TimestampSynchronizer> synchronizer,
-                                                     std::optional<RecordingProjectStorage::Reference> expected)>
+        std::function<std::shared_ptr<CameraSidecar>(
+            const Path& url, int width, int height, int frameRate,
+            std::shared_ptr<TimestampSynchronizer> synchronizer,
+            std::optional<RecordingProjectStorage::Reference> expected)>
             makeCameraSidecar;
         std::shared_ptr<DiskSpace> diskSpace;
         // Whether the screen can be captured (the start's permission check).
@@ -278,7 +280,8 @@ public:
     // MARK: - Partial output and clean-up (RecordingCoordinator+Cleanup.cpp)
 
     void removePartialOutputFile(const std::optional<Path>& url);
-    static PartialFileOutcome handlePartialOutputFile(const Path& url, bool preserveEnabled, uint64_t minSalvageBytes);
+    static PartialFileOutcome handlePartialOutputFile(const Path& url, bool preserveEnabled,
+                                                      uint64_t minSalvageBytes);
     void cleanup(bool preserveCrashMarker);
     void settleStateAfterStopIfStranded();
 
@@ -289,10 +292,9 @@ public:
     // A finish completion whose session the coordinator no longer holds settles only its own project:
     // nullopt while `session` is still the current one, else whether its master was kept as ready
     // (false: the project was marked for recovery).
-    std::optional<bool> settleCompletionOfReplacedSession(const std::shared_ptr<MasterWriter>& writer,
-                                                          const Path& outputURL,
-                                                          const std::optional<RecordingStorageSession>& session,
-                                                          bool timedOut);
+    std::optional<bool> settleCompletionOfReplacedSession(
+        const std::shared_ptr<MasterWriter>& writer, const Path& outputURL,
+        const std::optional<RecordingStorageSession>& session, bool timedOut);
     void settleCancelledManagedStorage(const std::optional<RecordingStorageSession>& session,
                                        const std::shared_ptr<CameraSidecar>& cameraSidecar);
     static bool handleCameraSidecarSiblings(const Path& master, const PartialFileOutcome& outcome);
@@ -370,8 +372,9 @@ public:
     bool performFinalizeForApplicationTermination();
     // The operation's result, or false when `timeout` (fired through `scheduleAfter`) came first.
     // The operation runs on its own thread and may outlive the call.
-    static bool waitForShutdown(std::chrono::nanoseconds timeout, std::function<bool()> operation,
-                                const std::function<void(std::chrono::nanoseconds, std::function<void()>)>& scheduleAfter);
+    static bool waitForShutdown(
+        std::chrono::nanoseconds timeout, std::function<bool()> operation,
+        const std::function<void(std::chrono::nanoseconds, std::function<void()>)>& scheduleAfter);
     ShutdownDisposition shutdownDisposition() const;
     // Asks the application, once per session, to stop a recording whose screen capture failed for good.
     void requestCaptureFailureStop(const std::string& reason);
@@ -404,13 +407,13 @@ private:
     void traceState(const std::string& tag, const char* file, int line);
     UserDefaults& defaults() const;
 
-
     // MARK: Start blocks
     void setupMasterWriter(const RecordingConfiguration& configuration);
     AudioOutputSettings createAudioSettings(const RecordingConfiguration& configuration);
     void createAudioCaptureManager(const RecordingConfiguration& configuration);
     void startCaptureSources(const RecordingConfiguration& configuration);
-    ScreenCaptureConfiguration makeScreenCaptureConfiguration(const RecordingConfiguration& configuration) const;
+    ScreenCaptureConfiguration makeScreenCaptureConfiguration(
+        const RecordingConfiguration& configuration) const;
     void startCameraSidecarIfNeeded(const RecordingConfiguration& configuration);
     void startSystemAudioCapture(const RecordingConfiguration& configuration);
     // Every end of a session calls it; idempotent.
@@ -483,8 +486,8 @@ public:
     // Status.
     mutable std::mutex statusLock;
     RecordingStatus status_;
-    bool hasRequestedCaptureFailureStop = false;  // under statusLock
-    bool hasRequestedWriterFailureStop = false;   // under statusLock
+    bool hasRequestedCaptureFailureStop = false;           // under statusLock
+    bool hasRequestedWriterFailureStop = false;            // under statusLock
     std::optional<Rect> windowContentRectInOutputPixels_;  // under statusLock
 
     // Lifecycle.

@@ -37,21 +37,37 @@ std::optional<RecordingSessionState> recordingSessionStateFromRawValue(std::stri
 bool canStart(RecordingSessionState state) {
     return state == S::idle || state == S::completed || state == S::error || state == S::cancelled;
 }
-bool canStop(RecordingSessionState state) { return state == S::recording || state == S::paused; }
-bool isActive(RecordingSessionState state) { return canStop(state); }
-bool canPause(RecordingSessionState state) { return state == S::recording; }
-bool canResume(RecordingSessionState state) { return state == S::paused; }
+bool canStop(RecordingSessionState state) {
+    return state == S::recording || state == S::paused;
+}
+bool isActive(RecordingSessionState state) {
+    return canStop(state);
+}
+bool canPause(RecordingSessionState state) {
+    return state == S::recording;
+}
+bool canResume(RecordingSessionState state) {
+    return state == S::paused;
+}
 
 bool RecordingSessionStateMachine::isValidTransition(RecordingSessionState from, RecordingSessionState to) {
     switch (to) {
-        case S::idle: return from == S::preparing || from == S::completed || from == S::error || from == S::cancelled;
-        case S::preparing: return from == S::idle;
-        case S::starting: return from == S::preparing;
-        case S::recording: return from == S::starting || from == S::paused;
-        case S::paused: return from == S::recording;
-        case S::stopping: return from == S::recording || from == S::paused;
-        case S::finalizing: return from == S::stopping;
-        case S::completed: return from == S::finalizing;
+        case S::idle:
+            return from == S::preparing || from == S::completed || from == S::error || from == S::cancelled;
+        case S::preparing:
+            return from == S::idle;
+        case S::starting:
+            return from == S::preparing;
+        case S::recording:
+            return from == S::starting || from == S::paused;
+        case S::paused:
+            return from == S::recording;
+        case S::stopping:
+            return from == S::recording || from == S::paused;
+        case S::finalizing:
+            return from == S::stopping;
+        case S::completed:
+            return from == S::finalizing;
         case S::error:
             return from == S::preparing || from == S::starting || from == S::recording || from == S::paused ||
                    from == S::stopping || from == S::finalizing;

@@ -25,13 +25,15 @@ std::string number(double value) {
 
 std::optional<MediaTime> TimestampSynchronizer::AudioCaptureTimeline::presentationTime(
     const MediaTime& captureTime, const MediaTime& recordingTime, const MediaTime& totalPauseDuration) {
-    if (!captureTime.isNumeric() || !recordingTime.isNumeric() || !totalPauseDuration.isNumeric()) return std::nullopt;
+    if (!captureTime.isNumeric() || !recordingTime.isNumeric() || !totalPauseDuration.isNumeric())
+        return std::nullopt;
     if (totalPauseDuration.seconds() < 0) return std::nullopt;
     if (!anchor) {
         if (recordingTime.seconds() < 0) return std::nullopt;
         anchor = Anchor{captureTime, recordingTime, totalPauseDuration};
     }
-    MediaTime result = anchor->recording + (captureTime - anchor->capture) - (totalPauseDuration - anchor->pause);
+    MediaTime result =
+        anchor->recording + (captureTime - anchor->capture) - (totalPauseDuration - anchor->pause);
     if (!result.isNumeric() || result.seconds() < 0) return std::nullopt;
     return result;
 }
@@ -100,9 +102,11 @@ void TimestampSynchronizer::recordPauseEnd() {
     MediaTime duration = clock_->hostTime() - *pauseStartTime_;
     totalPauseDuration_ = totalPauseDuration_ + duration;
     pauseStartTime_.reset();
-    if (epoch_) resumePresentationTime_ = clock_->hostTime() - epoch_->cmTimeAtStart + epochOffset_ - totalPauseDuration_;
-    printLog("[TimestampSynchronizer] Pause ended. Duration: {}s, Total pause time: {}s", number(duration.seconds()),
-             number(totalPauseDuration_.seconds()));
+    if (epoch_)
+        resumePresentationTime_ =
+            clock_->hostTime() - epoch_->cmTimeAtStart + epochOffset_ - totalPauseDuration_;
+    printLog("[TimestampSynchronizer] Pause ended. Duration: {}s, Total pause time: {}s",
+             number(duration.seconds()), number(totalPauseDuration_.seconds()));
 }
 
 bool TimestampSynchronizer::isPaused() const {
@@ -130,7 +134,8 @@ MediaTime TimestampSynchronizer::presentationTime(const MediaTime& pts) {
         std::lock_guard guard(lock_);
         if (!epoch_) {
             epoch_ = RecordingEpoch{hostTicksNow(), pts, std::chrono::system_clock::now()};
-            printLog("[TimestampSynchronizer] Auto-initialized epoch with first frame PTS: {}s", number(pts.seconds()));
+            printLog("[TimestampSynchronizer] Auto-initialized epoch with first frame PTS: {}s",
+                     number(pts.seconds()));
         }
         epoch = epoch_;
     }
@@ -145,15 +150,18 @@ MediaTime TimestampSynchronizer::presentationTime(const MediaTime& pts) {
     MediaTime result = adjusted - pause;
 
     if (pause.seconds() > 0) {
-        printLog("[TimestampSynchronizer] 🔍 DEBUG: correctedPTS={:.3f}s - pauseTime={:.3f}s = {:.3f}s", adjusted.seconds(),
-                 pause.seconds(), result.seconds());
+        printLog("[TimestampSynchronizer] 🔍 DEBUG: correctedPTS={:.3f}s - pauseTime={:.3f}s = {:.3f}s",
+                 adjusted.seconds(), pause.seconds(), result.seconds());
     }
     if (result.seconds() < 0) {
-        printLog("[TimestampSynchronizer] ⚠️ Negative timestamp after pause adjustment ({}s), using corrected PTS",
-                 number(result.seconds()));
+        printLog(
+            "[TimestampSynchronizer] ⚠️ Negative timestamp after pause adjustment ({}s), using corrected "
+            "PTS",
+            number(result.seconds()));
         if (adjusted.seconds() < 0) {
             printLog(
-                "[TimestampSynchronizer] ⚠️ Corrected PTS is also negative ({}s) — clamping to zero. Source PTS is likely "
+                "[TimestampSynchronizer] ⚠️ Corrected PTS is also negative ({}s) — clamping to zero. "
+                "Source PTS is likely "
                 "in the wrong clock domain (epoch subtracted twice).",
                 number(adjusted.seconds()));
             return MediaTime::zero();
@@ -161,9 +169,11 @@ MediaTime TimestampSynchronizer::presentationTime(const MediaTime& pts) {
         return adjusted;
     }
     if (result.seconds() > kOneDaySeconds) {
-        printLog("[TimestampSynchronizer] WARNING: Suspicious PTS - original: {}s, epoch: {}s, pause: {}s, final: {}s",
-                 number(pts.seconds()), number(epoch->cmTimeAtStart.seconds()), number(pause.seconds()),
-                 number(result.seconds()));
+        printLog(
+            "[TimestampSynchronizer] WARNING: Suspicious PTS - original: {}s, epoch: {}s, pause: {}s, final: "
+            "{}s",
+            number(pts.seconds()), number(epoch->cmTimeAtStart.seconds()), number(pause.seconds()),
+            number(result.seconds()));
     }
     return result;
 }
@@ -175,7 +185,8 @@ MediaTime TimestampSynchronizer::presentationTime(const MediaTime& pts, const st
         auto found = sourceEpochs_.find(source);
         if (found == sourceEpochs_.end()) {
             found = sourceEpochs_.emplace(source, pts).first;
-            printLog("[TimestampSynchronizer] ✅ Initialized epoch for source '{}': {}s", source, number(pts.seconds()));
+            printLog("[TimestampSynchronizer] ✅ Initialized epoch for source '{}': {}s", source,
+                     number(pts.seconds()));
         }
         sourceEpoch = found->second;
     }
@@ -188,20 +199,24 @@ MediaTime TimestampSynchronizer::presentationTime(const MediaTime& pts, const st
     MediaTime result = relative - pause;
     if (result.seconds() < 0) {
         printLog(
-            "[TimestampSynchronizer] ⚠️ Negative timestamp for source '{}': {}s after pause adjustment, using "
+            "[TimestampSynchronizer] ⚠️ Negative timestamp for source '{}': {}s after pause adjustment, "
+            "using "
             "epoch-adjusted PTS",
             source, number(result.seconds()));
         return relative.seconds() >= 0 ? relative : MediaTime::zero();
     }
     if (result.seconds() > kOneDaySeconds) {
-        printLog("[TimestampSynchronizer] ⚠️ Suspicious timestamp for source '{}': {}s (original: {}s, epoch: {}s, pause: {}s)",
-                 source, number(result.seconds()), number(pts.seconds()), number(sourceEpoch.seconds()),
-                 number(pause.seconds()));
+        printLog(
+            "[TimestampSynchronizer] ⚠️ Suspicious timestamp for source '{}': {}s (original: {}s, epoch: "
+            "{}s, pause: {}s)",
+            source, number(result.seconds()), number(pts.seconds()), number(sourceEpoch.seconds()),
+            number(pause.seconds()));
     }
     return result;
 }
 
-std::optional<MediaTime> TimestampSynchronizer::captureAlignedAudioTime(const MediaTime& pts, const std::string& source) {
+std::optional<MediaTime> TimestampSynchronizer::captureAlignedAudioTime(const MediaTime& pts,
+                                                                        const std::string& source) {
     std::lock_guard guard(lock_);
     if (!epoch_ || pauseStartTime_) return std::nullopt;
     MediaTime recordingTime = currentRecordingTimeLocked();
@@ -222,11 +237,12 @@ std::optional<MediaTime> TimestampSynchronizer::unpausedPresentationTime(const M
     return presentationTime(pts);
 }
 
-std::optional<MediaTime> TimestampSynchronizer::validateAdjusted(const MediaTime& adjusted, const MediaTime& original) const {
+std::optional<MediaTime> TimestampSynchronizer::validateAdjusted(const MediaTime& adjusted,
+                                                                 const MediaTime& original) const {
     double seconds = adjusted.seconds();
     if (!(seconds >= 0) || seconds > kOneDaySeconds) {
-        printLog("[TimestampSynchronizer] ERROR: Invalid adjusted PTS: {}s (original: {}s) - returning nil", number(seconds),
-                 number(original.seconds()));
+        printLog("[TimestampSynchronizer] ERROR: Invalid adjusted PTS: {}s (original: {}s) - returning nil",
+                 number(seconds), number(original.seconds()));
         return std::nullopt;
     }
     return adjusted;
@@ -257,7 +273,8 @@ std::shared_ptr<VideoFrame> TimestampSynchronizer::adjustedSampleBuffer(const Vi
         int bytes = std::min(frame.stride(plane), copy->stride(plane));
         for (int row = 0; row < rows; ++row) {
             std::memcpy(copy->data(plane) + static_cast<size_t>(row) * copy->stride(plane),
-                        frame.data(plane) + static_cast<size_t>(row) * frame.stride(plane), static_cast<size_t>(bytes));
+                        frame.data(plane) + static_cast<size_t>(row) * frame.stride(plane),
+                        static_cast<size_t>(bytes));
         }
     }
     copy->setFullRange(frame.fullRange());
@@ -333,7 +350,8 @@ void TimestampSynchronizer::correctDrift(double driftSeconds) {
     }
     double clamped = std::clamp(driftSeconds, -0.5, 0.5);
     epochOffset_ = epochOffset_ + MediaTime::fromSeconds(clamped, 600);
-    printLog("[TimestampSynchronizer] ✅ Drift corrected: {:.3f}s, total offset: {:.3f}s", clamped, epochOffset_.seconds());
+    printLog("[TimestampSynchronizer] ✅ Drift corrected: {:.3f}s, total offset: {:.3f}s", clamped,
+             epochOffset_.seconds());
 }
 
 }  // namespace doziv

@@ -35,7 +35,8 @@ public:
             MediaTime pause;
         };
         std::optional<Anchor> anchor;
-        std::optional<MediaTime> presentationTime(const MediaTime& captureTime, const MediaTime& recordingTime,
+        std::optional<MediaTime> presentationTime(const MediaTime& captureTime,
+                                                  const MediaTime& recordingTime,
                                                   const MediaTime& totalPauseDuration);
     };
 
@@ -67,8 +68,12 @@ public:
     MediaTime presentationTime(const VideoFrame& frame) { return presentationTime(frame.pts); }
     MediaTime presentationTime(const AudioBuffer& buffer) { return presentationTime(buffer.pts); }
     MediaTime presentationTime(const MediaTime& samplePTS, const std::string& source);
-    MediaTime presentationTime(const VideoFrame& frame, const std::string& source) { return presentationTime(frame.pts, source); }
-    MediaTime presentationTime(const AudioBuffer& buffer, const std::string& source) { return presentationTime(buffer.pts, source); }
+    MediaTime presentationTime(const VideoFrame& frame, const std::string& source) {
+        return presentationTime(frame.pts, source);
+    }
+    MediaTime presentationTime(const AudioBuffer& buffer, const std::string& source) {
+        return presentationTime(buffer.pts, source);
+    }
     std::optional<MediaTime> captureAlignedAudioTime(const MediaTime& samplePTS, const std::string& source);
     // presentationTime for a source that delivers late: nothing while paused, nor for a sample captured
     // before the latest resume (it belongs to the paused span, or to the recording before it).

@@ -46,8 +46,12 @@ void DeviceEnumerator::setDelegate(std::weak_ptr<DeviceEnumeratorDelegate> deleg
     delegate_ = std::move(delegate);
 }
 
-DevicePermissions DeviceEnumerator::checkPermissions() { return platform_->checkPermissions(); }
-DevicePermissions DeviceEnumerator::requestPermissions() { return platform_->checkPermissions(); }
+DevicePermissions DeviceEnumerator::checkPermissions() {
+    return platform_->checkPermissions();
+}
+DevicePermissions DeviceEnumerator::requestPermissions() {
+    return platform_->checkPermissions();
+}
 
 void DeviceEnumerator::waitForPendingStores() {
     queue_.sync([] {});
@@ -82,7 +86,8 @@ std::vector<MicrophoneDevice> DeviceEnumerator::enumerateMicrophones() {
     auto defaultDevice = platform_->defaultMicrophone();
     std::vector<MicrophoneDevice> list;
     for (const auto& device : platform_->microphones())
-        list.push_back(MicrophoneDevice::from(device, defaultDevice && defaultDevice->uniqueID == device.uniqueID));
+        list.push_back(
+            MicrophoneDevice::from(device, defaultDevice && defaultDevice->uniqueID == device.uniqueID));
     std::weak_ptr<DeviceEnumerator> weak = weak_from_this();
     queue_.async([weak, list, now] {
         if (auto self = weak.lock()) {
@@ -101,7 +106,8 @@ std::vector<DisplayDevice> DeviceEnumerator::enumerateDisplays() {
     for (const auto& description : descriptions) {
         printLog("[DeviceEnumerator] Processing display ID: {}", description.displayID);
         DisplayDevice display = DisplayDevice::from(description);
-        printLog("[DeviceEnumerator] Display created: {} - {}x{}", display.name, display.width, display.height);
+        printLog("[DeviceEnumerator] Display created: {} - {}x{}", display.name, display.width,
+                 display.height);
         list.push_back(std::move(display));
     }
     std::weak_ptr<DeviceEnumerator> weak = weak_from_this();
@@ -128,10 +134,12 @@ std::vector<WindowInfo> DeviceEnumerator::windowsFromList(const std::vector<Wind
         auto x = whole("X"), y = whole("Y"), width = whole("Width"), height = whole("Height");
         if (!x || !y || !width || !height) continue;
         if (*width < 51 || *height < 51) continue;
-        list.emplace_back(*entry.windowNumber, *entry.ownerName, entry.ownerBundleIdentifier, entry.name.value_or(""),
-                          WindowBounds{*x, *y, *width, *height}, "0", entry.isOnscreen.value_or(false), 0);
+        list.emplace_back(*entry.windowNumber, *entry.ownerName, entry.ownerBundleIdentifier,
+                          entry.name.value_or(""), WindowBounds{*x, *y, *width, *height}, "0",
+                          entry.isOnscreen.value_or(false), 0);
     }
-    std::stable_sort(list.begin(), list.end(), [](const WindowInfo& a, const WindowInfo& b) { return a.layer < b.layer; });
+    std::stable_sort(list.begin(), list.end(),
+                     [](const WindowInfo& a, const WindowInfo& b) { return a.layer < b.layer; });
     return list;
 }
 
@@ -148,7 +156,10 @@ std::optional<CameraDevice> DeviceEnumerator::findCamera(const std::string& id) 
     std::optional<CameraDevice> found;
     queue_.sync([&] {
         for (const auto& c : cachedCameras_)
-            if (c.id == id) { found = c; break; }
+            if (c.id == id) {
+                found = c;
+                break;
+            }
     });
     if (found) return found;
     for (const auto& c : enumerateCameras())
@@ -160,7 +171,10 @@ std::optional<MicrophoneDevice> DeviceEnumerator::findMicrophone(const std::stri
     std::optional<MicrophoneDevice> found;
     queue_.sync([&] {
         for (const auto& m : cachedMicrophones_)
-            if (m.id == id) { found = m; break; }
+            if (m.id == id) {
+                found = m;
+                break;
+            }
     });
     if (found) return found;
     for (const auto& m : enumerateMicrophones())
@@ -172,7 +186,10 @@ std::optional<DisplayDevice> DeviceEnumerator::findDisplay(const std::string& id
     std::optional<DisplayDevice> found;
     queue_.sync([&] {
         for (const auto& d : cachedDisplays_)
-            if (d.id == id) { found = d; break; }
+            if (d.id == id) {
+                found = d;
+                break;
+            }
     });
     if (found) return found;
     for (const auto& d : enumerateDisplays())
@@ -184,7 +201,10 @@ std::optional<WindowInfo> DeviceEnumerator::findWindow(uint32_t windowId) {
     std::optional<WindowInfo> found;
     queue_.sync([&] {
         for (const auto& w : cachedWindows_)
-            if (w.windowId == windowId) { found = w; break; }
+            if (w.windowId == windowId) {
+                found = w;
+                break;
+            }
     });
     if (found) return found;
     for (const auto& w : enumerateWindows(true))

@@ -10,19 +10,26 @@ enum class DeviceHealthState { healthy, degraded, disconnected, recovering, fail
 
 inline std::string rawValue(DeviceHealthState state) {
     switch (state) {
-    case DeviceHealthState::healthy: return "healthy";
-    case DeviceHealthState::degraded: return "degraded";
-    case DeviceHealthState::disconnected: return "disconnected";
-    case DeviceHealthState::recovering: return "recovering";
-    case DeviceHealthState::failed: return "failed";
-    case DeviceHealthState::unknown: return "unknown";
+        case DeviceHealthState::healthy:
+            return "healthy";
+        case DeviceHealthState::degraded:
+            return "degraded";
+        case DeviceHealthState::disconnected:
+            return "disconnected";
+        case DeviceHealthState::recovering:
+            return "recovering";
+        case DeviceHealthState::failed:
+            return "failed";
+        case DeviceHealthState::unknown:
+            return "unknown";
     }
     return "unknown";
 }
 
 inline std::optional<DeviceHealthState> deviceHealthStateFromRawValue(std::string_view raw) {
-    for (auto state : {DeviceHealthState::healthy, DeviceHealthState::degraded, DeviceHealthState::disconnected,
-                       DeviceHealthState::recovering, DeviceHealthState::failed, DeviceHealthState::unknown})
+    for (auto state :
+         {DeviceHealthState::healthy, DeviceHealthState::degraded, DeviceHealthState::disconnected,
+          DeviceHealthState::recovering, DeviceHealthState::failed, DeviceHealthState::unknown})
         if (rawValue(state) == raw) return state;
     return std::nullopt;
 }

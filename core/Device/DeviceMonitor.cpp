@@ -32,24 +32,33 @@ bool isLost(DeviceHealthState state) {
 // The per-kind vocabulary of cameras and microphones.
 struct KindTexts {
     DeviceMonitorEventType connected, disconnected, recovering, recovered, failed;
-    const char* reconnected;   // "… reconnected successfully"
+    const char* reconnected;  // "… reconnected successfully"
     const char* disconnectedInUse;
     const char* recoveringPrefix;
     const char* failedPrefix;
     const char* recoveredText;
 };
 
-const KindTexts kCameraTexts{DeviceMonitorEventType::cameraConnected,  DeviceMonitorEventType::cameraDisconnected,
-                             DeviceMonitorEventType::cameraRecovering, DeviceMonitorEventType::cameraRecovered,
-                             DeviceMonitorEventType::cameraFailed,     "Camera reconnected successfully",
-                             "Camera was disconnected during active use", "Attempting camera recovery (attempt ",
-                             "Camera recovery failed after ",           "Camera recovered"};
-const KindTexts kMicrophoneTexts{
-    DeviceMonitorEventType::microphoneConnected,  DeviceMonitorEventType::microphoneDisconnected,
-    DeviceMonitorEventType::microphoneRecovering, DeviceMonitorEventType::microphoneRecovered,
-    DeviceMonitorEventType::microphoneFailed,     "Microphone reconnected successfully",
-    "Microphone was disconnected during active use", "Attempting microphone recovery (attempt ",
-    "Microphone recovery failed after ",           "Microphone recovered"};
+const KindTexts kCameraTexts{DeviceMonitorEventType::cameraConnected,
+                             DeviceMonitorEventType::cameraDisconnected,
+                             DeviceMonitorEventType::cameraRecovering,
+                             DeviceMonitorEventType::cameraRecovered,
+                             DeviceMonitorEventType::cameraFailed,
+                             "Camera reconnected successfully",
+                             "Camera was disconnected during active use",
+                             "Attempting camera recovery (attempt ",
+                             "Camera recovery failed after ",
+                             "Camera recovered"};
+const KindTexts kMicrophoneTexts{DeviceMonitorEventType::microphoneConnected,
+                                 DeviceMonitorEventType::microphoneDisconnected,
+                                 DeviceMonitorEventType::microphoneRecovering,
+                                 DeviceMonitorEventType::microphoneRecovered,
+                                 DeviceMonitorEventType::microphoneFailed,
+                                 "Microphone reconnected successfully",
+                                 "Microphone was disconnected during active use",
+                                 "Attempting microphone recovery (attempt ",
+                                 "Microphone recovery failed after ",
+                                 "Microphone recovered"};
 
 }  // namespace
 
@@ -65,9 +74,9 @@ std::optional<DeviceMonitorEventType> deviceMonitorEventTypeFromRawValue(std::st
     return std::nullopt;
 }
 
-DeviceMonitorEvent::DeviceMonitorEvent(DeviceMonitorEventType type, std::string deviceId, std::string deviceName,
-                                       DeviceHealthState healthState, int64_t recoveryAttempts,
-                                       std::optional<std::string> message)
+DeviceMonitorEvent::DeviceMonitorEvent(DeviceMonitorEventType type, std::string deviceId,
+                                       std::string deviceName, DeviceHealthState healthState,
+                                       int64_t recoveryAttempts, std::optional<std::string> message)
     : type(type),
       deviceId(std::move(deviceId)),
       deviceName(std::move(deviceName)),
@@ -109,7 +118,10 @@ DeviceMonitorEvent DeviceMonitorEvent::fromJson(const Json& object) {
 }
 
 TrackedDevice::TrackedDevice(std::string id, std::string name, std::string type)
-    : id(std::move(id)), name(std::move(name)), type(std::move(type)), lastSeen(std::chrono::system_clock::now()) {}
+    : id(std::move(id)),
+      name(std::move(name)),
+      type(std::move(type)),
+      lastSeen(std::chrono::system_clock::now()) {}
 
 // MARK: - Construction
 
@@ -123,9 +135,11 @@ std::shared_ptr<DeviceMonitor> DeviceMonitor::make(Environment environment) {
 }
 
 DeviceMonitor::DeviceMonitor(Environment environment) : environment_(std::move(environment)) {
-    if (!environment_.deliver) environment_.deliver = [](std::function<void()> work) { MainThread::post(std::move(work)); };
+    if (!environment_.deliver)
+        environment_.deliver = [](std::function<void()> work) { MainThread::post(std::move(work)); };
     if (!environment_.scheduleRecoveryPass) {
-        environment_.scheduleRecoveryPass = [this](std::chrono::nanoseconds delay, std::function<void()> work) {
+        environment_.scheduleRecoveryPass = [this](std::chrono::nanoseconds delay,
+                                                   std::function<void()> work) {
             recoveryQueue_.asyncAfter(delay, std::move(work));
         };
     }
@@ -210,9 +224,15 @@ void DeviceMonitor::trackMicrophone(const std::string& id, const std::string& na
 void DeviceMonitor::trackDisplay(const std::string& id, const std::string& name) {
     track(&DeviceMonitor::trackedDisplays_, id, name, "display");
 }
-void DeviceMonitor::untrackCamera(const std::string& id) { untrack(&DeviceMonitor::trackedCameras_, id); }
-void DeviceMonitor::untrackMicrophone(const std::string& id) { untrack(&DeviceMonitor::trackedMicrophones_, id); }
-void DeviceMonitor::untrackDisplay(const std::string& id) { untrack(&DeviceMonitor::trackedDisplays_, id); }
+void DeviceMonitor::untrackCamera(const std::string& id) {
+    untrack(&DeviceMonitor::trackedCameras_, id);
+}
+void DeviceMonitor::untrackMicrophone(const std::string& id) {
+    untrack(&DeviceMonitor::trackedMicrophones_, id);
+}
+void DeviceMonitor::untrackDisplay(const std::string& id) {
+    untrack(&DeviceMonitor::trackedDisplays_, id);
+}
 
 std::optional<DeviceHealthState> DeviceMonitor::getDeviceHealth(const std::string& deviceId) {
     std::optional<DeviceHealthState> health;
@@ -240,10 +260,14 @@ TrackedDeviceLists DeviceMonitor::getAllTrackedDevices() {
 void DeviceMonitor::reportDeviceError(const std::string& deviceId, const std::string& deviceType,
                                       std::exception_ptr) {
     Table DeviceMonitor::*table = nullptr;
-    if (deviceType == "camera") table = &DeviceMonitor::trackedCameras_;
-    else if (deviceType == "microphone") table = &DeviceMonitor::trackedMicrophones_;
-    else if (deviceType == "display") table = &DeviceMonitor::trackedDisplays_;
-    else return;
+    if (deviceType == "camera")
+        table = &DeviceMonitor::trackedCameras_;
+    else if (deviceType == "microphone")
+        table = &DeviceMonitor::trackedMicrophones_;
+    else if (deviceType == "display")
+        table = &DeviceMonitor::trackedDisplays_;
+    else
+        return;
     queue_.async([weak = weak_from_this(), table, deviceId] {
         auto self = weak.lock();
         if (!self) return;
@@ -321,7 +345,8 @@ void DeviceMonitor::handleDisconnected(Kind kind, const std::string& id, const s
 }
 
 void DeviceMonitor::attemptRecovery(Kind kind, const std::string& id, const std::string& name) {
-    auto delay = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(recoveryDelaySeconds));
+    auto delay = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::duration<double>(recoveryDelaySeconds));
     environment_.scheduleRecoveryPass(delay, [weak = weak_from_this(), kind, id, name] {
         if (auto self = weak.lock()) self->recoveryPass(kind, id, name);
     });
@@ -337,8 +362,8 @@ void DeviceMonitor::recoveryPass(Kind kind, const std::string& id, const std::st
         if (attempt <= maxRecoveryAttempts) {
             found->second.healthState = DeviceHealthState::recovering;
             emitEvent({texts.recovering, id, name, DeviceHealthState::recovering, attempt,
-                       texts.recoveringPrefix + std::to_string(attempt) + "/" + std::to_string(maxRecoveryAttempts) +
-                           ")"});
+                       texts.recoveringPrefix + std::to_string(attempt) + "/" +
+                           std::to_string(maxRecoveryAttempts) + ")"});
         } else {
             found->second.healthState = DeviceHealthState::failed;
             emitEvent({texts.failed, id, name, DeviceHealthState::failed, attempt,
@@ -376,16 +401,18 @@ void DeviceMonitor::handleDisplayReconfiguration(uint32_t displayId, uint32_t fl
         if (flags & DeviceMonitorPlatform::displayRemoved) {
             if (!active) return;
             found->second.healthState = DeviceHealthState::disconnected;
-            self->emitEvent({DeviceMonitorEventType::displayDisconnected, id, name, DeviceHealthState::disconnected, 0,
-                             "Display was disconnected"});
-            self->notifyDelegate([id](DeviceMonitorDelegate& d, DeviceMonitor& m) { d.displayDisconnected(m, id); });
+            self->emitEvent({DeviceMonitorEventType::displayDisconnected, id, name,
+                             DeviceHealthState::disconnected, 0, "Display was disconnected"});
+            self->notifyDelegate(
+                [id](DeviceMonitorDelegate& d, DeviceMonitor& m) { d.displayDisconnected(m, id); });
         } else if (flags & DeviceMonitorPlatform::displayAdded) {
             if (active) found->second.healthState = DeviceHealthState::healthy;
-            self->emitEvent({DeviceMonitorEventType::displayConnected, id, name, DeviceHealthState::healthy, 0});
+            self->emitEvent(
+                {DeviceMonitorEventType::displayConnected, id, name, DeviceHealthState::healthy, 0});
         } else if (flags & (DeviceMonitorPlatform::displayMoved | DeviceMonitorPlatform::displaySetMode)) {
             if (active) {
-                self->emitEvent({DeviceMonitorEventType::displayReconfigured, id, name, DeviceHealthState::healthy, 0,
-                                 "Display configuration changed"});
+                self->emitEvent({DeviceMonitorEventType::displayReconfigured, id, name,
+                                 DeviceHealthState::healthy, 0, "Display configuration changed"});
             }
         }
     });

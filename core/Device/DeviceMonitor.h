@@ -159,7 +159,8 @@ public:
     TrackedDeviceLists getAllTrackedDevices();
 
     // "camera", "microphone" or "display" exactly; the error itself is not kept.
-    void reportDeviceError(const std::string& deviceId, const std::string& deviceType, std::exception_ptr error);
+    void reportDeviceError(const std::string& deviceId, const std::string& deviceType,
+                           std::exception_ptr error);
     void resetDeviceHealth(const std::string& deviceId);
 
     // The platform's notices (public so a platform or a test can feed them).

@@ -20,7 +20,7 @@ struct WindowListEntry {
     std::optional<std::string> name;
     std::optional<bool> isOnscreen;
     std::optional<std::string> ownerBundleIdentifier;  // WM_CLASS class on X11
-    std::optional<uint32_t> pid;                         // _NET_WM_PID
+    std::optional<uint32_t> pid;                       // _NET_WM_PID
 };
 
 struct DevicePermissions {

@@ -30,23 +30,23 @@ std::string nameOf(const std::pair<E, const char*> (&table)[N], E value) {
 }
 
 const std::pair<CameraType, const char*> kCameraTypes[] = {{CameraType::builtin, "builtin"},
-                                                             {CameraType::usb, "usb"},
-                                                             {CameraType::thunderbolt, "thunderbolt"},
-                                                             {CameraType::continuity, "continuity"},
-                                                             {CameraType::unknown, "unknown"}};
+                                                           {CameraType::usb, "usb"},
+                                                           {CameraType::thunderbolt, "thunderbolt"},
+                                                           {CameraType::continuity, "continuity"},
+                                                           {CameraType::unknown, "unknown"}};
 const std::pair<CameraPosition, const char*> kCameraPositions[] = {
-    {CameraPosition::front, "front"}, {CameraPosition::back, "back"}, {CameraPosition::unspecified, "unspecified"}};
-const std::pair<MicrophoneType, const char*> kMicrophoneTypes[] = {{MicrophoneType::builtin, "builtin"},
-                                                                     {MicrophoneType::usb, "usb"},
-                                                                     {MicrophoneType::bluetooth, "bluetooth"},
-                                                                     {MicrophoneType::audioInterface, "audioInterface"},
-                                                                     {MicrophoneType::aggregate, "aggregate"},
-                                                                     {MicrophoneType::unknown, "unknown"}};
+    {CameraPosition::front, "front"},
+    {CameraPosition::back, "back"},
+    {CameraPosition::unspecified, "unspecified"}};
+const std::pair<MicrophoneType, const char*> kMicrophoneTypes[] = {
+    {MicrophoneType::builtin, "builtin"},     {MicrophoneType::usb, "usb"},
+    {MicrophoneType::bluetooth, "bluetooth"}, {MicrophoneType::audioInterface, "audioInterface"},
+    {MicrophoneType::aggregate, "aggregate"}, {MicrophoneType::unknown, "unknown"}};
 const std::pair<DisplayType, const char*> kDisplayTypes[] = {{DisplayType::builtin, "builtin"},
-                                                               {DisplayType::external, "external"},
-                                                               {DisplayType::thunderbolt, "thunderbolt"},
-                                                               {DisplayType::usb, "usb"},
-                                                               {DisplayType::virtual_, "virtual"}};
+                                                             {DisplayType::external, "external"},
+                                                             {DisplayType::thunderbolt, "thunderbolt"},
+                                                             {DisplayType::usb, "usb"},
+                                                             {DisplayType::virtual_, "virtual"}};
 const std::pair<DeviceEventType, const char*> kDeviceEventTypes[] = {
     {DeviceEventType::connected, "connected"},
     {DeviceEventType::disconnected, "disconnected"},
@@ -58,7 +58,9 @@ std::string lower(std::string_view text) {
     for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
-bool has(const std::string& haystack, std::string_view needle) { return haystack.find(needle) != std::string::npos; }
+bool has(const std::string& haystack, std::string_view needle) {
+    return haystack.find(needle) != std::string::npos;
+}
 
 std::string joinPath(std::string_view path, std::string_view key) {
     if (path.empty()) return std::string(key);
@@ -117,30 +119,48 @@ std::shared_ptr<DisplayDevice::BuiltinQuery> gBuiltinQuery;
 
 }  // namespace
 
-std::string rawValue(CameraType value) { return nameOf(kCameraTypes, value); }
-std::string rawValue(CameraPosition value) { return nameOf(kCameraPositions, value); }
-std::string rawValue(MicrophoneType value) { return nameOf(kMicrophoneTypes, value); }
-std::string rawValue(DisplayType value) { return nameOf(kDisplayTypes, value); }
-std::string rawValue(DeviceEventType value) { return nameOf(kDeviceEventTypes, value); }
+std::string rawValue(CameraType value) {
+    return nameOf(kCameraTypes, value);
+}
+std::string rawValue(CameraPosition value) {
+    return nameOf(kCameraPositions, value);
+}
+std::string rawValue(MicrophoneType value) {
+    return nameOf(kMicrophoneTypes, value);
+}
+std::string rawValue(DisplayType value) {
+    return nameOf(kDisplayTypes, value);
+}
+std::string rawValue(DeviceEventType value) {
+    return nameOf(kDeviceEventTypes, value);
+}
 
-template <> std::optional<CameraType> fromRawValue<CameraType>(std::string_view raw) { return lookup(kCameraTypes, raw); }
-template <> std::optional<CameraPosition> fromRawValue<CameraPosition>(std::string_view raw) {
+template <>
+std::optional<CameraType> fromRawValue<CameraType>(std::string_view raw) {
+    return lookup(kCameraTypes, raw);
+}
+template <>
+std::optional<CameraPosition> fromRawValue<CameraPosition>(std::string_view raw) {
     return lookup(kCameraPositions, raw);
 }
-template <> std::optional<MicrophoneType> fromRawValue<MicrophoneType>(std::string_view raw) {
+template <>
+std::optional<MicrophoneType> fromRawValue<MicrophoneType>(std::string_view raw) {
     return lookup(kMicrophoneTypes, raw);
 }
-template <> std::optional<DisplayType> fromRawValue<DisplayType>(std::string_view raw) {
+template <>
+std::optional<DisplayType> fromRawValue<DisplayType>(std::string_view raw) {
     return lookup(kDisplayTypes, raw);
 }
-template <> std::optional<DeviceEventType> fromRawValue<DeviceEventType>(std::string_view raw) {
+template <>
+std::optional<DeviceEventType> fromRawValue<DeviceEventType>(std::string_view raw) {
     return lookup(kDeviceEventTypes, raw);
 }
 
 // MARK: - Rectangles
 
 Json rectToJson(const Rect& rect) {
-    return Json::array({Json::array({rect.origin.x, rect.origin.y}), Json::array({rect.size.width, rect.size.height})});
+    return Json::array(
+        {Json::array({rect.origin.x, rect.origin.y}), Json::array({rect.size.width, rect.size.height})});
 }
 
 Rect rectFromJson(const Json& value, std::string_view path) {
@@ -149,7 +169,8 @@ Rect rectFromJson(const Json& value, std::string_view path) {
             throw JsonError(std::string(path) + ": expected [[x, y], [width, height]]");
         return {item[0].get<double>(), item[1].get<double>()};
     };
-    if (!value.is_array() || value.size() != 2) throw JsonError(std::string(path) + ": expected [[x, y], [width, height]]");
+    if (!value.is_array() || value.size() != 2)
+        throw JsonError(std::string(path) + ": expected [[x, y], [width, height]]");
     auto [x, y] = pair(value[0]);
     auto [w, h] = pair(value[1]);
     return Rect(x, y, w, h);
@@ -157,9 +178,9 @@ Rect rectFromJson(const Json& value, std::string_view path) {
 
 // MARK: - CameraDevice
 
-CameraDevice::CameraDevice(std::string id, std::string name, CameraType type, CameraPosition position, bool isConnected,
-                           std::vector<std::string> supportsFormats, std::optional<std::string> manufacturer,
-                           std::optional<std::string> modelID)
+CameraDevice::CameraDevice(std::string id, std::string name, CameraType type, CameraPosition position,
+                           bool isConnected, std::vector<std::string> supportsFormats,
+                           std::optional<std::string> manufacturer, std::optional<std::string> modelID)
     : id(std::move(id)),
       name(std::move(name)),
       type(type),
@@ -173,22 +194,30 @@ CameraType CameraDevice::determineCameraType(const CaptureDeviceDescription& dev
     const std::string model = lower(device.modelID);
     const std::string name = lower(device.localizedName);
     if (has(model, "facetime") || has(model, "isight") || has(name, "facetime")) return CameraType::builtin;
-    if (has(name, "continuity") || has(model, "continuity") || has(model, "iphone")) return CameraType::continuity;
+    if (has(name, "continuity") || has(model, "continuity") || has(model, "iphone"))
+        return CameraType::continuity;
     if (has(model, "thunderbolt") || has(name, "thunderbolt")) return CameraType::thunderbolt;
     if (has(model, "usb") || has(name, "usb")) return CameraType::usb;
-    if (device.position == CameraPosition::front || device.position == CameraPosition::back) return CameraType::builtin;
+    if (device.position == CameraPosition::front || device.position == CameraPosition::back)
+        return CameraType::builtin;
     return CameraType::usb;
 }
 
-std::vector<std::string> CameraDevice::extractSupportedFormats(const std::vector<CameraFormatDescription>& formats) {
+std::vector<std::string> CameraDevice::extractSupportedFormats(
+    const std::vector<CameraFormatDescription>& formats) {
     std::set<std::string> labels;  // byte order: ascending by character code
     for (const auto& format : formats) {
         std::string resolution;
-        if (format.height >= 2160) resolution = "4k";
-        else if (format.height >= 1080) resolution = "1080p";
-        else if (format.height >= 720) resolution = "720p";
-        else if (format.height >= 480) resolution = "480p";
-        else resolution = std::to_string(format.width) + "x" + std::to_string(format.height);
+        if (format.height >= 2160)
+            resolution = "4k";
+        else if (format.height >= 1080)
+            resolution = "1080p";
+        else if (format.height >= 720)
+            resolution = "720p";
+        else if (format.height >= 480)
+            resolution = "480p";
+        else
+            resolution = std::to_string(format.width) + "x" + std::to_string(format.height);
         for (double rate : format.maxFrameRates) labels.insert(resolution + std::to_string(truncated(rate)));
     }
     return {labels.begin(), labels.end()};
@@ -215,17 +244,19 @@ Json CameraDevice::toJson() const {
 CameraDevice CameraDevice::fromJson(const Json& value) {
     const Json& object = json::requireObject(value, "CameraDevice");
     const std::string_view p = "CameraDevice";
-    return CameraDevice(json::requiredString(object, "id", p), json::requiredString(object, "name", p),
-                        requiredEnum<CameraType>(object, "type", p), requiredEnum<CameraPosition>(object, "position", p),
-                        json::requiredBool(object, "isConnected", p), requiredStringList(object, "supportsFormats", p),
-                        json::optionalString(object, "manufacturer", p), json::optionalString(object, "modelID", p));
+    return CameraDevice(
+        json::requiredString(object, "id", p), json::requiredString(object, "name", p),
+        requiredEnum<CameraType>(object, "type", p), requiredEnum<CameraPosition>(object, "position", p),
+        json::requiredBool(object, "isConnected", p), requiredStringList(object, "supportsFormats", p),
+        json::optionalString(object, "manufacturer", p), json::optionalString(object, "modelID", p));
 }
 
 // MARK: - MicrophoneDevice
 
 MicrophoneDevice::MicrophoneDevice(std::string id, std::string name, MicrophoneType type,
-                                   std::vector<int64_t> sampleRates, int64_t channels, bool isConnected, bool isDefault,
-                                   std::optional<std::string> manufacturer, std::optional<std::string> transportType)
+                                   std::vector<int64_t> sampleRates, int64_t channels, bool isConnected,
+                                   bool isDefault, std::optional<std::string> manufacturer,
+                                   std::optional<std::string> transportType)
     : id(std::move(id)),
       name(std::move(name)),
       type(type),
@@ -239,15 +270,18 @@ MicrophoneDevice::MicrophoneDevice(std::string id, std::string name, MicrophoneT
 MicrophoneType MicrophoneDevice::determineMicrophoneType(const CaptureDeviceDescription& device) {
     const std::string model = lower(device.modelID);
     const std::string name = lower(device.localizedName);
-    if (has(model, "builtin") || has(name, "macbook") || has(name, "internal")) return MicrophoneType::builtin;
-    if (has(model, "bluetooth") || has(name, "airpods") || has(name, "bluetooth")) return MicrophoneType::bluetooth;
+    if (has(model, "builtin") || has(name, "macbook") || has(name, "internal"))
+        return MicrophoneType::builtin;
+    if (has(model, "bluetooth") || has(name, "airpods") || has(name, "bluetooth"))
+        return MicrophoneType::bluetooth;
     if (has(model, "aggregate")) return MicrophoneType::aggregate;
     return MicrophoneType::usb;
 }
 
 MicrophoneDevice MicrophoneDevice::from(const CaptureDeviceDescription& device, bool isDefault) {
-    return MicrophoneDevice(device.uniqueID, device.localizedName, determineMicrophoneType(device), {44100, 48000}, 1,
-                            device.isConnected, isDefault, device.manufacturer, std::nullopt);
+    return MicrophoneDevice(device.uniqueID, device.localizedName, determineMicrophoneType(device),
+                            {44100, 48000}, 1, device.isConnected, isDefault, device.manufacturer,
+                            std::nullopt);
 }
 
 Json MicrophoneDevice::toJson() const {
@@ -266,19 +300,20 @@ Json MicrophoneDevice::toJson() const {
 MicrophoneDevice MicrophoneDevice::fromJson(const Json& value) {
     const Json& object = json::requireObject(value, "MicrophoneDevice");
     const std::string_view p = "MicrophoneDevice";
-    return MicrophoneDevice(json::requiredString(object, "id", p), json::requiredString(object, "name", p),
-                            requiredEnum<MicrophoneType>(object, "type", p), requiredIntList(object, "sampleRates", p),
-                            json::requiredInt(object, "channels", p), json::requiredBool(object, "isConnected", p),
-                            json::requiredBool(object, "isDefault", p), json::optionalString(object, "manufacturer", p),
-                            json::optionalString(object, "transportType", p));
+    return MicrophoneDevice(
+        json::requiredString(object, "id", p), json::requiredString(object, "name", p),
+        requiredEnum<MicrophoneType>(object, "type", p), requiredIntList(object, "sampleRates", p),
+        json::requiredInt(object, "channels", p), json::requiredBool(object, "isConnected", p),
+        json::requiredBool(object, "isDefault", p), json::optionalString(object, "manufacturer", p),
+        json::optionalString(object, "transportType", p));
 }
 
 // MARK: - DisplayDevice
 
 DisplayDevice::DisplayDevice(std::string id, std::string name, int64_t width, int64_t height,
                              std::optional<int64_t> nativeWidth, std::optional<int64_t> nativeHeight,
-                             double refreshRate, double scaleFactor, bool isConnected, bool isMain, Rect frame,
-                             std::string colorSpace, int64_t bitsPerPixel)
+                             double refreshRate, double scaleFactor, bool isConnected, bool isMain,
+                             Rect frame, std::string colorSpace, int64_t bitsPerPixel)
     : id(std::move(id)),
       name(std::move(name)),
       width(width),
@@ -323,11 +358,15 @@ DisplayDevice DisplayDevice::from(const DisplayDescription& display) {
                          display.isMain, display.bounds, getDisplayColorSpace(display.colorSpaceName), 32);
 }
 
-std::string DisplayDevice::resolutionString() const { return std::to_string(width) + "x" + std::to_string(height); }
+std::string DisplayDevice::resolutionString() const {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
 std::string DisplayDevice::nativeResolutionString() const {
     return std::to_string(nativeWidth) + "x" + std::to_string(nativeHeight);
 }
-int64_t DisplayDevice::dpi() const { return truncated(scaleFactor * 72); }
+int64_t DisplayDevice::dpi() const {
+    return truncated(scaleFactor * 72);
+}
 
 void DisplayDevice::setBuiltinQuery(BuiltinQuery query) {
     std::lock_guard lock(gBuiltinQueryMutex);
@@ -380,18 +419,21 @@ DisplayDevice DisplayDevice::fromJson(const Json& value) {
     const std::string_view p = "DisplayDevice";
     auto frameIt = object.find("frame");
     if (frameIt == object.end()) throw JsonError("DisplayDevice.frame: missing");
-    return DisplayDevice(json::requiredString(object, "id", p), json::requiredString(object, "name", p),
-                         json::requiredInt(object, "width", p), json::requiredInt(object, "height", p),
-                         json::requiredInt(object, "nativeWidth", p), json::requiredInt(object, "nativeHeight", p),
-                         json::requiredDouble(object, "refreshRate", p), json::requiredDouble(object, "scaleFactor", p),
-                         json::requiredBool(object, "isConnected", p), json::requiredBool(object, "isMain", p),
-                         rectFromJson(*frameIt, "DisplayDevice.frame"), json::requiredString(object, "colorSpace", p),
-                         json::requiredInt(object, "bitsPerPixel", p));
+    return DisplayDevice(
+        json::requiredString(object, "id", p), json::requiredString(object, "name", p),
+        json::requiredInt(object, "width", p), json::requiredInt(object, "height", p),
+        json::requiredInt(object, "nativeWidth", p), json::requiredInt(object, "nativeHeight", p),
+        json::requiredDouble(object, "refreshRate", p), json::requiredDouble(object, "scaleFactor", p),
+        json::requiredBool(object, "isConnected", p), json::requiredBool(object, "isMain", p),
+        rectFromJson(*frameIt, "DisplayDevice.frame"), json::requiredString(object, "colorSpace", p),
+        json::requiredInt(object, "bitsPerPixel", p));
 }
 
 // MARK: - WindowBounds, WindowInfo
 
-Json WindowBounds::toJson() const { return Json{{"x", x}, {"y", y}, {"width", width}, {"height", height}}; }
+Json WindowBounds::toJson() const {
+    return Json{{"x", x}, {"y", y}, {"width", width}, {"height", height}};
+}
 
 WindowBounds WindowBounds::fromJson(const Json& value, std::string_view path) {
     const Json& object = json::requireObject(value, path);
@@ -400,7 +442,8 @@ WindowBounds WindowBounds::fromJson(const Json& value, std::string_view path) {
 }
 
 WindowInfo::WindowInfo(uint32_t windowId, std::string appName, std::optional<std::string> appBundleId,
-                       std::string title, WindowBounds bounds, std::string displayId, bool isOnScreen, int64_t layer)
+                       std::string title, WindowBounds bounds, std::string displayId, bool isOnScreen,
+                       int64_t layer)
     : id(std::to_string(windowId)),
       windowId(windowId),
       appName(std::move(appName)),
@@ -414,8 +457,9 @@ WindowInfo::WindowInfo(uint32_t windowId, std::string appName, std::optional<std
 WindowInfo WindowInfo::from(const WindowDescription& window, std::string displayId) {
     WindowBounds bounds{truncated(window.frame.origin.x), truncated(window.frame.origin.y),
                         truncated(window.frame.size.width), truncated(window.frame.size.height)};
-    return WindowInfo(window.windowID, window.owningApplicationName.value_or("Unknown"), window.owningBundleIdentifier,
-                      window.title.value_or(""), bounds, std::move(displayId), window.isOnScreen, window.windowLayer);
+    return WindowInfo(window.windowID, window.owningApplicationName.value_or("Unknown"),
+                      window.owningBundleIdentifier, window.title.value_or(""), bounds, std::move(displayId),
+                      window.isOnScreen, window.windowLayer);
 }
 
 Json WindowInfo::toJson() const {
@@ -440,15 +484,18 @@ WindowInfo WindowInfo::fromJson(const Json& value) {
     if (boundsIt == object.end()) throw JsonError("WindowInfo.bounds: missing");
     WindowInfo info(uint32_t(windowId), json::requiredString(object, "appName", p),
                     json::optionalString(object, "appBundleId", p), json::requiredString(object, "title", p),
-                    WindowBounds::fromJson(*boundsIt, "WindowInfo.bounds"), json::requiredString(object, "displayId", p),
-                    json::requiredBool(object, "isOnScreen", p), json::requiredInt(object, "layer", p));
+                    WindowBounds::fromJson(*boundsIt, "WindowInfo.bounds"),
+                    json::requiredString(object, "displayId", p), json::requiredBool(object, "isOnScreen", p),
+                    json::requiredInt(object, "layer", p));
     info.id = json::requiredString(object, "id", p);  // the stored text wins
     return info;
 }
 
 // MARK: - RegionCapture
 
-bool RegionCapture::validate() const { return width >= 1 && height >= 1 && width % 2 == 0 && height % 2 == 0; }
+bool RegionCapture::validate() const {
+    return width >= 1 && height >= 1 && width % 2 == 0 && height % 2 == 0;
+}
 
 Json RegionCapture::toJson() const {
     return Json{{"x", x}, {"y", y}, {"width", width}, {"height", height}, {"displayId", displayId}};
@@ -464,7 +511,8 @@ RegionCapture RegionCapture::fromJson(const Json& value) {
 
 // MARK: - DeviceEvent
 
-DeviceEvent::DeviceEvent(DeviceEventType eventType, std::string deviceType, std::string deviceId, std::string deviceName)
+DeviceEvent::DeviceEvent(DeviceEventType eventType, std::string deviceType, std::string deviceId,
+                         std::string deviceName)
     : eventType(eventType),
       deviceType(std::move(deviceType)),
       deviceId(std::move(deviceId)),

@@ -35,11 +35,16 @@ std::string rawValue(DeviceEventType value);
 // Case-sensitive; a text that names no case gives nullopt.
 template <typename E>
 std::optional<E> fromRawValue(std::string_view raw);
-template <> std::optional<CameraType> fromRawValue<CameraType>(std::string_view raw);
-template <> std::optional<CameraPosition> fromRawValue<CameraPosition>(std::string_view raw);
-template <> std::optional<MicrophoneType> fromRawValue<MicrophoneType>(std::string_view raw);
-template <> std::optional<DisplayType> fromRawValue<DisplayType>(std::string_view raw);
-template <> std::optional<DeviceEventType> fromRawValue<DeviceEventType>(std::string_view raw);
+template <>
+std::optional<CameraType> fromRawValue<CameraType>(std::string_view raw);
+template <>
+std::optional<CameraPosition> fromRawValue<CameraPosition>(std::string_view raw);
+template <>
+std::optional<MicrophoneType> fromRawValue<MicrophoneType>(std::string_view raw);
+template <>
+std::optional<DisplayType> fromRawValue<DisplayType>(std::string_view raw);
+template <>
+std::optional<DeviceEventType> fromRawValue<DeviceEventType>(std::string_view raw);
 
 // MARK: - Platform descriptions the builders read
 //
@@ -106,12 +111,14 @@ struct CameraDevice {
 
     CameraDevice() = default;
     CameraDevice(std::string id, std::string name, CameraType type, CameraPosition position, bool isConnected,
-                 std::vector<std::string> supportsFormats, std::optional<std::string> manufacturer = std::nullopt,
+                 std::vector<std::string> supportsFormats,
+                 std::optional<std::string> manufacturer = std::nullopt,
                  std::optional<std::string> modelID = std::nullopt);
 
     static CameraDevice from(const CaptureDeviceDescription& device);
     static CameraType determineCameraType(const CaptureDeviceDescription& device);
-    static std::vector<std::string> extractSupportedFormats(const std::vector<CameraFormatDescription>& formats);
+    static std::vector<std::string> extractSupportedFormats(
+        const std::vector<CameraFormatDescription>& formats);
 
     Json toJson() const;
     static CameraDevice fromJson(const Json& json);
@@ -161,9 +168,10 @@ struct DisplayDevice {
 
     DisplayDevice() = default;
     // An absent native size is the point size.
-    DisplayDevice(std::string id, std::string name, int64_t width, int64_t height, std::optional<int64_t> nativeWidth,
-                  std::optional<int64_t> nativeHeight, double refreshRate, double scaleFactor, bool isConnected,
-                  bool isMain, Rect frame, std::string colorSpace, int64_t bitsPerPixel);
+    DisplayDevice(std::string id, std::string name, int64_t width, int64_t height,
+                  std::optional<int64_t> nativeWidth, std::optional<int64_t> nativeHeight, double refreshRate,
+                  double scaleFactor, bool isConnected, bool isMain, Rect frame, std::string colorSpace,
+                  int64_t bitsPerPixel);
 
     static DisplayDevice from(const DisplayDescription& display);
     static std::string getDisplayName(const DisplayDescription& display);
@@ -212,8 +220,8 @@ struct WindowInfo {
     int64_t layer = 0;
 
     WindowInfo() = default;
-    WindowInfo(uint32_t windowId, std::string appName, std::optional<std::string> appBundleId, std::string title,
-               WindowBounds bounds, std::string displayId, bool isOnScreen, int64_t layer);
+    WindowInfo(uint32_t windowId, std::string appName, std::optional<std::string> appBundleId,
+               std::string title, WindowBounds bounds, std::string displayId, bool isOnScreen, int64_t layer);
 
     static WindowInfo from(const WindowDescription& window, std::string displayId);
 
@@ -247,7 +255,8 @@ struct DeviceEvent {
 
     DeviceEvent() = default;
     // Stamps `timestamp` with the current time.
-    DeviceEvent(DeviceEventType eventType, std::string deviceType, std::string deviceId, std::string deviceName);
+    DeviceEvent(DeviceEventType eventType, std::string deviceType, std::string deviceId,
+                std::string deviceName);
 
     Json toJson() const;  // timestamp as seconds since 2001-01-01
     static DeviceEvent fromJson(const Json& json);

@@ -13,15 +13,19 @@ AnyCodable::AnyCodable(const std::vector<std::string>& strings) {
 
 AnyCodable AnyCodable::fromJson(const Json& value) {
     switch (value.type()) {
-        case Json::value_t::number_integer: return AnyCodable(value.get<int64_t>());
+        case Json::value_t::number_integer:
+            return AnyCodable(value.get<int64_t>());
         case Json::value_t::number_unsigned: {
             uint64_t number = value.get<uint64_t>();
             if (number <= static_cast<uint64_t>(INT64_MAX)) return AnyCodable(static_cast<int64_t>(number));
             return AnyCodable(static_cast<double>(number));
         }
-        case Json::value_t::number_float: return AnyCodable(value.get<double>());
-        case Json::value_t::boolean: return AnyCodable(value.get<bool>());
-        case Json::value_t::string: return AnyCodable(value.get<std::string>());
+        case Json::value_t::number_float:
+            return AnyCodable(value.get<double>());
+        case Json::value_t::boolean:
+            return AnyCodable(value.get<bool>());
+        case Json::value_t::string:
+            return AnyCodable(value.get<std::string>());
         case Json::value_t::array: {
             List list;
             list.reserve(value.size());
@@ -33,7 +37,8 @@ AnyCodable AnyCodable::fromJson(const Json& value) {
             for (const auto& [key, member] : value.items()) map.emplace(key, fromJson(member));
             return AnyCodable(std::move(map));
         }
-        default: return AnyCodable();
+        default:
+            return AnyCodable();
     }
 }
 

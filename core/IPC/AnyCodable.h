@@ -26,8 +26,7 @@ public:
     AnyCodable(std::nullptr_t) {}
     AnyCodable(bool value) : value_(value) {}
     template <std::integral T>
-        requires(!std::same_as<T, bool>)
-    AnyCodable(T value) : value_(fromIntegral(value)) {}
+    requires(!std::same_as<T, bool>) AnyCodable(T value) : value_(fromIntegral(value)) {}
     AnyCodable(double value) : value_(value) {}
     AnyCodable(float value) : value_(static_cast<double>(value)) {}
     AnyCodable(const char* value) : value_(std::string(value)) {}  // not a Boolean
@@ -43,7 +42,9 @@ public:
     // Typed access: the held value when it is of that kind, else nullptr. No conversions between
     // kinds (a string of digits is not an integer, 1 is not a Boolean).
     template <typename T>
-    const T* get() const { return std::get_if<T>(&value_); }
+    const T* get() const {
+        return std::get_if<T>(&value_);
+    }
 
     // Reads any JSON value; never fails. Integer literals within the signed 64-bit range read as
     // integers, every other number as a double.

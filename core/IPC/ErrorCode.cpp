@@ -77,9 +77,15 @@ std::optional<ErrorCode> errorCodeFromRawValue(int64_t number) {
     return std::nullopt;
 }
 
-std::string_view domain(ErrorCode code) { return entry(code).domain; }
-std::string_view message(ErrorCode code) { return entry(code).message; }
-bool isRecoverable(ErrorCode code) { return entry(code).recoverable; }
+std::string_view domain(ErrorCode code) {
+    return entry(code).domain;
+}
+std::string_view message(ErrorCode code) {
+    return entry(code).message;
+}
+bool isRecoverable(ErrorCode code) {
+    return entry(code).recoverable;
+}
 
 const std::array<ErrorCode, 44>& allErrorCodes() {
     static const std::array<ErrorCode, 44> codes = [] {
@@ -90,13 +96,16 @@ const std::array<ErrorCode, 44>& allErrorCodes() {
     return codes;
 }
 
-Json errorCodeToJson(ErrorCode code) { return rawValue(code); }
+Json errorCodeToJson(ErrorCode code) {
+    return rawValue(code);
+}
 
 ErrorCode errorCodeFromJson(const Json& value) {
     if (!value.is_number_integer()) throw JsonError("errorCode: expected an integer");
     int64_t number = 0;
     if (value.is_number_unsigned()) {
-        if (value.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) throw JsonError("errorCode: out of range");
+        if (value.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))
+            throw JsonError("errorCode: out of range");
         number = static_cast<int64_t>(value.get<uint64_t>());
     } else {
         number = value.get<int64_t>();

@@ -56,7 +56,9 @@ enum class ErrorCode : int64_t {
     ipcVersionMismatch = 7003,
 };
 
-constexpr int64_t rawValue(ErrorCode code) { return static_cast<int64_t>(code); }
+constexpr int64_t rawValue(ErrorCode code) {
+    return static_cast<int64_t>(code);
+}
 // The code with that number; none for any number outside the catalogue.
 std::optional<ErrorCode> errorCodeFromRawValue(int64_t number);
 std::string_view domain(ErrorCode code);

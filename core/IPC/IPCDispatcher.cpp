@@ -4,7 +4,8 @@
 
 namespace doziv {
 
-IPCDispatcher::IPCDispatcher(std::shared_ptr<OperationManager> operations) : operations_(std::move(operations)) {}
+IPCDispatcher::IPCDispatcher(std::shared_ptr<OperationManager> operations)
+    : operations_(std::move(operations)) {}
 
 void IPCDispatcher::registerAction(std::string action, Handler handler) {
     std::lock_guard guard(handlersLock_);
@@ -18,7 +19,8 @@ void IPCDispatcher::registerProtocolActions() {
     registerAction("getErrorCodes", [](const IPCCommand& command) {
         return ipcSuccessResponse(command.action, command.requestId, errorCodesData());
     });
-    registerAction("cancelOperation", [this](const IPCCommand& command) { return handleCancelOperation(command); });
+    registerAction("cancelOperation",
+                   [this](const IPCCommand& command) { return handleCancelOperation(command); });
 }
 
 IPCResponse IPCDispatcher::handleCancelOperation(const IPCCommand& command) {
@@ -33,8 +35,8 @@ IPCResponse IPCDispatcher::handleCancelOperation(const IPCCommand& command) {
                                   ErrorCode::missingParameter);
     }
     if (!operations_->cancelOperation(*target)) {
-        return ipcFailureResponse(command.action, command.requestId, "Operation not found or already completed",
-                                  ErrorCode::invalidRequest);
+        return ipcFailureResponse(command.action, command.requestId,
+                                  "Operation not found or already completed", ErrorCode::invalidRequest);
     }
     return ipcSuccessResponse(command.action, command.requestId,
                               AnyCodableMap{{"targetRequestId", *target}, {"cancelled", true}});
@@ -64,7 +66,8 @@ std::string IPCDispatcher::handleCommand(std::string_view text) {
         } catch (const std::exception& error) {
             printLog("[IPCHandler] Command #{} failed: {}", number, error.what());
             answer = encodeIPCResponse(ipcFailureResponse(
-                "unknown", std::nullopt, std::string("Failed to parse command: ") + error.what(), ErrorCode::ipcParseError));
+                "unknown", std::nullopt, std::string("Failed to parse command: ") + error.what(),
+                ErrorCode::ipcParseError));
         }
         if (command) {
             answer = encodeIPCResponse(processCommand(*command));
@@ -93,8 +96,8 @@ IPCResponse IPCDispatcher::processCommand(const IPCCommand& command) {
                                              ErrorCode::operationCancelled));
         }
         if (operations_->isOperationTimedOut(*requestId)) {
-            return finish(
-                ipcFailureResponse(command.action, requestId, "Operation timed out", ErrorCode::operationTimeout));
+            return finish(ipcFailureResponse(command.action, requestId, "Operation timed out",
+                                             ErrorCode::operationTimeout));
         }
     }
 
@@ -111,7 +114,8 @@ IPCResponse IPCDispatcher::processCommand(const IPCCommand& command) {
         return finish(handler(command));
     } catch (const Error& error) {
         // A handler that throws is answered, never lets the error escape the protocol.
-        return finish(ipcFailureResponse(command.action, requestId, error.description(), ErrorCode::internalError));
+        return finish(
+            ipcFailureResponse(command.action, requestId, error.description(), ErrorCode::internalError));
     } catch (const std::exception& error) {
         return finish(ipcFailureResponse(command.action, requestId, error.what(), ErrorCode::internalError));
     }

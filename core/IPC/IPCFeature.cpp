@@ -9,9 +9,9 @@ namespace doziv {
 
 namespace {
 using F = IPCFeature;
-constexpr std::array<F, 10> kFeatures{F::multiDisplay,         F::structuredErrors,   F::operationTimeout,
-                                      F::cancelOperation,      F::deviceHealthTracking, F::hotPlugEvents,
-                                      F::segmentedRecording,   F::driftMetrics,       F::recoveryController,
+constexpr std::array<F, 10> kFeatures{F::multiDisplay,       F::structuredErrors,     F::operationTimeout,
+                                      F::cancelOperation,    F::deviceHealthTracking, F::hotPlugEvents,
+                                      F::segmentedRecording, F::driftMetrics,         F::recoveryController,
                                       F::schemaValidation};
 
 // One dot-separated piece: an optional sign, then decimal digits only. The version's fields are
@@ -31,7 +31,8 @@ std::optional<int> readPiece(std::string_view piece) {
     auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
     if (negative) value = -value;
-    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) return std::nullopt;
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        return std::nullopt;
     return static_cast<int>(value);
 }
 
@@ -44,20 +45,32 @@ int readField(const Json& object, std::string_view key) {
 }
 }  // namespace
 
-const std::array<IPCFeature, 10>& allIPCFeatures() { return kFeatures; }
+const std::array<IPCFeature, 10>& allIPCFeatures() {
+    return kFeatures;
+}
 
 std::string_view name(IPCFeature feature) {
     switch (feature) {
-        case F::multiDisplay: return "multiDisplay";
-        case F::structuredErrors: return "structuredErrors";
-        case F::operationTimeout: return "operationTimeout";
-        case F::cancelOperation: return "cancelOperation";
-        case F::deviceHealthTracking: return "deviceHealthTracking";
-        case F::hotPlugEvents: return "hotPlugEvents";
-        case F::segmentedRecording: return "segmentedRecording";
-        case F::driftMetrics: return "driftMetrics";
-        case F::recoveryController: return "recoveryController";
-        case F::schemaValidation: return "schemaValidation";
+        case F::multiDisplay:
+            return "multiDisplay";
+        case F::structuredErrors:
+            return "structuredErrors";
+        case F::operationTimeout:
+            return "operationTimeout";
+        case F::cancelOperation:
+            return "cancelOperation";
+        case F::deviceHealthTracking:
+            return "deviceHealthTracking";
+        case F::hotPlugEvents:
+            return "hotPlugEvents";
+        case F::segmentedRecording:
+            return "segmentedRecording";
+        case F::driftMetrics:
+            return "driftMetrics";
+        case F::recoveryController:
+            return "recoveryController";
+        case F::schemaValidation:
+            return "schemaValidation";
     }
     return "multiDisplay";
 }
@@ -67,13 +80,16 @@ IPCProtocolVersion minimumVersion(IPCFeature feature) {
         case F::multiDisplay:
         case F::structuredErrors:
         case F::operationTimeout:
-        case F::cancelOperation: return IPCProtocolVersions::v1_1();
+        case F::cancelOperation:
+            return IPCProtocolVersions::v1_1();
         case F::deviceHealthTracking:
-        case F::hotPlugEvents: return IPCProtocolVersions::v1_0();
+        case F::hotPlugEvents:
+            return IPCProtocolVersions::v1_0();
         case F::segmentedRecording:
         case F::driftMetrics:
         case F::recoveryController:
-        case F::schemaValidation: return IPCProtocolVersions::v1_2();
+        case F::schemaValidation:
+            return IPCProtocolVersions::v1_2();
     }
     return IPCProtocolVersions::v1_2();
 }
@@ -88,7 +104,8 @@ std::optional<IPCProtocolVersion> parseProtocolVersion(std::string_view text) {
     size_t start = 0;
     while (start <= text.size() && count < 3) {
         size_t dot = text.find('.', start);
-        std::string_view piece = text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        std::string_view piece =
+            text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
         if (!piece.empty()) {
             if (auto number = readPiece(piece)) numbers[count++] = *number;
         }
@@ -105,7 +122,9 @@ std::strong_ordering operator<=>(const IPCProtocolVersion& a, const IPCProtocolV
     return a.patch <=> b.patch;
 }
 
-bool isCompatible(const IPCProtocolVersion& a, const IPCProtocolVersion& b) { return a.major == b.major; }
+bool isCompatible(const IPCProtocolVersion& a, const IPCProtocolVersion& b) {
+    return a.major == b.major;
+}
 
 bool supportsFeature(const IPCProtocolVersion& version, IPCFeature feature) {
     return !(minimumVersion(feature) > version);
@@ -117,7 +136,8 @@ Json protocolVersionToJson(const IPCProtocolVersion& version) {
 
 IPCProtocolVersion protocolVersionFromJson(const Json& object) {
     json::requireObject(object, "version");
-    return IPCProtocolVersion{readField(object, "major"), readField(object, "minor"), readField(object, "patch")};
+    return IPCProtocolVersion{readField(object, "major"), readField(object, "minor"),
+                              readField(object, "patch")};
 }
 
 }  // namespace doziv

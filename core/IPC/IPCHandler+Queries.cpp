@@ -86,7 +86,8 @@ std::string healthOf(const std::string& id, const std::vector<TrackedDevice>& tr
 }
 
 template <typename Device>
-AnyCodable::List statusEntries(const std::vector<Device>& devices, const std::vector<TrackedDevice>& tracked) {
+AnyCodable::List statusEntries(const std::vector<Device>& devices,
+                               const std::vector<TrackedDevice>& tracked) {
     AnyCodable::List list;
     for (const auto& device : devices) {
         list.emplace_back(AnyCodableMap{{"id", device.id},
@@ -126,7 +127,8 @@ IPCResponse IPCHandler::handleGetCameras(const std::optional<std::string>& reque
 
 IPCResponse IPCHandler::handleGetMicrophones(const std::optional<std::string>& requestId) {
     AnyCodable::List list;
-    for (const auto& microphone : devices().enumerateMicrophones()) list.emplace_back(microphoneEntry(microphone));
+    for (const auto& microphone : devices().enumerateMicrophones())
+        list.emplace_back(microphoneEntry(microphone));
     return ipcSuccessResponse("getMicrophones", requestId, AnyCodableMap{{"microphones", std::move(list)}});
 }
 
@@ -184,11 +186,12 @@ IPCResponse IPCHandler::handleGetDeviceStatus(const std::optional<std::string>& 
 
 IPCResponse IPCHandler::handleGetSystemCapabilities(const std::optional<std::string>& requestId) {
     const SystemCapabilities capabilities = environment_.systemCapabilities();
-    return ipcSuccessResponse("getSystemCapabilities", requestId,
-                              AnyCodableMap{{"macOSVersion", capabilities.macOSVersion},
-                                            {"supportsScreenCaptureKitAudio", capabilities.supportsScreenCaptureKitAudio},
-                                            {"supportsHDRCapture", capabilities.supportsHDRCapture},
-                                            {"supportsContinuityCamera", capabilities.supportsContinuityCamera}});
+    return ipcSuccessResponse(
+        "getSystemCapabilities", requestId,
+        AnyCodableMap{{"macOSVersion", capabilities.macOSVersion},
+                      {"supportsScreenCaptureKitAudio", capabilities.supportsScreenCaptureKitAudio},
+                      {"supportsHDRCapture", capabilities.supportsHDRCapture},
+                      {"supportsContinuityCamera", capabilities.supportsContinuityCamera}});
 }
 
 }  // namespace doziv

@@ -23,7 +23,9 @@ const T* param(const AnyCodableMap& params, std::string_view key) {
 }
 
 // The text a coordinator failure is answered with.
-std::string describe(const std::exception_ptr& error) { return errorText(error, "Unknown error"); }
+std::string describe(const std::exception_ptr& error) {
+    return errorText(error, "Unknown error");
+}
 
 std::string stringOr(const AnyCodableMap& info, const char* key, const char* fallback) {
     if (const auto* text = param<std::string>(info, key)) return *text;
@@ -77,7 +79,8 @@ RecordingConfiguration recordingConfigurationFromParams(const std::filesystem::p
     boolean("captureScreen", configuration.captureScreen);
     if (const auto* number = param<int64_t>(params, "displayID")) {
         // A number that no display id can hold is ignored, as the text form ignores one.
-        if (*number >= 0 && *number <= int64_t(UINT32_MAX)) configuration.displayID = static_cast<uint32_t>(*number);
+        if (*number >= 0 && *number <= int64_t(UINT32_MAX))
+            configuration.displayID = static_cast<uint32_t>(*number);
     }
     if (const auto* text = param<std::string>(params, "displayId")) {
         if (auto id = parseUInt32Text(*text)) configuration.displayID = id;
@@ -149,14 +152,16 @@ bool IPCHandler::isWaitingAction(std::string_view action) {
 
 void IPCHandler::registerActions() {
     using C = const IPCCommand&;
-    dispatcher_.registerAction("startRecording", [this](C c) { return handleStartRecording(c.params, c.requestId); });
+    dispatcher_.registerAction("startRecording",
+                               [this](C c) { return handleStartRecording(c.params, c.requestId); });
     dispatcher_.registerAction("stopRecording", [this](C c) { return handleStopRecording(c.requestId); });
     dispatcher_.registerAction("pauseRecording", [this](C c) { return handlePauseRecording(c.requestId); });
     dispatcher_.registerAction("resumeRecording", [this](C c) { return handleResumeRecording(c.requestId); });
     dispatcher_.registerAction("restartRecording",
                                [this](C c) { return handleRestartRecording(c.params, c.requestId); });
     dispatcher_.registerAction("status", [this](C c) { return handleStatus(c.requestId); });
-    dispatcher_.registerAction("requestPermissions", [this](C c) { return handleRequestPermissions(c.requestId); });
+    dispatcher_.registerAction("requestPermissions",
+                               [this](C c) { return handleRequestPermissions(c.requestId); });
     dispatcher_.registerAction("getDisplays", [this](C c) { return handleGetDisplays(c.requestId); });
     dispatcher_.registerAction("getCameras", [this](C c) { return handleGetCameras(c.requestId); });
     dispatcher_.registerAction("getMicrophones", [this](C c) { return handleGetMicrophones(c.requestId); });
@@ -169,7 +174,9 @@ void IPCHandler::registerActions() {
     dispatcher_.registerProtocolActions();
 }
 
-std::string IPCHandler::handleCommand(std::string_view text) { return dispatcher_.handleCommand(text); }
+std::string IPCHandler::handleCommand(std::string_view text) {
+    return dispatcher_.handleCommand(text);
+}
 
 namespace {
 
@@ -209,14 +216,16 @@ IPCResponse startOrRestart(const char* action, const std::optional<AnyCodableMap
 
 IPCResponse IPCHandler::handleStartRecording(const std::optional<AnyCodableMap>& params,
                                              const std::optional<std::string>& requestId) {
-    return startOrRestart("startRecording", params, requestId, false,
-                          [this](const RecordingConfiguration& c) { return coordinator_->startRecording(c); });
+    return startOrRestart(
+        "startRecording", params, requestId, false,
+        [this](const RecordingConfiguration& c) { return coordinator_->startRecording(c); });
 }
 
 IPCResponse IPCHandler::handleRestartRecording(const std::optional<AnyCodableMap>& params,
                                                const std::optional<std::string>& requestId) {
-    return startOrRestart("restartRecording", params, requestId, true,
-                          [this](const RecordingConfiguration& c) { return coordinator_->restartRecording(c); });
+    return startOrRestart(
+        "restartRecording", params, requestId, true,
+        [this](const RecordingConfiguration& c) { return coordinator_->restartRecording(c); });
 }
 
 IPCResponse IPCHandler::handleStopRecording(const std::optional<std::string>& requestId) {
@@ -249,8 +258,9 @@ IPCResponse IPCHandler::handleResumeRecording(const std::optional<std::string>& 
         return ipcFailureResponse("resumeRecording", requestId, describe(std::current_exception()),
                                   ErrorCode::recordingResumeFailed);
     }
-    return ipcSuccessResponse("resumeRecording", requestId,
-                              AnyCodableMap{{"isPaused", false}, {"state", coordinator_->sessionStateName()}});
+    return ipcSuccessResponse(
+        "resumeRecording", requestId,
+        AnyCodableMap{{"isPaused", false}, {"state", coordinator_->sessionStateName()}});
 }
 
 IPCResponse IPCHandler::handleStatus(const std::optional<std::string>& requestId) {

@@ -25,7 +25,7 @@ public:
     // Everything the handler reads besides the coordinator. Empty members get the process's own.
     struct Environment {
         std::shared_ptr<OperationManager> operations;  // null: OperationManager::shared()
-        std::shared_ptr<DeviceEnumerator> devices;      // null: DeviceEnumerator::shared()
+        std::shared_ptr<DeviceEnumerator> devices;     // null: DeviceEnumerator::shared()
         // Permission states without asking anyone (null: the enumerator's check).
         std::function<DevicePermissions()> permissionStatus;
         // The device monitor's tracked devices (null: DeviceMonitor::shared()).
@@ -54,11 +54,13 @@ public:
 
 private:
     // Recording control (IPCHandler.cpp).
-    IPCResponse handleStartRecording(const std::optional<AnyCodableMap>& params, const std::optional<std::string>& requestId);
+    IPCResponse handleStartRecording(const std::optional<AnyCodableMap>& params,
+                                     const std::optional<std::string>& requestId);
     IPCResponse handleStopRecording(const std::optional<std::string>& requestId);
     IPCResponse handlePauseRecording(const std::optional<std::string>& requestId);
     IPCResponse handleResumeRecording(const std::optional<std::string>& requestId);
-    IPCResponse handleRestartRecording(const std::optional<AnyCodableMap>& params, const std::optional<std::string>& requestId);
+    IPCResponse handleRestartRecording(const std::optional<AnyCodableMap>& params,
+                                       const std::optional<std::string>& requestId);
     IPCResponse handleStatus(const std::optional<std::string>& requestId);
 
     // Queries (IPCHandler+Queries.cpp).
@@ -67,7 +69,8 @@ private:
     IPCResponse handleGetCameras(const std::optional<std::string>& requestId);
     IPCResponse handleGetMicrophones(const std::optional<std::string>& requestId);
     IPCResponse handleGetWindows(const std::optional<std::string>& requestId);
-    IPCResponse handleSetMicMute(const std::optional<AnyCodableMap>& params, const std::optional<std::string>& requestId);
+    IPCResponse handleSetMicMute(const std::optional<AnyCodableMap>& params,
+                                 const std::optional<std::string>& requestId);
     IPCResponse handleGetDeviceStatus(const std::optional<std::string>& requestId);
     IPCResponse handleGetSystemCapabilities(const std::optional<std::string>& requestId);
 

@@ -22,12 +22,14 @@ IPCResponse makeIPCResponse(bool success, std::string action, std::optional<std:
 
 IPCResponse ipcSuccessResponse(std::string action, std::optional<std::string> requestId,
                                std::optional<AnyCodableMap> data) {
-    return makeIPCResponse(true, std::move(action), std::move(requestId), std::move(data), std::nullopt, std::nullopt);
+    return makeIPCResponse(true, std::move(action), std::move(requestId), std::move(data), std::nullopt,
+                           std::nullopt);
 }
 
 IPCResponse ipcFailureResponse(std::string action, std::optional<std::string> requestId, std::string error,
                                ErrorCode code) {
-    return makeIPCResponse(false, std::move(action), std::move(requestId), std::nullopt, std::move(error), code);
+    return makeIPCResponse(false, std::move(action), std::move(requestId), std::nullopt, std::move(error),
+                           code);
 }
 
 bool isValidUtf8(std::string_view text) {
@@ -71,9 +73,9 @@ bool isValidUtf8(std::string_view text) {
 std::string ipcEncodingFallback(std::optional<std::string> writerError) {
     std::string error = writerError ? "Encoding failed: " + *writerError : std::string("Encoding failed");
     if (!isValidUtf8(error)) error = "Encoding failed";
-    return "{\"success\":false,\"protocolVersion\":" + Json(IPCProtocolVersion::current().versionString()).dump() +
-           ",\"error\":" + Json(error).dump() + ",\"errorCode\":" + std::to_string(rawValue(ErrorCode::ipcEncodingError)) +
-           "}";
+    return "{\"success\":false,\"protocolVersion\":" +
+           Json(IPCProtocolVersion::current().versionString()).dump() + ",\"error\":" + Json(error).dump() +
+           ",\"errorCode\":" + std::to_string(rawValue(ErrorCode::ipcEncodingError)) + "}";
 }
 
 std::string encodeIPCResponse(const IPCResponse& response) {

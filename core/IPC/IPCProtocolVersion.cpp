@@ -4,6 +4,8 @@
 
 namespace doziv {
 
-std::string IPCProtocolVersion::versionString() const { return fmt::format("{}.{}.{}", major, minor, patch); }
+std::string IPCProtocolVersion::versionString() const {
+    return fmt::format("{}.{}.{}", major, minor, patch);
+}
 
 }  // namespace doziv

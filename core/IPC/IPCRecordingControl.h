@@ -30,7 +30,6 @@ public:
     virtual RecordingStatus status() const = 0;
     // The session state's raw text ("idle", "recording", "paused", …).
     virtual std::string sessionStateName() const = 0;
-
 };
 
 }  // namespace doziv

@@ -20,9 +20,13 @@ Object build(const IPCResponse& response) {
 
 }  // namespace
 
-Json IPCResponse::toJson() const { return build<Json>(*this); }
+Json IPCResponse::toJson() const {
+    return build<Json>(*this);
+}
 
-std::string IPCResponse::encoded() const { return build<nlohmann::ordered_json>(*this).dump(); }
+std::string IPCResponse::encoded() const {
+    return build<nlohmann::ordered_json>(*this).dump();
+}
 
 IPCResponse IPCResponse::fromJson(const Json& object) {
     json::requireObject(object, "response");

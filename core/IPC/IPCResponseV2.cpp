@@ -79,7 +79,8 @@ IPCResponseV2 IPCResponseV2::fromJson(const Json& object) {
     response.success = json::requiredBool(object, "success", path);
     response.action = json::requiredString(object, "action", path);
     response.requestId = json::optionalString(object, "requestId", path);
-    if (const Json* data = json::optionalObject(object, "data", path)) response.data = anyCodableMapFromJson(*data);
+    if (const Json* data = json::optionalObject(object, "data", path))
+        response.data = anyCodableMapFromJson(*data);
     if (auto found = object.find("error"); found != object.end() && !found->is_null()) {
         response.error = IPCErrorResponse::fromJson(*found);
     }

@@ -13,10 +13,11 @@ IPCSchemaValidator::ValidationResult finish(std::vector<std::string> errors) {
 
 const std::set<std::string>& IPCSchemaValidator::supportedActions() {
     static const std::set<std::string> actions = {
-        "status",         "startRecording",  "stopRecording",      "cancelRecording",    "pauseRecording",
-        "resumeRecording", "getDevices",     "getDisplays",        "getCameras",         "getMicrophones",
-        "setMicrophoneMuted", "getRecordingStatus", "getDriftMetrics", "getSegments",    "requestPermissions",
-        "heartbeat",      "shutdown",
+        "status",          "startRecording",  "stopRecording",      "cancelRecording",
+        "pauseRecording",  "resumeRecording", "getDevices",         "getDisplays",
+        "getCameras",      "getMicrophones",  "setMicrophoneMuted", "getRecordingStatus",
+        "getDriftMetrics", "getSegments",     "requestPermissions", "heartbeat",
+        "shutdown",
     };
     return actions;
 }
@@ -32,9 +33,10 @@ const std::map<std::string, std::set<std::string>>& IPCSchemaValidator::required
 const std::map<std::string, std::set<std::string>>& IPCSchemaValidator::optionalParams() {
     static const std::map<std::string, std::set<std::string>> params = {
         {"startRecording",
-         {"mode", "displayId", "windowId", "cameraId", "microphoneId", "videoWidth", "videoHeight", "frameRate",
-          "captureSystemAudio", "captureMicrophone", "includeCamera", "showCursor", "multiDisplayIds",
-          "enableMultiDisplay", "enableSegmentedRecording", "enableDriftCorrection", "region"}},
+         {"mode", "displayId", "windowId", "cameraId", "microphoneId", "videoWidth", "videoHeight",
+          "frameRate", "captureSystemAudio", "captureMicrophone", "includeCamera", "showCursor",
+          "multiDisplayIds", "enableMultiDisplay", "enableSegmentedRecording", "enableDriftCorrection",
+          "region"}},
         {"stopRecording", {"graceful"}},
         {"getDisplays", {"includeInactive"}},
         {"getCameras", {"includeInactive"}},
@@ -43,8 +45,8 @@ const std::map<std::string, std::set<std::string>>& IPCSchemaValidator::optional
     return params;
 }
 
-IPCSchemaValidator::ValidationResult IPCSchemaValidator::validate(const std::string& action,
-                                                                  const std::optional<AnyCodableMap>& params) {
+IPCSchemaValidator::ValidationResult IPCSchemaValidator::validate(
+    const std::string& action, const std::optional<AnyCodableMap>& params) {
     if (!supportedActions().count(action)) return finish({"Unknown action: " + action});
     std::vector<std::string> errors;
     std::set<std::string> allowed;
@@ -65,7 +67,8 @@ IPCSchemaValidator::ValidationResult IPCSchemaValidator::validate(const std::str
     return finish(std::move(errors));
 }
 
-IPCSchemaValidator::ValidationResult IPCSchemaValidator::validateStartRecordingParams(const AnyCodableMap& params) {
+IPCSchemaValidator::ValidationResult IPCSchemaValidator::validateStartRecordingParams(
+    const AnyCodableMap& params) {
     if (!params.count("outputPath")) return finish({"outputPath is required"});
     std::vector<std::string> errors;
     auto integer = [&](const char* key) -> const int64_t* {
@@ -77,11 +80,15 @@ IPCSchemaValidator::ValidationResult IPCSchemaValidator::validateStartRecordingP
             bool known = false;
             for (const char* name : kCaptureModes) known = known || *mode == name;
             if (!known) {
-                errors.push_back("Invalid mode: " + *mode + ". Must be one of: screen, window, region, camera");
+                errors.push_back("Invalid mode: " + *mode +
+                                 ". Must be one of: screen, window, region, camera");
             }
-            if (*mode == "window" && !params.count("windowId")) errors.emplace_back("windowId is required for window mode");
-            if (*mode == "region" && !params.count("region")) errors.emplace_back("region is required for region mode");
-            if (*mode == "camera" && !params.count("cameraId")) errors.emplace_back("cameraId is required for camera mode");
+            if (*mode == "window" && !params.count("windowId"))
+                errors.emplace_back("windowId is required for window mode");
+            if (*mode == "region" && !params.count("region"))
+                errors.emplace_back("region is required for region mode");
+            if (*mode == "camera" && !params.count("cameraId"))
+                errors.emplace_back("cameraId is required for camera mode");
         }
     }
     if (const auto* width = integer("videoWidth")) {

@@ -23,10 +23,14 @@ namespace {
 
 OperationStatus statusFor(const OperationResult& result) {
     switch (result.kind) {
-        case OperationResult::Kind::success: return OperationStatus::completed;
-        case OperationResult::Kind::failure: return OperationStatus::failed;
-        case OperationResult::Kind::cancelled: return OperationStatus::cancelled;
-        case OperationResult::Kind::timeout: return OperationStatus::timedOut;
+        case OperationResult::Kind::success:
+            return OperationStatus::completed;
+        case OperationResult::Kind::failure:
+            return OperationStatus::failed;
+        case OperationResult::Kind::cancelled:
+            return OperationStatus::cancelled;
+        case OperationResult::Kind::timeout:
+            return OperationStatus::timedOut;
     }
     return OperationStatus::completed;
 }

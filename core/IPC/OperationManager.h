@@ -20,8 +20,8 @@ enum class OperationStatus { pending, running, completed, cancelled, timedOut, f
 struct OperationResult {
     enum class Kind { success, failure, cancelled, timeout };
     Kind kind = Kind::success;
-    std::any value;              // success: an optional value (the handler passes none)
-    std::exception_ptr error;    // failure
+    std::any value;            // success: an optional value (the handler passes none)
+    std::exception_ptr error;  // failure
 
     static OperationResult success(std::any value = {}) { return {Kind::success, std::move(value), nullptr}; }
     static OperationResult failure(std::exception_ptr error) { return {Kind::failure, {}, std::move(error)}; }
@@ -57,15 +57,17 @@ public:
     public:
         virtual ~Scheduler() = default;
         // Returns a cancel function; after it returns, the work does not start.
-        virtual std::function<void()> scheduleAfter(std::chrono::nanoseconds delay, std::function<void()> work) = 0;
+        virtual std::function<void()> scheduleAfter(std::chrono::nanoseconds delay,
+                                                    std::function<void()> work) = 0;
         virtual void async(std::function<void()> work) = 0;
     };
     static std::shared_ptr<Scheduler> timeoutQueueScheduler();
 
     using Callback = std::function<void(const std::string& requestId, const std::string& action)>;
 
-    static std::shared_ptr<OperationManager> create(std::shared_ptr<Clock> clock = Clock::system(),
-                                                    std::shared_ptr<Scheduler> scheduler = timeoutQueueScheduler());
+    static std::shared_ptr<OperationManager> create(
+        std::shared_ptr<Clock> clock = Clock::system(),
+        std::shared_ptr<Scheduler> scheduler = timeoutQueueScheduler());
     // The process-wide manager, made on first use.
     static const std::shared_ptr<OperationManager>& shared();
 

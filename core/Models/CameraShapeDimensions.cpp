@@ -24,7 +24,9 @@ double CameraShapeDimensions::aspectWidthOverHeight(std::string_view shape) {
     return isLandscape(shape) ? roundedRectAspectWidthOverHeight : 1.0;
 }
 
-bool CameraShapeDimensions::isLandscape(std::string_view shape) { return canonicalShapeIdentifier(shape) == "roundRect"; }
+bool CameraShapeDimensions::isLandscape(std::string_view shape) {
+    return canonicalShapeIdentifier(shape) == "roundRect";
+}
 
 Size CameraShapeDimensions::normalizedSize(double sizePresetRatio, std::string_view shape) {
     return Size{sizePresetRatio, sizePresetRatio / aspectWidthOverHeight(shape)};

@@ -2,7 +2,9 @@
 
 namespace doziv {
 
-Json toJson(DeviceHealthState state) { return rawValue(state); }
+Json toJson(DeviceHealthState state) {
+    return rawValue(state);
+}
 
 DeviceHealthState deviceHealthStateFromJson(const Json& value) {
     if (!value.is_string()) throw JsonError("healthState: expected a string");

@@ -17,7 +17,9 @@ int64_t clampedBytes(double value) {
 
 }  // namespace
 
-int64_t videoBitrate(const RecordingPreset& preset) { return preset.videoPreset.encoderSettings().recommendedBitrate(); }
+int64_t videoBitrate(const RecordingPreset& preset) {
+    return preset.videoPreset.encoderSettings().recommendedBitrate();
+}
 
 int64_t totalBitrate(const RecordingPreset& preset) {
     return videoBitrate(preset) + static_cast<int64_t>(preset.audioPreset.bitrate);
@@ -27,7 +29,8 @@ FileSizeEstimate estimate(const RecordingPreset& preset, double duration) {
     FileSizeEstimate result;
     result.videoBitrate = videoBitrate(preset);
     result.audioBitrate = preset.audioPreset.bitrate;
-    result.bytes = clampedBytes(static_cast<double>(result.videoBitrate + result.audioBitrate) * duration * 0.125);
+    result.bytes =
+        clampedBytes(static_cast<double>(result.videoBitrate + result.audioBitrate) * duration * 0.125);
     result.duration = duration;
     result.preset = preset;
     return result;

@@ -12,18 +12,22 @@ namespace doziv {
 namespace {
 
 std::string number(double value) {
-    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e16) return fmt::format("{:.1f}", value);
+    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e16)
+        return fmt::format("{:.1f}", value);
     return fmt::format("{}", value);
 }
 
-std::string sizeText(Size size) { return "(" + number(size.width) + ", " + number(size.height) + ")"; }
+std::string sizeText(Size size) {
+    return "(" + number(size.width) + ", " + number(size.height) + ")";
+}
 
 double clampSize(double value) {
     return std::clamp(value, PIPConfiguration::minNormalizedSize, PIPConfiguration::maxNormalizedSize);
 }
 
 PIPConfiguration preset(double x, double y, double size) {
-    return PIPConfiguration({x, y}, {size, size}, 0.5, 2.0, PIPConfiguration::ColorComponents::white(), true, 10.0, 0.3);
+    return PIPConfiguration({x, y}, {size, size}, 0.5, 2.0, PIPConfiguration::ColorComponents::white(), true,
+                            10.0, 0.3);
 }
 
 std::pair<double, double> pair(const Json& object, const char* key) {
@@ -49,8 +53,8 @@ std::once_flag invalidCanvasOnce, invalidInputsOnce, invalidSizesOnce;
 }  // namespace
 
 PIPConfiguration::PIPConfiguration(Point normalizedPosition, Size normalizedSize, double cornerRadiusFraction,
-                                   double borderWidth, ColorComponents borderColor, bool shadowEnabled, double shadowRadius,
-                                   double shadowOpacity)
+                                   double borderWidth, ColorComponents borderColor, bool shadowEnabled,
+                                   double shadowRadius, double shadowOpacity)
     : normalizedPosition(normalizedPosition),
       normalizedSize(normalizedSize),
       sizeCoordinateVersion(2),
@@ -61,11 +65,21 @@ PIPConfiguration::PIPConfiguration(Point normalizedPosition, Size normalizedSize
       shadowRadius(shadowRadius),
       shadowOpacity(shadowOpacity) {}
 
-PIPConfiguration PIPConfiguration::bottomLeft(double s) { return preset(defaultMargin, defaultMargin, s); }
-PIPConfiguration PIPConfiguration::bottomRight(double s) { return preset(1 - s - defaultMargin, defaultMargin, s); }
-PIPConfiguration PIPConfiguration::topLeft(double s) { return preset(defaultMargin, 1 - s - defaultMargin, s); }
-PIPConfiguration PIPConfiguration::topRight(double s) { return preset(1 - s - defaultMargin, 1 - s - defaultMargin, s); }
-PIPConfiguration PIPConfiguration::centerLarge(double s) { return preset((1 - s) * 0.5, (1 - s) * 0.5, s); }
+PIPConfiguration PIPConfiguration::bottomLeft(double s) {
+    return preset(defaultMargin, defaultMargin, s);
+}
+PIPConfiguration PIPConfiguration::bottomRight(double s) {
+    return preset(1 - s - defaultMargin, defaultMargin, s);
+}
+PIPConfiguration PIPConfiguration::topLeft(double s) {
+    return preset(defaultMargin, 1 - s - defaultMargin, s);
+}
+PIPConfiguration PIPConfiguration::topRight(double s) {
+    return preset(1 - s - defaultMargin, 1 - s - defaultMargin, s);
+}
+PIPConfiguration PIPConfiguration::centerLarge(double s) {
+    return preset((1 - s) * 0.5, (1 - s) * 0.5, s);
+}
 
 Json PIPConfiguration::toJson() const {
     Json json = Json::object();
@@ -73,7 +87,8 @@ Json PIPConfiguration::toJson() const {
     json["normalizedSize"] = Json::array({normalizedSize.width, normalizedSize.height});
     json["cornerRadiusFraction"] = cornerRadiusFraction;
     json["borderWidth"] = borderWidth;
-    json["borderColor"] = Json{{"r", borderColor.r}, {"g", borderColor.g}, {"b", borderColor.b}, {"a", borderColor.a}};
+    json["borderColor"] =
+        Json{{"r", borderColor.r}, {"g", borderColor.g}, {"b", borderColor.b}, {"a", borderColor.a}};
     json["shadowEnabled"] = shadowEnabled;
     json["shadowRadius"] = shadowRadius;
     json["shadowOpacity"] = shadowOpacity;
@@ -122,10 +137,13 @@ Size PIPConfiguration::pixelSize(Size canvas) const {
 }
 
 Point PIPConfiguration::pixelPosition(Size canvas, double itemHeight, Size screen) const {
-    if (!(canvas.width > 0) || !(canvas.height > 0) || !(itemHeight > 0) || !(screen.width > 0) || !(screen.height > 0)) {
+    if (!(canvas.width > 0) || !(canvas.height > 0) || !(itemHeight > 0) || !(screen.width > 0) ||
+        !(screen.height > 0)) {
         std::call_once(invalidInputsOnce, [&] {
-            printLog("[PIPConfiguration] ⚠️ Invalid input sizes - canvas: {}, screen: {}, itemHeight: {} (logged once)",
-                     sizeText(canvas), sizeText(screen), number(itemHeight));
+            printLog(
+                "[PIPConfiguration] ⚠️ Invalid input sizes - canvas: {}, screen: {}, itemHeight: {} "
+                "(logged once)",
+                sizeText(canvas), sizeText(screen), number(itemHeight));
         });
         return {0, 0};
     }
@@ -144,8 +162,8 @@ Point PIPConfiguration::pixelPosition(Size canvas) const {
 Size PIPConfiguration::normalizedSizeFrom(Size pixel, Size canvas) {
     if (!(canvas.width > 0) || !(canvas.height > 0) || !(pixel.width > 0) || !(pixel.height > 0)) {
         std::call_once(invalidSizesOnce, [&] {
-            printLog("[PIPConfiguration] ⚠️ Invalid sizes - pixel: {}, canvas: {} (logged once)", sizeText(pixel),
-                     sizeText(canvas));
+            printLog("[PIPConfiguration] ⚠️ Invalid sizes - pixel: {}, canvas: {} (logged once)",
+                     sizeText(pixel), sizeText(canvas));
         });
         return {0.1, 0.1};
     }
@@ -191,24 +209,27 @@ void PIPConfiguration::constrainToBounds(Size canvas) {
 bool PIPConfiguration::isValid() const {
     const auto& p = normalizedPosition;
     const auto& s = normalizedSize;
-    return p.x >= 0 && p.y >= 0 && p.x + s.width <= 1 && p.y + s.height <= 1 && s.width >= minNormalizedSize &&
-           s.width <= maxNormalizedSize && s.height >= minNormalizedSize && s.height <= maxNormalizedSize;
+    return p.x >= 0 && p.y >= 0 && p.x + s.width <= 1 && p.y + s.height <= 1 &&
+           s.width >= minNormalizedSize && s.width <= maxNormalizedSize && s.height >= minNormalizedSize &&
+           s.height <= maxNormalizedSize;
 }
 
 bool PIPConfiguration::isValid(Size canvas) const {
     const auto& p = normalizedPosition;
     const auto& s = normalizedSize;
     double h = normalizedHeightFraction(canvas);
-    return p.x >= 0 && p.y >= 0 && p.x + s.width <= 1.000000001 && p.y + h <= 1.000000001 && s.width >= minNormalizedSize &&
-           s.width <= maxNormalizedSize && s.height >= minNormalizedSize && s.height <= maxNormalizedSize;
+    return p.x >= 0 && p.y >= 0 && p.x + s.width <= 1.000000001 && p.y + h <= 1.000000001 &&
+           s.width >= minNormalizedSize && s.width <= maxNormalizedSize && s.height >= minNormalizedSize &&
+           s.height <= maxNormalizedSize;
 }
 
 std::string PIPConfiguration::description() const {
     return fmt::format(
-        "PIPConfiguration(\n    position: ({:.2f}, {:.2f}),\n    size: ({:.2f}, {:.2f}),\n    cornerRadius: {:.2f},\n    "
+        "PIPConfiguration(\n    position: ({:.2f}, {:.2f}),\n    size: ({:.2f}, {:.2f}),\n    cornerRadius: "
+        "{:.2f},\n    "
         "border: {}px,\n    shadow: {}\n)",
-        normalizedPosition.x, normalizedPosition.y, normalizedSize.width, normalizedSize.height, cornerRadiusFraction,
-        number(borderWidth), shadowEnabled ? "enabled" : "disabled");
+        normalizedPosition.x, normalizedPosition.y, normalizedSize.width, normalizedSize.height,
+        cornerRadiusFraction, number(borderWidth), shadowEnabled ? "enabled" : "disabled");
 }
 
 }  // namespace doziv

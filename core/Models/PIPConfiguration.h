@@ -32,8 +32,9 @@ struct PIPConfiguration {
     double shadowOpacity = 0;
 
     PIPConfiguration() = default;
-    PIPConfiguration(Point normalizedPosition, Size normalizedSize, double cornerRadiusFraction, double borderWidth,
-                     ColorComponents borderColor, bool shadowEnabled, double shadowRadius, double shadowOpacity);
+    PIPConfiguration(Point normalizedPosition, Size normalizedSize, double cornerRadiusFraction,
+                     double borderWidth, ColorComponents borderColor, bool shadowEnabled, double shadowRadius,
+                     double shadowOpacity);
 
     static PIPConfiguration bottomLeft(double size);
     static PIPConfiguration bottomRight(double size);
@@ -48,7 +49,9 @@ struct PIPConfiguration {
     Size pixelSize(Size canvasSize) const;
     // Upper-left corner of an item of `itemHeight` pixels, y growing downward from the top edge.
     Point pixelPosition(Size canvasSize, double itemHeight, Size screenSize) const;
-    Point pixelPosition(Size canvasSize, double itemHeight) const { return pixelPosition(canvasSize, itemHeight, canvasSize); }
+    Point pixelPosition(Size canvasSize, double itemHeight) const {
+        return pixelPosition(canvasSize, itemHeight, canvasSize);
+    }
     // Lower-left corner, y growing upward; no clamping.
     Point pixelPosition(Size canvasSize) const;
     static Size normalizedSizeFrom(Size pixelSize, Size canvasSize);

@@ -2,7 +2,8 @@
 
 namespace doziv {
 
-RecordingConfiguration RecordingConfiguration::commandDefaults(std::filesystem::path outputURL, CaptureMode mode) {
+RecordingConfiguration RecordingConfiguration::commandDefaults(std::filesystem::path outputURL,
+                                                               CaptureMode mode) {
     RecordingConfiguration configuration;
     configuration.outputURL = std::move(outputURL);
     configuration.mode = mode;
@@ -38,7 +39,8 @@ bool RecordingConfiguration::recordsMasterVideo() const {
 RecordingConfiguration::ValidationResult RecordingConfiguration::validate() const {
     ValidationResult result;
     switch (mode) {
-        case CaptureMode::screen: break;
+        case CaptureMode::screen:
+            break;
         case CaptureMode::window:
             if (!windowId) result.errors.emplace_back("Window capture mode requires windowId");
             break;

@@ -39,8 +39,8 @@ struct RecordingConfiguration {
     std::optional<uint32_t> windowId;
     std::optional<Rect> sourceRect;
     std::optional<CaptureRegion> region;
-    std::optional<std::string> cameraId;       // absent: frames come from a shared camera session
-    std::optional<std::string> microphoneId;   // absent: the default input
+    std::optional<std::string> cameraId;      // absent: frames come from a shared camera session
+    std::optional<std::string> microphoneId;  // absent: the default input
     bool includeCamera = false;
     bool showCursor = false;
     std::optional<std::vector<uint32_t>> multiDisplayIds;  // carried, not read by the session

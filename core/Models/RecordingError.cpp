@@ -8,21 +8,34 @@ namespace doziv {
 
 std::string_view RecordingError::fixedDescription(RecordingErrorCode code) {
     switch (code) {
-        case RecordingErrorCode::alreadyRecording: return "Recording is already in progress";
-        case RecordingErrorCode::notRecording: return "No recording is currently active";
-        case RecordingErrorCode::outputURLInvalid: return "Invalid output file URL";
-        case RecordingErrorCode::writerStalled: return "Video writer stalled and stopped responding";
-        case RecordingErrorCode::noVideoInput: return "Video input not available";
-        case RecordingErrorCode::noAudioInput: return "Audio input not available";
-        case RecordingErrorCode::diskSpaceCritical: return "Disk space critically low, recording may fail";
-        case RecordingErrorCode::writerCancelled: return "Recording was cancelled";
-        case RecordingErrorCode::cannotPause: return "Cannot pause recording in current state";
-        case RecordingErrorCode::cannotResume: return "Cannot resume recording in current state";
-        case RecordingErrorCode::noFramesWritten: return "Recording failed: no video frames were captured";
+        case RecordingErrorCode::alreadyRecording:
+            return "Recording is already in progress";
+        case RecordingErrorCode::notRecording:
+            return "No recording is currently active";
+        case RecordingErrorCode::outputURLInvalid:
+            return "Invalid output file URL";
+        case RecordingErrorCode::writerStalled:
+            return "Video writer stalled and stopped responding";
+        case RecordingErrorCode::noVideoInput:
+            return "Video input not available";
+        case RecordingErrorCode::noAudioInput:
+            return "Audio input not available";
+        case RecordingErrorCode::diskSpaceCritical:
+            return "Disk space critically low, recording may fail";
+        case RecordingErrorCode::writerCancelled:
+            return "Recording was cancelled";
+        case RecordingErrorCode::cannotPause:
+            return "Cannot pause recording in current state";
+        case RecordingErrorCode::cannotResume:
+            return "Cannot resume recording in current state";
+        case RecordingErrorCode::noFramesWritten:
+            return "Recording failed: no video frames were captured";
         case RecordingErrorCode::finalizationTimeout:
-            return "Recording finalization is taking longer than expected. The file may still finish saving in "
+            return "Recording finalization is taking longer than expected. The file may still finish saving "
+                   "in "
                    "the background.";
-        default: return {};
+        default:
+            return {};
     }
 }
 
@@ -60,7 +73,8 @@ RecordingError::RecordingError(RecordingErrorCode code)
 
 RecordingError RecordingError::writerSetupFailed(const std::string& underlyingDescription,
                                                  std::exception_ptr underlying) {
-    RecordingError error(RecordingErrorCode::writerSetupFailed, "Failed to setup video writer: " + underlyingDescription);
+    RecordingError error(RecordingErrorCode::writerSetupFailed,
+                         "Failed to setup video writer: " + underlyingDescription);
     error.message_ = underlyingDescription;
     error.underlying_ = underlying;
     return error;
@@ -68,7 +82,8 @@ RecordingError RecordingError::writerSetupFailed(const std::string& underlyingDe
 
 RecordingError RecordingError::writerStartFailed(const std::string& underlyingDescription,
                                                  std::exception_ptr underlying) {
-    RecordingError error(RecordingErrorCode::writerStartFailed, "Failed to start video writer: " + underlyingDescription);
+    RecordingError error(RecordingErrorCode::writerStartFailed,
+                         "Failed to start video writer: " + underlyingDescription);
     error.message_ = underlyingDescription;
     error.underlying_ = underlying;
     return error;
@@ -98,13 +113,15 @@ RecordingError RecordingError::insufficientDiskSpace(const std::string& message)
 }
 
 RecordingError RecordingError::invalidVideoConfiguration(const std::string& message) {
-    RecordingError error(RecordingErrorCode::invalidVideoConfiguration, "Invalid video configuration: " + message);
+    RecordingError error(RecordingErrorCode::invalidVideoConfiguration,
+                         "Invalid video configuration: " + message);
     error.message_ = message;
     return error;
 }
 
 RecordingError RecordingError::invalidAudioConfiguration(const std::string& message) {
-    RecordingError error(RecordingErrorCode::invalidAudioConfiguration, "Invalid audio configuration: " + message);
+    RecordingError error(RecordingErrorCode::invalidAudioConfiguration,
+                         "Invalid audio configuration: " + message);
     error.message_ = message;
     return error;
 }
@@ -116,7 +133,8 @@ RecordingError RecordingError::frameDropRateExceeded(double dropRate) {
     return error;
 }
 
-RecordingError RecordingError::deviceDisconnected(const std::string& deviceType, const std::string& deviceId) {
+RecordingError RecordingError::deviceDisconnected(const std::string& deviceType,
+                                                  const std::string& deviceId) {
     RecordingError error(RecordingErrorCode::deviceDisconnected,
                          capitalized(deviceType) + " disconnected: " + deviceId);
     error.deviceType_ = deviceType;
@@ -124,11 +142,11 @@ RecordingError RecordingError::deviceDisconnected(const std::string& deviceType,
     return error;
 }
 
-RecordingError RecordingError::deviceRecoveryFailed(const std::string& deviceType, const std::string& deviceId,
-                                                    int64_t attempts) {
+RecordingError RecordingError::deviceRecoveryFailed(const std::string& deviceType,
+                                                    const std::string& deviceId, int64_t attempts) {
     RecordingError error(RecordingErrorCode::deviceRecoveryFailed,
-                         fmt::format("{} recovery failed for {} after {} attempts", capitalized(deviceType), deviceId,
-                                     attempts));
+                         fmt::format("{} recovery failed for {} after {} attempts", capitalized(deviceType),
+                                     deviceId, attempts));
     error.deviceType_ = deviceType;
     error.deviceId_ = deviceId;
     error.attempts_ = attempts;

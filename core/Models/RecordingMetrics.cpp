@@ -47,7 +47,8 @@ RecordingMetrics RecordingMetrics::fromJson(const Json& object) {
     if (!isUuidString(sessionId)) throw JsonError("metrics.sessionId: expected a UUID");
     RecordingMetrics metrics(std::move(sessionId),
                              json::fromReferenceSeconds(json::requiredDouble(object, "startTime", path)));
-    if (auto end = json::optionalDouble(object, "endTime", path)) metrics.endTime = json::fromReferenceSeconds(*end);
+    if (auto end = json::optionalDouble(object, "endTime", path))
+        metrics.endTime = json::fromReferenceSeconds(*end);
     metrics.framesWritten = json::requiredInt(object, "framesWritten", path);
     metrics.framesDropped = json::requiredInt(object, "framesDropped", path);
     metrics.peakDropRate = json::requiredDouble(object, "peakDropRate", path);

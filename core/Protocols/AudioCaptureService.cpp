@@ -5,17 +5,28 @@ namespace doziv {
 namespace {
 std::string descriptionFor(AudioCaptureErrorCode code) {
     switch (code) {
-    case AudioCaptureErrorCode::engineStartFailed: return "Failed to start audio engine: ";
-    case AudioCaptureErrorCode::fileCreationFailed: return "Failed to create audio file: ";
-    case AudioCaptureErrorCode::alreadyRecording: return "Recording is already in progress";
-    case AudioCaptureErrorCode::notRecording: return "No recording is currently active";
-    case AudioCaptureErrorCode::noInputAvailable: return "No audio input device available";
-    case AudioCaptureErrorCode::permissionDenied: return "Microphone permission denied";
-    case AudioCaptureErrorCode::deviceDisconnected: return "Audio device was disconnected";
-    case AudioCaptureErrorCode::deviceReconfigured: return "Audio device configuration changed";
-    case AudioCaptureErrorCode::deviceNotFound: return "Specified audio device not found";
-    case AudioCaptureErrorCode::cannotAddInput: return "Cannot add audio input to capture session";
-    case AudioCaptureErrorCode::cannotAddOutput: return "Cannot add audio output to capture session";
+        case AudioCaptureErrorCode::engineStartFailed:
+            return "Failed to start audio engine: ";
+        case AudioCaptureErrorCode::fileCreationFailed:
+            return "Failed to create audio file: ";
+        case AudioCaptureErrorCode::alreadyRecording:
+            return "Recording is already in progress";
+        case AudioCaptureErrorCode::notRecording:
+            return "No recording is currently active";
+        case AudioCaptureErrorCode::noInputAvailable:
+            return "No audio input device available";
+        case AudioCaptureErrorCode::permissionDenied:
+            return "Microphone permission denied";
+        case AudioCaptureErrorCode::deviceDisconnected:
+            return "Audio device was disconnected";
+        case AudioCaptureErrorCode::deviceReconfigured:
+            return "Audio device configuration changed";
+        case AudioCaptureErrorCode::deviceNotFound:
+            return "Specified audio device not found";
+        case AudioCaptureErrorCode::cannotAddInput:
+            return "Cannot add audio input to capture session";
+        case AudioCaptureErrorCode::cannotAddOutput:
+            return "Cannot add audio output to capture session";
     }
     return "";
 }
@@ -34,20 +45,22 @@ std::exception_ptr copyOf(const std::exception& e) {
 
 AudioCaptureError::AudioCaptureError(AudioCaptureErrorCode code) : TypedError(code, descriptionFor(code)) {}
 
-AudioCaptureError::AudioCaptureError(AudioCaptureErrorCode code, std::string description, std::string underlying,
-                                     std::exception_ptr ptr)
+AudioCaptureError::AudioCaptureError(AudioCaptureErrorCode code, std::string description,
+                                     std::string underlying, std::exception_ptr ptr)
     : TypedError(code, description), underlying_(std::move(underlying)), underlyingPtr_(std::move(ptr)) {}
 
 AudioCaptureError AudioCaptureError::engineStartFailed(const std::exception& underlying) {
     auto text = textOf(underlying);
     return AudioCaptureError(AudioCaptureErrorCode::engineStartFailed,
-                             descriptionFor(AudioCaptureErrorCode::engineStartFailed) + text, text, copyOf(underlying));
+                             descriptionFor(AudioCaptureErrorCode::engineStartFailed) + text, text,
+                             copyOf(underlying));
 }
 
 AudioCaptureError AudioCaptureError::fileCreationFailed(const std::exception& underlying) {
     auto text = textOf(underlying);
     return AudioCaptureError(AudioCaptureErrorCode::fileCreationFailed,
-                             descriptionFor(AudioCaptureErrorCode::fileCreationFailed) + text, text, copyOf(underlying));
+                             descriptionFor(AudioCaptureErrorCode::fileCreationFailed) + text, text,
+                             copyOf(underlying));
 }
 
 AudioCaptureDomainError AudioCaptureDomainError::deviceOverrideFailed() {
@@ -65,10 +78,14 @@ AudioCaptureDomainError AudioCaptureDomainError::graphInvalidAfterInterruption()
 
 std::string_view rawValue(MicrophoneCaptureBackend backend) {
     switch (backend) {
-    case MicrophoneCaptureBackend::none: return "none";
-    case MicrophoneCaptureBackend::captureSession: return "capture_session";
-    case MicrophoneCaptureBackend::audioEngine: return "audio_engine";
-    case MicrophoneCaptureBackend::voiceProcessingEngine: return "voice_processing_engine";
+        case MicrophoneCaptureBackend::none:
+            return "none";
+        case MicrophoneCaptureBackend::captureSession:
+            return "capture_session";
+        case MicrophoneCaptureBackend::audioEngine:
+            return "audio_engine";
+        case MicrophoneCaptureBackend::voiceProcessingEngine:
+            return "voice_processing_engine";
     }
     return "none";
 }

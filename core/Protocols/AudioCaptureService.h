@@ -39,7 +39,8 @@ public:
     std::exception_ptr underlying() const { return underlyingPtr_; }
 
 private:
-    AudioCaptureError(AudioCaptureErrorCode code, std::string description, std::string underlying, std::exception_ptr ptr);
+    AudioCaptureError(AudioCaptureErrorCode code, std::string description, std::string underlying,
+                      std::exception_ptr ptr);
     std::optional<std::string> underlying_;
     std::exception_ptr underlyingPtr_;
 };
@@ -53,10 +54,10 @@ public:
         : Error(localizedDescription), code_(code) {}
     int code() const { return code_; }
 
-    static AudioCaptureDomainError deviceOverrideFailed();         // 235
-    static AudioCaptureDomainError voiceProcessingNotActive();     // 236
+    static AudioCaptureDomainError deviceOverrideFailed();                                       // 235
+    static AudioCaptureDomainError voiceProcessingNotActive();                                   // 236
     static AudioCaptureDomainError busFormatRejected(const std::optional<std::string>& reason);  // -22
-    static AudioCaptureDomainError graphInvalidAfterInterruption();  // -1
+    static AudioCaptureDomainError graphInvalidAfterInterruption();                              // -1
 
 private:
     int code_;

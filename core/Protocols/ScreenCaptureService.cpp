@@ -2,13 +2,11 @@
 
 namespace doziv {
 
-ScreenCaptureConfiguration::ScreenCaptureConfiguration(std::optional<uint32_t> displayID, bool captureSystemAudio,
-                                                       bool excludeCurrentApp, int64_t frameRate, int64_t width,
-                                                       int64_t height, bool showsCursor, ScreenCaptureMode mode,
-                                                       std::optional<uint32_t> windowId, std::optional<Rect> cropRect,
-                                                       std::optional<Rect> sourceRect,
-                                                       std::optional<std::vector<uint32_t>> excludedWindowIDs,
-                                                       int64_t audioSampleRate, int64_t audioChannels)
+ScreenCaptureConfiguration::ScreenCaptureConfiguration(
+    std::optional<uint32_t> displayID, bool captureSystemAudio, bool excludeCurrentApp, int64_t frameRate,
+    int64_t width, int64_t height, bool showsCursor, ScreenCaptureMode mode, std::optional<uint32_t> windowId,
+    std::optional<Rect> cropRect, std::optional<Rect> sourceRect,
+    std::optional<std::vector<uint32_t>> excludedWindowIDs, int64_t audioSampleRate, int64_t audioChannels)
     : displayID(displayID),
       captureSystemAudio(captureSystemAudio),
       excludeCurrentApp(excludeCurrentApp),
@@ -25,32 +23,33 @@ ScreenCaptureConfiguration::ScreenCaptureConfiguration(std::optional<uint32_t> d
       audioChannels(audioChannels) {}
 
 ScreenCaptureConfiguration ScreenCaptureConfiguration::forDisplay(
-    std::optional<uint32_t> displayID, std::optional<Rect> sourceRect, bool captureSystemAudio, int64_t frameRate,
-    int64_t width, int64_t height, bool showsCursor, std::optional<std::vector<uint32_t>> excludedWindowIDs) {
-    return ScreenCaptureConfiguration(displayID, captureSystemAudio, true, frameRate, width, height, showsCursor,
-                                      ScreenCaptureMode::display(), std::nullopt, std::nullopt, sourceRect,
-                                      std::move(excludedWindowIDs), 48000, 2);
+    std::optional<uint32_t> displayID, std::optional<Rect> sourceRect, bool captureSystemAudio,
+    int64_t frameRate, int64_t width, int64_t height, bool showsCursor,
+    std::optional<std::vector<uint32_t>> excludedWindowIDs) {
+    return ScreenCaptureConfiguration(displayID, captureSystemAudio, true, frameRate, width, height,
+                                      showsCursor, ScreenCaptureMode::display(), std::nullopt, std::nullopt,
+                                      sourceRect, std::move(excludedWindowIDs), 48000, 2);
 }
 
 ScreenCaptureConfiguration ScreenCaptureConfiguration::forWindow(uint32_t windowId, bool captureSystemAudio,
                                                                  int64_t frameRate, bool showsCursor) {
-    return ScreenCaptureConfiguration(std::nullopt, captureSystemAudio, true, frameRate, 1920, 1080, showsCursor,
-                                      ScreenCaptureMode::window(windowId), windowId, std::nullopt, std::nullopt,
-                                      std::nullopt, 48000, 2);
+    return ScreenCaptureConfiguration(std::nullopt, captureSystemAudio, true, frameRate, 1920, 1080,
+                                      showsCursor, ScreenCaptureMode::window(windowId), windowId,
+                                      std::nullopt, std::nullopt, std::nullopt, 48000, 2);
 }
 
 ScreenCaptureConfiguration ScreenCaptureConfiguration::forRegion(std::optional<uint32_t> displayID, int64_t x,
                                                                  int64_t y, int64_t width, int64_t height,
                                                                  bool captureSystemAudio, int64_t frameRate,
                                                                  bool showsCursor) {
-    return ScreenCaptureConfiguration(displayID, captureSystemAudio, true, frameRate, width, height, showsCursor,
-                                      ScreenCaptureMode::region(x, y, width, height), std::nullopt,
-                                      Rect(double(x), double(y), double(width), double(height)), std::nullopt,
-                                      std::nullopt, 48000, 2);
+    return ScreenCaptureConfiguration(displayID, captureSystemAudio, true, frameRate, width, height,
+                                      showsCursor, ScreenCaptureMode::region(x, y, width, height),
+                                      std::nullopt, Rect(double(x), double(y), double(width), double(height)),
+                                      std::nullopt, std::nullopt, 48000, 2);
 }
 
-ScreenCaptureError::ScreenCaptureError(ScreenCaptureErrorCode code, const std::string& description, uint32_t number,
-                                       std::string underlying)
+ScreenCaptureError::ScreenCaptureError(ScreenCaptureErrorCode code, const std::string& description,
+                                       uint32_t number, std::string underlying)
     : TypedError(code, description), number_(number), underlying_(std::move(underlying)) {}
 
 using C = ScreenCaptureErrorCode;
@@ -69,20 +68,31 @@ ScreenCaptureError ScreenCaptureError::displayNotFound(uint32_t displayId) {
 ScreenCaptureError ScreenCaptureError::alreadyCapturing() {
     return {C::alreadyCapturing, "Screen capture is already in progress"};
 }
-ScreenCaptureError ScreenCaptureError::notCapturing() { return {C::notCapturing, "No screen capture is currently active"}; }
+ScreenCaptureError ScreenCaptureError::notCapturing() {
+    return {C::notCapturing, "No screen capture is currently active"};
+}
 ScreenCaptureError ScreenCaptureError::noDisplaysAvailable() {
     return {C::noDisplaysAvailable, "No displays available for capture"};
 }
-ScreenCaptureError ScreenCaptureError::permissionDenied() { return {C::permissionDenied, "Screen recording permission denied"}; }
+ScreenCaptureError ScreenCaptureError::permissionDenied() {
+    return {C::permissionDenied, "Screen recording permission denied"};
+}
 ScreenCaptureError ScreenCaptureError::unsupportedMacOSVersion() {
     return {C::unsupportedMacOSVersion, "ScreenCaptureKit requires macOS 12.3 or later"};
 }
-ScreenCaptureError ScreenCaptureError::invalidRegion() { return {C::invalidRegion, "Invalid capture region specified"}; }
-ScreenCaptureError ScreenCaptureError::streamNotStarted() { return {C::streamNotStarted, "Screen capture stream not started"}; }
+ScreenCaptureError ScreenCaptureError::invalidRegion() {
+    return {C::invalidRegion, "Invalid capture region specified"};
+}
+ScreenCaptureError ScreenCaptureError::streamNotStarted() {
+    return {C::streamNotStarted, "Screen capture stream not started"};
+}
 ScreenCaptureError ScreenCaptureError::presentationExclusionTargetsNotFound() {
-    return {C::presentationExclusionTargetsNotFound, "Presentation exclusion found no desktop/Dock windows to remove"};
+    return {C::presentationExclusionTargetsNotFound,
+            "Presentation exclusion found no desktop/Dock windows to remove"};
 }
 
-std::string describeError(const std::exception_ptr& error) { return errorText(error, "unknown error"); }
+std::string describeError(const std::exception_ptr& error) {
+    return errorText(error, "unknown error");
+}
 
 }  // namespace doziv

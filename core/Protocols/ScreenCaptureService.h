@@ -20,7 +20,7 @@ namespace doziv {
 struct ScreenCaptureMode {
     enum class Kind { window, region, display };
     Kind kind = Kind::display;
-    uint32_t windowId = 0;                         // window
+    uint32_t windowId = 0;                        // window
     int64_t x = 0, y = 0, width = 0, height = 0;  // region
 
     static ScreenCaptureMode window(uint32_t windowId) { return {Kind::window, windowId, 0, 0, 0, 0}; }
@@ -47,21 +47,23 @@ struct ScreenCaptureConfiguration {
     int64_t audioChannels = 2;
 
     ScreenCaptureConfiguration() = default;
-    ScreenCaptureConfiguration(std::optional<uint32_t> displayID, bool captureSystemAudio, bool excludeCurrentApp,
-                               int64_t frameRate, int64_t width, int64_t height, bool showsCursor,
-                               ScreenCaptureMode mode, std::optional<uint32_t> windowId, std::optional<Rect> cropRect,
-                               std::optional<Rect> sourceRect, std::optional<std::vector<uint32_t>> excludedWindowIDs,
+    ScreenCaptureConfiguration(std::optional<uint32_t> displayID, bool captureSystemAudio,
+                               bool excludeCurrentApp, int64_t frameRate, int64_t width, int64_t height,
+                               bool showsCursor, ScreenCaptureMode mode, std::optional<uint32_t> windowId,
+                               std::optional<Rect> cropRect, std::optional<Rect> sourceRect,
+                               std::optional<std::vector<uint32_t>> excludedWindowIDs,
                                int64_t audioSampleRate, int64_t audioChannels);
 
-    static ScreenCaptureConfiguration forDisplay(std::optional<uint32_t> displayID, std::optional<Rect> sourceRect,
-                                                 bool captureSystemAudio, int64_t frameRate, int64_t width,
-                                                 int64_t height, bool showsCursor,
+    static ScreenCaptureConfiguration forDisplay(std::optional<uint32_t> displayID,
+                                                 std::optional<Rect> sourceRect, bool captureSystemAudio,
+                                                 int64_t frameRate, int64_t width, int64_t height,
+                                                 bool showsCursor,
                                                  std::optional<std::vector<uint32_t>> excludedWindowIDs);
     static ScreenCaptureConfiguration forWindow(uint32_t windowId, bool captureSystemAudio, int64_t frameRate,
                                                 bool showsCursor);
-    static ScreenCaptureConfiguration forRegion(std::optional<uint32_t> displayID, int64_t x, int64_t y, int64_t width,
-                                                int64_t height, bool captureSystemAudio, int64_t frameRate,
-                                                bool showsCursor);
+    static ScreenCaptureConfiguration forRegion(std::optional<uint32_t> displayID, int64_t x, int64_t y,
+                                                int64_t width, int64_t height, bool captureSystemAudio,
+                                                int64_t frameRate, bool showsCursor);
 };
 
 enum class ScreenCaptureErrorCode {
@@ -120,8 +122,8 @@ public:
     virtual ~ScreenCaptureService() = default;
     virtual bool isCapturing() const = 0;
     ErrorHandler onError;
-    VideoFrameHandler onVideoFrame;   // every complete screen frame
-    AudioHandler onSystemAudio;       // every system-audio buffer
+    VideoFrameHandler onVideoFrame;  // every complete screen frame
+    AudioHandler onSystemAudio;      // every system-audio buffer
 
     // Blocks until the stream runs; throws ScreenCaptureError or the back end's error.
     virtual void start(const ScreenCaptureConfiguration& configuration) = 0;

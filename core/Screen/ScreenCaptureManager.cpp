@@ -14,15 +14,24 @@ namespace doziv {
 
 namespace {
 
-std::string boolText(bool value) { return value ? "true" : "false"; }
+std::string boolText(bool value) {
+    return value ? "true" : "false";
+}
 
 // Half of the value rounded (floor / ceil / nearest), then doubled.
-double evenFloor(double v) { return std::floor(v / 2) * 2; }
-double evenCeil(double v) { return std::ceil(v / 2) * 2; }
-double evenNearest(double v) { return std::round(v / 2) * 2; }
+double evenFloor(double v) {
+    return std::floor(v / 2) * 2;
+}
+double evenCeil(double v) {
+    return std::ceil(v / 2) * 2;
+}
+double evenNearest(double v) {
+    return std::round(v / 2) * 2;
+}
 
 Rect evenSourceRect(const Rect& r) {
-    return Rect(evenFloor(r.origin.x), evenFloor(r.origin.y), evenCeil(r.size.width), evenCeil(r.size.height));
+    return Rect(evenFloor(r.origin.x), evenFloor(r.origin.y), evenCeil(r.size.width),
+                evenCeil(r.size.height));
 }
 
 // Runs `work` on `queue` and waits for it, passing its failure on.
@@ -47,13 +56,15 @@ std::shared_ptr<ScreenCaptureManager> ScreenCaptureManager::make() {
     return make(std::make_shared<X11ScreenStreamBackend>());
 }
 
-std::shared_ptr<ScreenCaptureManager> ScreenCaptureManager::make(std::shared_ptr<ScreenStreamBackend> backend) {
+std::shared_ptr<ScreenCaptureManager> ScreenCaptureManager::make(
+    std::shared_ptr<ScreenStreamBackend> backend) {
     std::shared_ptr<ScreenCaptureManager> manager(new ScreenCaptureManager(std::move(backend)));
     manager->registerDisplayCallback();
     return manager;
 }
 
-ScreenCaptureManager::ScreenCaptureManager(std::shared_ptr<ScreenStreamBackend> backend) : backend_(std::move(backend)) {}
+ScreenCaptureManager::ScreenCaptureManager(std::shared_ptr<ScreenStreamBackend> backend)
+    : backend_(std::move(backend)) {}
 
 ScreenCaptureManager::~ScreenCaptureManager() {
     if (displayCallbackRegistered_) {
@@ -75,9 +86,10 @@ ScreenCaptureManager::~ScreenCaptureManager() {
 
 void ScreenCaptureManager::registerDisplayCallback() {
     std::weak_ptr<ScreenCaptureManager> weak = weak_from_this();
-    displayCallbackToken_ = backend_->registerDisplayReconfiguration([weak](uint32_t displayId, uint32_t flags) {
-        if (auto self = weak.lock()) self->handleDisplayReconfiguration(displayId, flags);
-    });
+    displayCallbackToken_ =
+        backend_->registerDisplayReconfiguration([weak](uint32_t displayId, uint32_t flags) {
+            if (auto self = weak.lock()) self->handleDisplayReconfiguration(displayId, flags);
+        });
     displayCallbackRegistered_ = displayCallbackToken_ != nullptr;
 }
 
@@ -133,35 +145,39 @@ bool ScreenCaptureManager::overlayCompositionSessionActive() const {
 
 // MARK: - Type-level rules
 
-std::vector<ShareableApplication> ScreenCaptureManager::notificationCenterApps(const ShareableContent& content) {
+std::vector<ShareableApplication> ScreenCaptureManager::notificationCenterApps(
+    const ShareableContent& content) {
     std::vector<ShareableApplication> apps;
     for (const auto& app : content.applications)
         if (app.bundleIdentifier == notificationCenterBundleID) apps.push_back(app);
     return apps;
 }
 
-std::pair<int64_t, int64_t> ScreenCaptureManager::regionCaptureOutputSize(const Rect& rect, int64_t configuredWidth,
+std::pair<int64_t, int64_t> ScreenCaptureManager::regionCaptureOutputSize(const Rect& rect,
+                                                                          int64_t configuredWidth,
                                                                           int64_t configuredHeight) {
     const int64_t evenWidth = int64_t(evenCeil(rect.size.width));
     const int64_t evenHeight = int64_t(evenCeil(rect.size.height));
-    if (evenWidth <= configuredWidth && evenHeight <= configuredHeight && rect.size.height > 0 && configuredHeight >= 1) {
+    if (evenWidth <= configuredWidth && evenHeight <= configuredHeight && rect.size.height > 0 &&
+        configuredHeight >= 1) {
         const double rectRatio = rect.size.width / rect.size.height;
         const double canvasRatio = double(configuredWidth) / double(configuredHeight);
         if (std::fabs(rectRatio - canvasRatio) <= 0.05)
-            return {configuredWidth + (configuredWidth % 2 != 0), configuredHeight + (configuredHeight % 2 != 0)};
+            return {configuredWidth + (configuredWidth % 2 != 0),
+                    configuredHeight + (configuredHeight % 2 != 0)};
     }
     return {evenWidth, evenHeight};
 }
 
-bool ScreenCaptureManager::isPresentationExcludedWindow(const std::optional<std::string>& bundleID, int64_t layer,
-                                                        bool includeDock) {
+bool ScreenCaptureManager::isPresentationExcludedWindow(const std::optional<std::string>& bundleID,
+                                                        int64_t layer, bool includeDock) {
     if (!bundleID) return false;
     if (*bundleID == "com.apple.finder" && layer < 0) return true;
     return includeDock && *bundleID == "com.apple.dock" && layer >= 0;
 }
 
-std::vector<ShareableWindow> ScreenCaptureManager::presentationExcludedWindows(const ShareableContent& content,
-                                                                               bool includeDock) {
+std::vector<ShareableWindow> ScreenCaptureManager::presentationExcludedWindows(
+    const ShareableContent& content, bool includeDock) {
     std::vector<ShareableWindow> windows;
     for (const auto& w : content.windows) {
         std::optional<std::string> bundle;
@@ -192,10 +208,12 @@ bool ScreenCaptureManager::isRecoverableError(const std::exception_ptr& error) {
 
 // MARK: - Start
 
-void ScreenCaptureManager::start(const ScreenCaptureConfiguration& configuration) { startStream(configuration, false); }
+void ScreenCaptureManager::start(const ScreenCaptureConfiguration& configuration) {
+    startStream(configuration, false);
+}
 
-StreamConfiguration ScreenCaptureManager::baseStreamConfiguration(int64_t width, int64_t height, int64_t frameRate,
-                                                                  bool showsCursor) const {
+StreamConfiguration ScreenCaptureManager::baseStreamConfiguration(int64_t width, int64_t height,
+                                                                  int64_t frameRate, bool showsCursor) const {
     StreamConfiguration c;
     c.width = width;
     c.height = height;
@@ -206,7 +224,8 @@ StreamConfiguration ScreenCaptureManager::baseStreamConfiguration(int64_t width,
     return c;
 }
 
-void ScreenCaptureManager::startStream(const ScreenCaptureConfiguration& configuration, bool isRecoveryRestart) {
+void ScreenCaptureManager::startStream(const ScreenCaptureConfiguration& configuration,
+                                       bool isRecoveryRestart) {
     {
         std::lock_guard lock(capturingLock_);
         if (isCapturing_) throw ScreenCaptureError::alreadyCapturing();
@@ -224,7 +243,8 @@ void ScreenCaptureManager::startStream(const ScreenCaptureConfiguration& configu
     }
     const bool wantsAudio = configuration.captureSystemAudio;
     if (configuration.frameRate < 1 || configuration.frameRate > std::numeric_limits<int32_t>::max())
-        throw ScreenCaptureError::streamConfigurationFailed("Invalid frame rate " + std::to_string(configuration.frameRate));
+        throw ScreenCaptureError::streamConfigurationFailed("Invalid frame rate " +
+                                                            std::to_string(configuration.frameRate));
 
     ShareableContent content;
     try {
@@ -256,11 +276,13 @@ void ScreenCaptureManager::startStream(const ScreenCaptureConfiguration& configu
         for (const auto& app : notificationCenterApps(content)) filter.excludedApplications.push_back(app);
         if (configuration.excludedWindowIDs && !configuration.excludedWindowIDs->empty()) {
             for (const auto& w : content.windows)
-                if (std::find(configuration.excludedWindowIDs->begin(), configuration.excludedWindowIDs->end(),
+                if (std::find(configuration.excludedWindowIDs->begin(),
+                              configuration.excludedWindowIDs->end(),
                               w.windowID) != configuration.excludedWindowIDs->end())
                     filter.excludedWindows.push_back(w.windowID);
             if (printExclusions && !filter.excludedWindows.empty())
-                printLog("🎬 [ScreenCaptureManager] Excluding {} window(s) from capture", filter.excludedWindows.size());
+                printLog("🎬 [ScreenCaptureManager] Excluding {} window(s) from capture",
+                         filter.excludedWindows.size());
         }
         return filter;
     };
@@ -270,63 +292,67 @@ void ScreenCaptureManager::startStream(const ScreenCaptureConfiguration& configu
     std::optional<Rect> sourceRect;
     const auto& mode = configuration.mode;
     switch (mode.kind) {
-    case ScreenCaptureMode::Kind::window: {
-        auto it = std::find_if(content.windows.begin(), content.windows.end(),
-                               [&](auto& w) { return w.windowID == mode.windowId; });
-        if (it == content.windows.end()) throw ScreenCaptureError::windowNotFound(mode.windowId);
-        filter.kind = ContentFilter::Kind::desktopIndependentWindow;
-        filter.windowID = mode.windowId;
-        filter.contentRect = Rect(0, 0, it->frame.size.width, it->frame.size.height);
-        outputWidth = std::max<int64_t>(2, configuration.width / 2 * 2);
-        outputHeight = std::max<int64_t>(2, configuration.height / 2 * 2);
-        break;
-    }
-    case ScreenCaptureMode::Kind::region: {
-        if (mode.width < 1 || mode.height < 1) throw ScreenCaptureError::invalidRegion();
-        ShareableDisplay display = chooseDisplay("❌ [ScreenCaptureManager] Requested region display ");
-        filter = displayFilter(display, false);
-        outputWidth = mode.width + (mode.width % 2 != 0);
-        outputHeight = mode.height + (mode.height % 2 != 0);
-        std::lock_guard lock(stateMutex_);
-        currentDisplayId_ = display.displayID;
-        break;
-    }
-    case ScreenCaptureMode::Kind::display: {
-        ShareableDisplay display = chooseDisplay("❌ [ScreenCaptureManager] Requested display ");
-        filter = displayFilter(display, true);
-        if (configuration.sourceRect) {
-            const Rect& r = *configuration.sourceRect;
-            const bool finite = std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&
-                                std::isfinite(r.size.height);
-            const bool inside = finite && r.origin.x >= 0 && r.origin.y >= 0 &&
-                                r.origin.x + r.size.width <= double(display.width) &&
-                                r.origin.y + r.size.height <= double(display.height);
-            if (!inside || r.size.width < 50 || r.size.height < 50) throw ScreenCaptureError::invalidRegion();
-            std::tie(outputWidth, outputHeight) = regionCaptureOutputSize(r, configuration.width, configuration.height);
-        } else {
-            outputWidth = configuration.width;
-            outputHeight = configuration.height;
+        case ScreenCaptureMode::Kind::window: {
+            auto it = std::find_if(content.windows.begin(), content.windows.end(),
+                                   [&](auto& w) { return w.windowID == mode.windowId; });
+            if (it == content.windows.end()) throw ScreenCaptureError::windowNotFound(mode.windowId);
+            filter.kind = ContentFilter::Kind::desktopIndependentWindow;
+            filter.windowID = mode.windowId;
+            filter.contentRect = Rect(0, 0, it->frame.size.width, it->frame.size.height);
+            outputWidth = std::max<int64_t>(2, configuration.width / 2 * 2);
+            outputHeight = std::max<int64_t>(2, configuration.height / 2 * 2);
+            break;
         }
-        std::lock_guard lock(stateMutex_);
-        currentDisplayId_ = display.displayID;
-        break;
-    }
+        case ScreenCaptureMode::Kind::region: {
+            if (mode.width < 1 || mode.height < 1) throw ScreenCaptureError::invalidRegion();
+            ShareableDisplay display = chooseDisplay("❌ [ScreenCaptureManager] Requested region display ");
+            filter = displayFilter(display, false);
+            outputWidth = mode.width + (mode.width % 2 != 0);
+            outputHeight = mode.height + (mode.height % 2 != 0);
+            std::lock_guard lock(stateMutex_);
+            currentDisplayId_ = display.displayID;
+            break;
+        }
+        case ScreenCaptureMode::Kind::display: {
+            ShareableDisplay display = chooseDisplay("❌ [ScreenCaptureManager] Requested display ");
+            filter = displayFilter(display, true);
+            if (configuration.sourceRect) {
+                const Rect& r = *configuration.sourceRect;
+                const bool finite = std::isfinite(r.origin.x) && std::isfinite(r.origin.y) &&
+                                    std::isfinite(r.size.width) && std::isfinite(r.size.height);
+                const bool inside = finite && r.origin.x >= 0 && r.origin.y >= 0 &&
+                                    r.origin.x + r.size.width <= double(display.width) &&
+                                    r.origin.y + r.size.height <= double(display.height);
+                if (!inside || r.size.width < 50 || r.size.height < 50)
+                    throw ScreenCaptureError::invalidRegion();
+                std::tie(outputWidth, outputHeight) =
+                    regionCaptureOutputSize(r, configuration.width, configuration.height);
+            } else {
+                outputWidth = configuration.width;
+                outputHeight = configuration.height;
+            }
+            std::lock_guard lock(stateMutex_);
+            currentDisplayId_ = display.displayID;
+            break;
+        }
     }
 
-    StreamConfiguration streamConfiguration =
-        baseStreamConfiguration(outputWidth, outputHeight, configuration.frameRate, configuration.showsCursor);
+    StreamConfiguration streamConfiguration = baseStreamConfiguration(
+        outputWidth, outputHeight, configuration.frameRate, configuration.showsCursor);
     if (mode.kind == ScreenCaptureMode::Kind::window) {
         printLog("[ScreenCaptureManager] Window source: ({:.1f}, {:.1f}) points @ {:.1f}x; output {}x{}",
-                 filter.contentRect.size.width, filter.contentRect.size.height, filter.pointPixelScale, outputWidth,
-                 outputHeight);
-        printLog("✅ [ScreenCaptureManager] Window capture: {}x{} using desktopIndependentWindow (auto-follows)",
+                 filter.contentRect.size.width, filter.contentRect.size.height, filter.pointPixelScale,
                  outputWidth, outputHeight);
+        printLog(
+            "✅ [ScreenCaptureManager] Window capture: {}x{} using desktopIndependentWindow (auto-follows)",
+            outputWidth, outputHeight);
     }
     if (outputWidth == configuration.width && outputHeight == configuration.height) {
         printLog("✅ [ScreenCaptureManager] Stream configured: {}x{} @ {}fps", outputWidth, outputHeight,
                  configuration.frameRate);
-        printLog("✅ [ScreenCaptureManager] Target display: {}",
-                 configuration.displayID ? std::to_string(*configuration.displayID) : std::string("default[0]"));
+        printLog("✅ [ScreenCaptureManager] Target display: {}", configuration.displayID
+                                                                    ? std::to_string(*configuration.displayID)
+                                                                    : std::string("default[0]"));
         printLog("✅ [ScreenCaptureManager] Matches canvas size - ready for 1:1 pixel mapping");
         printLog("✅ [ScreenCaptureManager] showsCursor: {}", boolText(configuration.showsCursor));
     } else {
@@ -335,7 +361,8 @@ void ScreenCaptureManager::startStream(const ScreenCaptureConfiguration& configu
         printLog("❌   Actual: {}x{}", outputWidth, outputHeight);
         printLog("❌   This will cause camera PIP positioning errors");
     }
-    if (configuration.sourceRect) sourceRect = evenSourceRect(*configuration.sourceRect);
+    if (configuration.sourceRect)
+        sourceRect = evenSourceRect(*configuration.sourceRect);
     else if (mode.kind == ScreenCaptureMode::Kind::region)
         sourceRect = Rect(double(mode.x), double(mode.y), double(outputWidth), double(outputHeight));
     streamConfiguration.sourceRect = sourceRect;
@@ -344,8 +371,8 @@ void ScreenCaptureManager::startStream(const ScreenCaptureConfiguration& configu
         streamConfiguration.capturesAudio = true;
         streamConfiguration.sampleRate = configuration.audioSampleRate;
         streamConfiguration.channelCount = configuration.audioChannels;
-        printLog("[ScreenCaptureManager] ✅ System audio configured: {} Hz, {} channels", configuration.audioSampleRate,
-                 configuration.audioChannels);
+        printLog("[ScreenCaptureManager] ✅ System audio configured: {} Hz, {} channels",
+                 configuration.audioSampleRate, configuration.audioChannels);
     }
 
     std::shared_ptr<TimestampSynchronizer> synchronizer;
@@ -453,7 +480,8 @@ void ScreenCaptureManager::updateSourceRect(const Rect& rect) {
     {
         std::lock_guard lock(stateMutex_);
         stream = stream_;
-        c = baseStreamConfiguration(originalWidth_, originalHeight_, originalFrameRate_, originalShowsCursor_);
+        c = baseStreamConfiguration(originalWidth_, originalHeight_, originalFrameRate_,
+                                    originalShowsCursor_);
         c.pixelFormat = originalPixelFormat_;
     }
     if (!stream) {
@@ -465,12 +493,13 @@ void ScreenCaptureManager::updateSourceRect(const Rect& rect) {
         throw ScreenCaptureError::notCapturing();
     }
     if (rect.size.width <= 0 || rect.size.height <= 0) {
-        printLog("[ScreenCapture] updateSourceRect failed: invalid rect ({:.1f}, {:.1f}, {:.1f}, {:.1f})", rect.origin.x,
-                 rect.origin.y, rect.size.width, rect.size.height);
+        printLog("[ScreenCapture] updateSourceRect failed: invalid rect ({:.1f}, {:.1f}, {:.1f}, {:.1f})",
+                 rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
         return;
     }
-    c.sourceRect = Rect(evenNearest(rect.origin.x), evenNearest(rect.origin.y),
-                        std::max(100.0, evenNearest(rect.size.width)), std::max(100.0, evenNearest(rect.size.height)));
+    c.sourceRect =
+        Rect(evenNearest(rect.origin.x), evenNearest(rect.origin.y),
+             std::max(100.0, evenNearest(rect.size.width)), std::max(100.0, evenNearest(rect.size.height)));
     stream->updateConfiguration(c);
 }
 
@@ -488,9 +517,11 @@ void ScreenCaptureManager::setCursorCaptureEnabled(bool enabled) {
     if (!stream) throw ScreenCaptureError::streamNotStarted();
     if (!isCapturing()) throw ScreenCaptureError::notCapturing();
     if (!configuration) throw ScreenCaptureError::streamNotStarted();
-    if (configuration->sourceRect) c.sourceRect = evenSourceRect(*configuration->sourceRect);
+    if (configuration->sourceRect)
+        c.sourceRect = evenSourceRect(*configuration->sourceRect);
     else if (configuration->mode.kind == ScreenCaptureMode::Kind::region)
-        c.sourceRect = Rect(double(configuration->mode.x), double(configuration->mode.y), double(c.width), double(c.height));
+        c.sourceRect = Rect(double(configuration->mode.x), double(configuration->mode.y), double(c.width),
+                            double(c.height));
     stream->updateConfiguration(c);
     {
         std::lock_guard lock(stateMutex_);
@@ -515,8 +546,8 @@ std::vector<ScreenCaptureService::AvailableDisplay> ScreenCaptureManager::getAva
     std::vector<AvailableDisplay> displays;
     for (size_t i = 0; i < content.displays.size(); ++i) {
         const auto& d = content.displays[i];
-        displays.push_back({d.displayID, "Display " + std::to_string(i + 1) + " (" + std::to_string(d.width) + "x" +
-                                             std::to_string(d.height) + ")"});
+        displays.push_back({d.displayID, "Display " + std::to_string(i + 1) + " (" + std::to_string(d.width) +
+                                             "x" + std::to_string(d.height) + ")"});
     }
     return displays;
 }
@@ -554,7 +585,8 @@ ContentFilter ScreenCaptureManager::buildLiveContentFilter(const ShareableConten
     if (configuration->excludeCurrentApp)
         for (const auto& app : content.applications)
             if (app.processID == uint32_t(getpid())) filter.excludedApplications.push_back(app);
-    if (configuration->excludedWindowIDs) ids.insert(configuration->excludedWindowIDs->begin(), configuration->excludedWindowIDs->end());
+    if (configuration->excludedWindowIDs)
+        ids.insert(configuration->excludedWindowIDs->begin(), configuration->excludedWindowIDs->end());
     ids.insert(extraWindowIDs.begin(), extraWindowIDs.end());
     for (const auto& w : content.windows)
         if (ids.count(w.windowID)) filter.excludedWindows.push_back(w.windowID);
@@ -586,15 +618,19 @@ void ScreenCaptureManager::applyAdditionalWindowExclusions(const std::vector<uin
     if (configuration->mode.kind == ScreenCaptureMode::Kind::window) return;
     ShareableContent content = backend_->shareableContent(false, false);
     if (!displayId) throw ScreenCaptureError::displayNotFound(0);
-    if (std::none_of(content.displays.begin(), content.displays.end(), [&](auto& d) { return d.displayID == *displayId; }))
+    if (std::none_of(content.displays.begin(), content.displays.end(),
+                     [&](auto& d) { return d.displayID == *displayId; }))
         throw ScreenCaptureError::displayNotFound(*displayId);
     for (uint32_t id : windowIDs) {
-        if (std::none_of(content.windows.begin(), content.windows.end(), [&](auto& w) { return w.windowID == id; })) {
-            printLog("[ScreenCapture] excludeAdditionalWindows failed: window {} not in shareable content", id);
+        if (std::none_of(content.windows.begin(), content.windows.end(),
+                         [&](auto& w) { return w.windowID == id; })) {
+            printLog("[ScreenCapture] excludeAdditionalWindows failed: window {} not in shareable content",
+                     id);
             throw ScreenCaptureError::windowNotFound(id);
         }
     }
-    ContentFilter filter = buildLiveContentFilter(content, std::set<uint32_t>(windowIDs.begin(), windowIDs.end()));
+    ContentFilter filter =
+        buildLiveContentFilter(content, std::set<uint32_t>(windowIDs.begin(), windowIDs.end()));
     stream->updateContentFilter(filter);
     std::lock_guard lock(stateMutex_);
     additionalExcludedWindowIDs_.insert(windowIDs.begin(), windowIDs.end());
@@ -673,10 +709,13 @@ void ScreenCaptureManager::applyPresentationExclusion(bool enabled, bool include
         throw;
     }
     if (enabled)
-        printLog("🎬 [ScreenCaptureManager] Presentation exclusion ON (dock={}): {} system window(s) removed from capture",
-                 boolText(includeDock), count);
+        printLog(
+            "🎬 [ScreenCaptureManager] Presentation exclusion ON (dock={}): {} system window(s) removed from "
+            "capture",
+            boolText(includeDock), count);
     else
-        printLog("🎬 [ScreenCaptureManager] Presentation exclusion OFF: desktop/Dock windows restored to capture");
+        printLog(
+            "🎬 [ScreenCaptureManager] Presentation exclusion OFF: desktop/Dock windows restored to capture");
 }
 
 // MARK: - Recovery
@@ -772,14 +811,19 @@ void ScreenCaptureManager::performRecovery(ScreenCaptureConfiguration configurat
             try {
                 enqueueFilterMutation([this, remembered] { applyAdditionalWindowExclusions(remembered); });
             } catch (...) {
-                printLog("[ScreenCapture] ⚠️ OVERLAY FAIL-OPEN: recovery kept the stream, but overlay exclusions could "
-                         "not be re-applied ({}). Stamps will clear; cursor capture restored if hidden. Export uses "
-                         "bake-in.",
-                         describeError(std::current_exception()));
+                printLog(
+                    "[ScreenCapture] ⚠️ OVERLAY FAIL-OPEN: recovery kept the stream, but overlay "
+                    "exclusions could "
+                    "not be re-applied ({}). Stamps will clear; cursor capture restored if hidden. Export "
+                    "uses "
+                    "bake-in.",
+                    describeError(std::current_exception()));
                 if (onOverlayExclusionReapplyFailed) onOverlayExclusionReapplyFailed();
             }
         } else {
-            printLog("[ScreenCapture] ⚠️ OVERLAY FAIL-OPEN: recovery bake-in after empty-ID overlay arm — clearing stamps");
+            printLog(
+                "[ScreenCapture] ⚠️ OVERLAY FAIL-OPEN: recovery bake-in after empty-ID overlay arm — "
+                "clearing stamps");
             if (onOverlayExclusionReapplyFailed) onOverlayExclusionReapplyFailed();
         }
     }
@@ -787,8 +831,10 @@ void ScreenCaptureManager::performRecovery(ScreenCaptureConfiguration configurat
         try {
             enqueueFilterMutation([this, dock] { applyPresentationExclusion(true, dock); });
         } catch (...) {
-            printLog("[ScreenCapture] ⚠️ PRESENTATION FAIL-OPEN: recovery could not re-apply the presentation exclusion ({})",
-                     describeError(std::current_exception()));
+            printLog(
+                "[ScreenCapture] ⚠️ PRESENTATION FAIL-OPEN: recovery could not re-apply the presentation "
+                "exclusion ({})",
+                describeError(std::current_exception()));
         }
     }
     resetRecoveryState();

@@ -18,7 +18,8 @@
 
 namespace doziv {
 
-class ScreenCaptureManager : public ScreenCaptureService, public std::enable_shared_from_this<ScreenCaptureManager> {
+class ScreenCaptureManager : public ScreenCaptureService,
+                             public std::enable_shared_from_this<ScreenCaptureManager> {
 public:
     // Over the X11 back end of $DISPLAY.
     static std::shared_ptr<ScreenCaptureManager> make();
@@ -39,7 +40,9 @@ public:
 
     // MARK: State
     void setTimestampSynchronizer(std::shared_ptr<TimestampSynchronizer> synchronizer);
-    std::pair<int64_t, int64_t> frameStatistics() const { return {totalFrames_.load(), framesDropped_.load()}; }
+    std::pair<int64_t, int64_t> frameStatistics() const {
+        return {totalFrames_.load(), framesDropped_.load()};
+    }
     std::pair<int64_t, int64_t> outputDimensions() const;
     DeviceHealthState healthState() const;
     void resetHealth();
@@ -53,7 +56,8 @@ public:
     std::function<void(int attempt, int maximumAttempts)> onRecoveryAttempt;
     std::function<void()> onRecoverySuccess;
     std::function<void(std::exception_ptr)> onRecoveryFailed;
-    std::function<void()> onOverlayExclusionReapplyFailed;  // awaited: runs to its end before recovery goes on
+    std::function<void()>
+        onOverlayExclusionReapplyFailed;  // awaited: runs to its end before recovery goes on
 
     // MARK: Live content filter (display and region streams)
     void excludeAdditionalWindows(const std::vector<uint32_t>& windowIDs);
@@ -66,11 +70,13 @@ public:
     // MARK: Type-level rules
     static constexpr const char* notificationCenterBundleID = "com.apple.notificationcenterui";
     static std::vector<ShareableApplication> notificationCenterApps(const ShareableContent& content);
-    static std::pair<int64_t, int64_t> regionCaptureOutputSize(const Rect& sourceRect, int64_t configuredWidth,
+    static std::pair<int64_t, int64_t> regionCaptureOutputSize(const Rect& sourceRect,
+                                                               int64_t configuredWidth,
                                                                int64_t configuredHeight);
-    static bool isPresentationExcludedWindow(const std::optional<std::string>& owningBundleID, int64_t windowLayer,
-                                             bool includeDock);
-    static std::vector<ShareableWindow> presentationExcludedWindows(const ShareableContent& content, bool includeDock);
+    static bool isPresentationExcludedWindow(const std::optional<std::string>& owningBundleID,
+                                             int64_t windowLayer, bool includeDock);
+    static std::vector<ShareableWindow> presentationExcludedWindows(const ShareableContent& content,
+                                                                    bool includeDock);
     static bool shouldCommitPresentationExclusion(bool enabled, int64_t excludedWindowCount) {
         return !(enabled && excludedWindowCount <= 0);
     }
@@ -93,13 +99,15 @@ private:
     void routeSample(const ScreenSample& sample, ScreenStreamOutputType type,
                      const std::shared_ptr<TimestampSynchronizer>& synchronizer);
     void enqueueFilterMutation(std::function<void()> operation);
-    ContentFilter buildLiveContentFilter(const ShareableContent& content, const std::set<uint32_t>& extraWindowIDs);
+    ContentFilter buildLiveContentFilter(const ShareableContent& content,
+                                         const std::set<uint32_t>& extraWindowIDs);
     void applyAdditionalWindowExclusions(const std::vector<uint32_t>& windowIDs);
     void applyPresentationExclusion(bool enabled, bool includeDock);
     void attemptRecovery(std::exception_ptr error);
     void performRecovery(ScreenCaptureConfiguration configuration, std::exception_ptr originalError);
     void resetRecoveryState();
-    StreamConfiguration baseStreamConfiguration(int64_t width, int64_t height, int64_t frameRate, bool showsCursor) const;
+    StreamConfiguration baseStreamConfiguration(int64_t width, int64_t height, int64_t frameRate,
+                                                bool showsCursor) const;
 
     std::shared_ptr<ScreenStreamBackend> backend_;
     SerialQueue captureQueue_{"com.doziv.screencapture"};

@@ -70,7 +70,7 @@ struct ContentFilter {
     uint32_t windowID = 0;
     std::vector<ShareableApplication> excludedApplications;
     std::vector<uint32_t> excludedWindows;  // kept out of the captured frames
-    Rect contentRect;                        // window filters: the window's size in points
+    Rect contentRect;                       // window filters: the window's size in points
     double pointPixelScale = 1;
 };
 
@@ -92,9 +92,9 @@ enum class ScreenFrameStatus { complete = 0, idle = 1, blank = 2, suspended = 3,
 
 struct ScreenSample {
     bool isValid = true;
-    std::shared_ptr<VideoFrame> frame;           // screen samples
-    std::optional<ScreenFrameStatus> status;     // none: no status attachment
-    std::optional<AudioBuffer> audio;            // audio samples
+    std::shared_ptr<VideoFrame> frame;        // screen samples
+    std::optional<ScreenFrameStatus> status;  // none: no status attachment
+    std::optional<AudioBuffer> audio;         // audio samples
 };
 
 class ScreenStream {
@@ -127,7 +127,8 @@ public:
     // Throws when the content is not available (no server, no permission).
     virtual ShareableContent shareableContent(bool excludingDesktopWindows, bool onScreenWindowsOnly) = 0;
     // `onStop` is the stream delegate's stop report; it may run on any thread.
-    virtual std::shared_ptr<ScreenStream> makeStream(const ContentFilter& filter, const StreamConfiguration& configuration,
+    virtual std::shared_ptr<ScreenStream> makeStream(const ContentFilter& filter,
+                                                     const StreamConfiguration& configuration,
                                                      StopHandler onStop) = 0;
     // Reports display changes until the returned token is released.
     virtual std::shared_ptr<void> registerDisplayReconfiguration(DisplayReconfigurationHandler handler) = 0;

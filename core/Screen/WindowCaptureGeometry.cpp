@@ -25,11 +25,12 @@ Rect WindowCaptureGeometry::appKitRect(const Rect& r, double primaryDisplayHeigh
     return Rect(r.origin.x, primaryDisplayHeight - r.maxY(), r.size.width, r.size.height);
 }
 
-std::vector<std::pair<uint32_t, uint32_t>> displayReconfigurations(const std::vector<MonitorSnapshot>& before,
-                                                                   const std::vector<MonitorSnapshot>& after) {
+std::vector<std::pair<uint32_t, uint32_t>> displayReconfigurations(
+    const std::vector<MonitorSnapshot>& before, const std::vector<MonitorSnapshot>& after) {
     std::vector<std::pair<uint32_t, uint32_t>> changes;
     for (const auto& old : before) {
-        auto it = std::find_if(after.begin(), after.end(), [&](auto& m) { return m.displayID == old.displayID; });
+        auto it =
+            std::find_if(after.begin(), after.end(), [&](auto& m) { return m.displayID == old.displayID; });
         if (it == after.end()) {
             changes.emplace_back(old.displayID, kDisplayRemoveFlag);
             continue;
@@ -40,7 +41,8 @@ std::vector<std::pair<uint32_t, uint32_t>> displayReconfigurations(const std::ve
         if (flags) changes.emplace_back(old.displayID, flags);
     }
     for (const auto& fresh : after)
-        if (std::none_of(before.begin(), before.end(), [&](auto& m) { return m.displayID == fresh.displayID; }))
+        if (std::none_of(before.begin(), before.end(),
+                         [&](auto& m) { return m.displayID == fresh.displayID; }))
             changes.emplace_back(fresh.displayID, kDisplayAddFlag);
     return changes;
 }

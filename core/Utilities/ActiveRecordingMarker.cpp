@@ -12,7 +12,9 @@ namespace {
 namespace storage = RecordingProjectStorage;
 using Path = std::filesystem::path;
 
-[[noreturn]] void identityChanged() { throw storage::StorageError(StorageErrorCode::identityChanged); }
+[[noreturn]] void identityChanged() {
+    throw storage::StorageError(StorageErrorCode::identityChanged);
+}
 
 }  // namespace
 
@@ -28,7 +30,8 @@ std::optional<storage::Project> ActiveRecordingMarker::validateProject() const {
     }
     auto project = projectReference->validate();
     const auto output = storagepaths::standardized(outputURL());
-    if (output != project.masterURL() && output != project.recoveryDirectory() / project.manifest.masterFileName) {
+    if (output != project.masterURL() &&
+        output != project.recoveryDirectory() / project.manifest.masterFileName) {
         identityChanged();
     }
     storage::validateAccess(outputURL(), projectReference);
@@ -36,14 +39,16 @@ std::optional<storage::Project> ActiveRecordingMarker::validateProject() const {
         auto expected = Path(outputPath);
         expected.replace_extension();
         expected += "-camera.mp4";
-        if (storagepaths::standardized(*cameraSidecarPath) != storagepaths::standardized(expected)) identityChanged();
+        if (storagepaths::standardized(*cameraSidecarPath) != storagepaths::standardized(expected))
+            identityChanged();
         storage::validateAccess(*cameraSidecarURL(), projectReference);
     }
     return project;
 }
 
 Json ActiveRecordingMarker::toJson() const {
-    Json object{{"outputPath", outputPath}, {"startedAt", json::toIso8601(startedAt)}, {"studioMode", studioMode}};
+    Json object{
+        {"outputPath", outputPath}, {"startedAt", json::toIso8601(startedAt)}, {"studioMode", studioMode}};
     if (cameraSidecarPath) object["cameraSidecarPath"] = *cameraSidecarPath;
     if (projectReference) object["projectReference"] = projectReference->toJson();
     if (sessionID) object["sessionID"] = *sessionID;

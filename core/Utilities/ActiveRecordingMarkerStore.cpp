@@ -4,8 +4,8 @@
 #include "Utilities/Log.h"
 #include "Utilities/UserDefaults.h"
 
-#include <stdio.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -27,7 +27,9 @@ std::optional<Path>& directoryOverride() {
     return directory;
 }
 
-[[noreturn]] void invalidDescriptor() { throw storage::StorageError(StorageErrorCode::invalidDescriptor); }
+[[noreturn]] void invalidDescriptor() {
+    throw storage::StorageError(StorageErrorCode::invalidDescriptor);
+}
 
 void persist(const Json& value, const Path& target) {
     const auto parent = target.parent_path();
@@ -101,8 +103,12 @@ Path storageDirectory() {
     return fs::dataHome() / "DozivRuvozodu";
 }
 
-Path markerURL() { return storageDirectory() / "active-recording.json"; }
-Path registryURL() { return storageDirectory() / "unfinished-recordings.json"; }
+Path markerURL() {
+    return storageDirectory() / "active-recording.json";
+}
+Path registryURL() {
+    return storageDirectory() / "unfinished-recordings.json";
+}
 
 bool isEnabled() {
     std::lock_guard lock(storeLock());
@@ -118,7 +124,8 @@ bool write(const ActiveRecordingMarker& marker) {
         persist(marker.toJson(), markerURL());
         return true;
     } catch (const std::exception& error) {
-        printLog("[ActiveRecordingMarker] Could not persist recording recovery information: {}", describe(error));
+        printLog("[ActiveRecordingMarker] Could not persist recording recovery information: {}",
+                 describe(error));
         return false;
     }
 }

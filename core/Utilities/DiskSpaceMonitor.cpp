@@ -19,7 +19,9 @@ namespace {
 
 constexpr double bytesPerGB = 1073741824.0;
 
-std::string oneDecimal(double value) { return fmt::format("{:.1f}", value); }
+std::string oneDecimal(double value) {
+    return fmt::format("{:.1f}", value);
+}
 
 // ⌊value⌋ as a whole number for texts, held within range.
 int64_t wholeFloor(double value) {
@@ -44,7 +46,8 @@ std::optional<DiskSpaceMonitor::DiskSpaceInfo> readFileSystemSpace(const DiskSpa
     return DiskSpaceMonitor::DiskSpaceInfo::make(space->totalBytes, space->availableBytes);
 }
 
-std::shared_ptr<void> makeRepeatingTimer(SerialQueue& queue, double intervalSeconds, std::function<void()> handler) {
+std::shared_ptr<void> makeRepeatingTimer(SerialQueue& queue, double intervalSeconds,
+                                         std::function<void()> handler) {
     const auto interval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(std::max(intervalSeconds, 0.001)));
     return std::make_shared<RepeatingTimer>(queue, interval, std::move(handler), interval);
@@ -76,26 +79,38 @@ struct DiskSpaceMonitor::State {
 
 // MARK: DiskSpaceInfo
 
-DiskSpaceMonitor::DiskSpaceInfo DiskSpaceMonitor::DiskSpaceInfo::make(uint64_t totalBytes, uint64_t availableBytes) {
-    return DiskSpaceInfo{totalBytes, availableBytes, availableBytes < totalBytes ? totalBytes - availableBytes : 0};
+DiskSpaceMonitor::DiskSpaceInfo DiskSpaceMonitor::DiskSpaceInfo::make(uint64_t totalBytes,
+                                                                      uint64_t availableBytes) {
+    return DiskSpaceInfo{totalBytes, availableBytes,
+                         availableBytes < totalBytes ? totalBytes - availableBytes : 0};
 }
-double DiskSpaceMonitor::DiskSpaceInfo::totalGB() const { return static_cast<double>(totalBytes) / bytesPerGB; }
-double DiskSpaceMonitor::DiskSpaceInfo::availableGB() const { return static_cast<double>(availableBytes) / bytesPerGB; }
-double DiskSpaceMonitor::DiskSpaceInfo::usedGB() const { return static_cast<double>(usedBytes) / bytesPerGB; }
+double DiskSpaceMonitor::DiskSpaceInfo::totalGB() const {
+    return static_cast<double>(totalBytes) / bytesPerGB;
+}
+double DiskSpaceMonitor::DiskSpaceInfo::availableGB() const {
+    return static_cast<double>(availableBytes) / bytesPerGB;
+}
+double DiskSpaceMonitor::DiskSpaceInfo::usedGB() const {
+    return static_cast<double>(usedBytes) / bytesPerGB;
+}
 double DiskSpaceMonitor::DiskSpaceInfo::usagePercentage() const {
     return totalBytes == 0 ? 0 : static_cast<double>(usedBytes) / static_cast<double>(totalBytes) * 100.0;
 }
 std::string DiskSpaceMonitor::DiskSpaceInfo::description() const {
-    return "Disk Space: " + oneDecimal(availableGB()) + " GB available of " + oneDecimal(totalGB()) + " GB total (" +
-           oneDecimal(usagePercentage()) + "% used)";
+    return "Disk Space: " + oneDecimal(availableGB()) + " GB available of " + oneDecimal(totalGB()) +
+           " GB total (" + oneDecimal(usagePercentage()) + "% used)";
 }
 
 std::string DiskSpaceMonitor::description(SpaceWarningLevel level) {
     switch (level) {
-        case SpaceWarningLevel::ok: return "Sufficient disk space available";
-        case SpaceWarningLevel::warning: return "Disk space running low";
-        case SpaceWarningLevel::critical: return "Disk space critically low";
-        case SpaceWarningLevel::insufficient: return "Insufficient disk space for recording";
+        case SpaceWarningLevel::ok:
+            return "Sufficient disk space available";
+        case SpaceWarningLevel::warning:
+            return "Disk space running low";
+        case SpaceWarningLevel::critical:
+            return "Disk space critically low";
+        case SpaceWarningLevel::insufficient:
+            return "Insufficient disk space for recording";
     }
     return "";
 }
@@ -104,18 +119,21 @@ std::string DiskSpaceMonitor::description(SpaceWarningLevel level) {
 
 std::vector<RecordingPreset> DiskSpaceMonitor::PresetSpaceComparison::fittingPresets() const {
     std::vector<RecordingPreset> presets;
-    for (const auto& entry : estimates) if (entry.fits) presets.push_back(entry.preset);
+    for (const auto& entry : estimates)
+        if (entry.fits) presets.push_back(entry.preset);
     return presets;
 }
 std::vector<RecordingPreset> DiskSpaceMonitor::PresetSpaceComparison::nonFittingPresets() const {
     std::vector<RecordingPreset> presets;
-    for (const auto& entry : estimates) if (!entry.fits) presets.push_back(entry.preset);
+    for (const auto& entry : estimates)
+        if (!entry.fits) presets.push_back(entry.preset);
     return presets;
 }
 std::optional<RecordingPreset> DiskSpaceMonitor::PresetSpaceComparison::bestPreset() const {
     std::optional<RecordingPreset> best;
     for (const auto& preset : fittingPresets()) {
-        if (!best || FileSizeEstimator::totalBitrate(preset) > FileSizeEstimator::totalBitrate(*best)) best = preset;
+        if (!best || FileSizeEstimator::totalBitrate(preset) > FileSizeEstimator::totalBitrate(*best))
+            best = preset;
     }
     return best;
 }
@@ -127,8 +145,8 @@ std::string DiskSpaceMonitor::PresetSpaceComparison::summary() const {
 
 // MARK: Monitor
 
-DiskSpaceMonitor::DiskSpaceMonitor(double warningThresholdGB, double criticalThresholdGB, double minimumRequiredGB,
-                                   SpaceReader reader, TimerFactory timerFactory)
+DiskSpaceMonitor::DiskSpaceMonitor(double warningThresholdGB, double criticalThresholdGB,
+                                   double minimumRequiredGB, SpaceReader reader, TimerFactory timerFactory)
     : state_(std::make_shared<State>()) {
     state_->warningThresholdGB = warningThresholdGB;
     state_->criticalThresholdGB = criticalThresholdGB;
@@ -137,11 +155,19 @@ DiskSpaceMonitor::DiskSpaceMonitor(double warningThresholdGB, double criticalThr
     state_->timerFactory = timerFactory ? std::move(timerFactory) : TimerFactory(makeRepeatingTimer);
 }
 
-DiskSpaceMonitor::~DiskSpaceMonitor() { stopMonitoring(); }
+DiskSpaceMonitor::~DiskSpaceMonitor() {
+    stopMonitoring();
+}
 
-double DiskSpaceMonitor::warningThresholdGB() const { return state_->warningThresholdGB; }
-double DiskSpaceMonitor::criticalThresholdGB() const { return state_->criticalThresholdGB; }
-double DiskSpaceMonitor::minimumRequiredGB() const { return state_->minimumRequiredGB; }
+double DiskSpaceMonitor::warningThresholdGB() const {
+    return state_->warningThresholdGB;
+}
+double DiskSpaceMonitor::criticalThresholdGB() const {
+    return state_->criticalThresholdGB;
+}
+double DiskSpaceMonitor::minimumRequiredGB() const {
+    return state_->minimumRequiredGB;
+}
 
 DiskSpaceMonitor::SpaceWarningHandler DiskSpaceMonitor::onSpaceWarning() const {
     std::lock_guard lock(state_->handlerLock);
@@ -167,13 +193,15 @@ DiskSpaceMonitor::StartCheck DiskSpaceMonitor::canStartRecording(const URL& url)
     switch (evaluateSpaceLevel(*info)) {
         case SpaceWarningLevel::insufficient:
             return {false, SpaceWarningLevel::insufficient,
-                    "Insufficient disk space. Need at least " + oneDecimal(minimumRequiredGB()) + " GB, have " +
-                        oneDecimal(available) + " GB"};
+                    "Insufficient disk space. Need at least " + oneDecimal(minimumRequiredGB()) +
+                        " GB, have " + oneDecimal(available) + " GB"};
         case SpaceWarningLevel::critical:
-            return {true, SpaceWarningLevel::critical,
-                    "Warning: Only " + oneDecimal(available) + " GB available. Recording may stop unexpectedly."};
+            return {
+                true, SpaceWarningLevel::critical,
+                "Warning: Only " + oneDecimal(available) + " GB available. Recording may stop unexpectedly."};
         case SpaceWarningLevel::warning:
-            return {true, SpaceWarningLevel::warning, "Low disk space: " + oneDecimal(available) + " GB available"};
+            return {true, SpaceWarningLevel::warning,
+                    "Low disk space: " + oneDecimal(available) + " GB available"};
         case SpaceWarningLevel::ok:
             break;
     }
@@ -222,7 +250,8 @@ void DiskSpaceMonitor::startMonitoring(const RecordingPreset& preset, double int
             case SpaceWarningLevel::ok:
                 return;
             case SpaceWarningLevel::warning:
-                onInsufficientSpace(fmt::format("Low disk space. Approximately {} minutes remaining.", minutes));
+                onInsufficientSpace(
+                    fmt::format("Low disk space. Approximately {} minutes remaining.", minutes));
                 return;
             case SpaceWarningLevel::critical:
                 onInsufficientSpace(fmt::format("Only {} minutes of recording time remaining at {}.", minutes,
@@ -248,7 +277,8 @@ void DiskSpaceMonitor::stopMonitoring() {
 
 // MARK: Presets
 
-std::optional<double> DiskSpaceMonitor::estimateRecordingCapacity(double videoBitrateMbps, double audioBitratekbps,
+std::optional<double> DiskSpaceMonitor::estimateRecordingCapacity(double videoBitrateMbps,
+                                                                  double audioBitratekbps,
                                                                   const URL& url) const {
     auto info = checkSpace(url);
     if (!info) return std::nullopt;
@@ -257,22 +287,25 @@ std::optional<double> DiskSpaceMonitor::estimateRecordingCapacity(double videoBi
     return static_cast<double>(info->availableBytes) * 0.9 / bytesPerSecond;
 }
 
-DiskSpaceMonitor::RecordCheck DiskSpaceMonitor::canRecord(const RecordingPreset& preset, double estimatedDuration,
-                                                          const URL& url, double safetyMargin) const {
+DiskSpaceMonitor::RecordCheck DiskSpaceMonitor::canRecord(const RecordingPreset& preset,
+                                                          double estimatedDuration, const URL& url,
+                                                          double safetyMargin) const {
     auto info = checkSpace(url);
     if (!info) return {false, "Unable to check disk space"};
     const int64_t required = FileSizeEstimator::requiredBytes(preset, estimatedDuration, safetyMargin);
     const uint64_t available = info->availableBytes;
     if (!FileSizeEstimator::fits(required, available)) {
         const uint64_t shortfall = static_cast<uint64_t>(required) - available;
-        return {false, fmt::format("Insufficient disk space. Need {} MB more for {} minute recording at {}.",
-                                   shortfall / 1'000'000, wholeFloor(estimatedDuration / 60.0), preset.displayName)};
+        return {false,
+                fmt::format("Insufficient disk space. Need {} MB more for {} minute recording at {}.",
+                            shortfall / 1'000'000, wholeFloor(estimatedDuration / 60.0), preset.displayName)};
     }
     const double remainingGB =
         (static_cast<double>(available) - static_cast<double>(std::max<int64_t>(required, 0))) / bytesPerGB;
     if (remainingGB < minimumRequiredGB()) {
         return {true, "Warning: Only " + oneDecimal(remainingGB) +
-                          " GB will remain after recording. Consider freeing up space or using a lower quality preset."};
+                          " GB will remain after recording. Consider freeing up space or using a lower "
+                          "quality preset."};
     }
     if (remainingGB < criticalThresholdGB()) {
         return {true, "Low disk space: " + oneDecimal(remainingGB) + " GB will remain after recording."};
@@ -280,16 +313,15 @@ DiskSpaceMonitor::RecordCheck DiskSpaceMonitor::canRecord(const RecordingPreset&
     return {true, std::nullopt};
 }
 
-std::optional<double> DiskSpaceMonitor::maximumRecordingDuration(const RecordingPreset& preset, const URL& url,
-                                                                 double safetyMargin) const {
+std::optional<double> DiskSpaceMonitor::maximumRecordingDuration(const RecordingPreset& preset,
+                                                                 const URL& url, double safetyMargin) const {
     auto info = checkSpace(url);
     if (!info) return std::nullopt;
     return FileSizeEstimator::maximumDuration(preset, info->availableBytes, safetyMargin);
 }
 
-std::optional<RecordingPreset> DiskSpaceMonitor::recommendedPreset(double duration, const URL& url,
-                                                                   const std::vector<RecordingPreset>& presets,
-                                                                   double safetyMargin) const {
+std::optional<RecordingPreset> DiskSpaceMonitor::recommendedPreset(
+    double duration, const URL& url, const std::vector<RecordingPreset>& presets, double safetyMargin) const {
     auto info = checkSpace(url);
     if (!info) return std::nullopt;
     return FileSizeEstimator::bestPreset(presets, duration, info->availableBytes, safetyMargin);
@@ -331,7 +363,8 @@ std::optional<DiskSpaceMonitor::PresetSpaceComparison> DiskSpaceMonitor::compare
     for (const auto& preset : presets) {
         auto estimate = FileSizeEstimator::estimate(preset, duration);
         const int64_t required = FileSizeEstimator::requiredBytes(preset, duration, 0.2);
-        comparison.estimates.push_back({preset, estimate, required < 1 || FileSizeEstimator::fits(required, info->availableBytes)});
+        comparison.estimates.push_back(
+            {preset, estimate, required < 1 || FileSizeEstimator::fits(required, info->availableBytes)});
     }
     return comparison;
 }

@@ -90,9 +90,10 @@ public:
 
     std::optional<double> estimateRecordingCapacity(double videoBitrateMbps, double audioBitratekbps,
                                                     const URL& url = std::nullopt) const;
-    RecordCheck canRecord(const RecordingPreset& preset, double estimatedDuration, const URL& url = std::nullopt,
-                          double safetyMargin = 0.1) const;
-    std::optional<double> maximumRecordingDuration(const RecordingPreset& preset, const URL& url = std::nullopt,
+    RecordCheck canRecord(const RecordingPreset& preset, double estimatedDuration,
+                          const URL& url = std::nullopt, double safetyMargin = 0.1) const;
+    std::optional<double> maximumRecordingDuration(const RecordingPreset& preset,
+                                                   const URL& url = std::nullopt,
                                                    double safetyMargin = 0.1) const;
     std::optional<RecordingPreset> recommendedPreset(double duration, const URL& url,
                                                      const std::vector<RecordingPreset>& presets,
@@ -103,8 +104,8 @@ public:
     std::unordered_map<RecordingPreset, double> estimateDurations(const std::vector<RecordingPreset>& presets,
                                                                   const URL& url = std::nullopt,
                                                                   double safetyMargin = 0.1) const;
-    std::optional<PresetSpaceComparison> comparePresets(const std::vector<RecordingPreset>& presets, double duration,
-                                                        const URL& url = std::nullopt) const;
+    std::optional<PresetSpaceComparison> comparePresets(const std::vector<RecordingPreset>& presets,
+                                                        double duration, const URL& url = std::nullopt) const;
 
 private:
     struct State;

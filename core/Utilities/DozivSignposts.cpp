@@ -59,8 +59,12 @@ DozivSignposts::Interval DozivSignposts::beginInterval(const char* name) {
     return interval;
 }
 
-void DozivSignposts::setEnabled(bool value) { enabled = value; }
-bool DozivSignposts::isEnabled() { return enabled.load(); }
+void DozivSignposts::setEnabled(bool value) {
+    enabled = value;
+}
+bool DozivSignposts::isEnabled() {
+    return enabled.load();
+}
 
 void DozivSignposts::setClock(std::shared_ptr<Clock> clock) {
     std::lock_guard guard(clockLock());

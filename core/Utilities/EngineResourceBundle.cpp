@@ -24,7 +24,8 @@ std::optional<stdfs::path> executableFolder() {
 
 std::optional<stdfs::path> codeFolder() {
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&BundleToken::anchor), &info) == 0 || !info.dli_fname) return std::nullopt;
+    if (dladdr(reinterpret_cast<void*>(&BundleToken::anchor), &info) == 0 || !info.dli_fname)
+        return std::nullopt;
     std::error_code error;
     auto binary = stdfs::canonical(info.dli_fname, error);
     if (error) return std::nullopt;

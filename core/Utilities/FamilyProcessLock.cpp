@@ -17,7 +17,8 @@ namespace {
 const char* describe(FamilyProcessLockFailureCode code) {
     switch (code) {
         case FamilyProcessLockFailureCode::unavailable:
-            return "Doziv couldn't obtain access to its shared application data. Check the folder's permissions and "
+            return "Doziv couldn't obtain access to its shared application data. Check the folder's "
+                   "permissions and "
                    "try again.";
         case FamilyProcessLockFailureCode::invalidLocation:
         case FamilyProcessLockFailureCode::invalidLockFile:
@@ -42,8 +43,10 @@ std::unique_ptr<FamilyProcessLock> FamilyProcessLock::acquireForCurrentUser() {
     return acquire(dataHome);
 }
 
-std::unique_ptr<FamilyProcessLock> FamilyProcessLock::acquire(const std::filesystem::path& applicationSupport) {
-    if (!storagepaths::isFileURL(applicationSupport)) throw Failure(FamilyProcessLockFailureCode::invalidLocation);
+std::unique_ptr<FamilyProcessLock> FamilyProcessLock::acquire(
+    const std::filesystem::path& applicationSupport) {
+    if (!storagepaths::isFileURL(applicationSupport))
+        throw Failure(FamilyProcessLockFailureCode::invalidLocation);
     const auto folder = applicationSupport / "DozivRuvozodu";
     fs::createDirectories(folder, 0700);
     return acquireAt(folder / "app-family.lock");
@@ -53,7 +56,8 @@ std::unique_ptr<FamilyProcessLock> FamilyProcessLock::acquireAt(const std::files
     if (!storagepaths::isFileURL(lockFile) || lockFile.filename().empty()) {
         throw Failure(FamilyProcessLockFailureCode::invalidLocation);
     }
-    const int descriptor = ::open(lockFile.c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CREAT | O_CLOEXEC, 0600);
+    const int descriptor =
+        ::open(lockFile.c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CREAT | O_CLOEXEC, 0600);
     if (descriptor < 0) throw Failure(FamilyProcessLockFailureCode::unavailable, errno);
     auto failWith = [descriptor](const Failure& failure) {
         ::close(descriptor);
@@ -72,7 +76,9 @@ std::unique_ptr<FamilyProcessLock> FamilyProcessLock::acquireAt(const std::files
     return std::unique_ptr<FamilyProcessLock>(new FamilyProcessLock(descriptor));
 }
 
-FamilyProcessLock::~FamilyProcessLock() { release(); }
+FamilyProcessLock::~FamilyProcessLock() {
+    release();
+}
 
 void FamilyProcessLock::release() {
     int descriptor;
@@ -91,10 +97,12 @@ IPCResponse FamilyProcessLock::startupFailureResponse(const std::exception& erro
     response.protocolVersion = IPCProtocolVersion::current().versionString();
     response.success = false;
     response.action = "init";
-    response.data = AnyCodableMap{{"reason", AnyCodable(busy ? "app_family_busy" : "app_family_storage_unavailable")}};
-    response.error = busy ? "Another Doziv app or recorder command is running. Finish and quit it before starting this "
-                            "command."
-                          : "Doziv couldn't safely access its shared application data. Check permissions and try again.";
+    response.data =
+        AnyCodableMap{{"reason", AnyCodable(busy ? "app_family_busy" : "app_family_storage_unavailable")}};
+    response.error =
+        busy ? "Another Doziv app or recorder command is running. Finish and quit it before starting this "
+               "command."
+             : "Doziv couldn't safely access its shared application data. Check permissions and try again.";
     return response;
 }
 

@@ -22,8 +22,8 @@ public:
         explicit Failure(FamilyProcessLockFailureCode code, int errorNumber = 0);
         int errorNumber() const { return errorNumber_; }  // for unavailable
         bool operator==(const Failure& other) const {
-            return code() == other.code() &&
-                   (code() != FamilyProcessLockFailureCode::unavailable || errorNumber_ == other.errorNumber_);
+            return code() == other.code() && (code() != FamilyProcessLockFailureCode::unavailable ||
+                                              errorNumber_ == other.errorNumber_);
         }
 
     private:

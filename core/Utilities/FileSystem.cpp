@@ -129,7 +129,9 @@ std::optional<struct stat> lstatPath(const std::filesystem::path& path) {
     return info;
 }
 
-bool exists(const std::filesystem::path& path) { return lstatPath(path).has_value(); }
+bool exists(const std::filesystem::path& path) {
+    return lstatPath(path).has_value();
+}
 
 bool isDirectory(const std::filesystem::path& path) {
     auto info = lstatPath(path);
@@ -222,7 +224,8 @@ std::string readFile(const std::filesystem::path& path, size_t maximumBytes) {
             throw FileSystemError("read", path, errno);
         }
         if (count == 0) break;
-        if (contents.size() + static_cast<size_t>(count) > maximumBytes) throw FileSystemError("read", path, EFBIG);
+        if (contents.size() + static_cast<size_t>(count) > maximumBytes)
+            throw FileSystemError("read", path, EFBIG);
         contents.append(buffer, static_cast<size_t>(count));
     }
     return contents;
@@ -231,7 +234,8 @@ std::string readFile(const std::filesystem::path& path, size_t maximumBytes) {
 void createDirectories(const std::filesystem::path& path, mode_t mode) {
     if (path.empty()) return;
     // Walks with one descriptor per component so a link swapped in between checks is never followed.
-    std::filesystem::path walked = path.is_absolute() ? std::filesystem::path("/") : std::filesystem::path(".");
+    std::filesystem::path walked =
+        path.is_absolute() ? std::filesystem::path("/") : std::filesystem::path(".");
     FileDescriptor current(::open(walked.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!current) throw FileSystemError("open", walked, errno);
 
@@ -258,10 +262,18 @@ void fsyncDirectory(const std::filesystem::path& directory) {
     if (::fsync(fd.get()) != 0 && errno != EINVAL) throw FileSystemError("fsync", directory, errno);
 }
 
-std::filesystem::path dataHome() { return xdgFolder("XDG_DATA_HOME", ".local/share"); }
-std::filesystem::path configHome() { return xdgFolder("XDG_CONFIG_HOME", ".config"); }
-std::filesystem::path cacheHome() { return xdgFolder("XDG_CACHE_HOME", ".cache"); }
-std::filesystem::path stateHome() { return xdgFolder("XDG_STATE_HOME", ".local/state"); }
+std::filesystem::path dataHome() {
+    return xdgFolder("XDG_DATA_HOME", ".local/share");
+}
+std::filesystem::path configHome() {
+    return xdgFolder("XDG_CONFIG_HOME", ".config");
+}
+std::filesystem::path cacheHome() {
+    return xdgFolder("XDG_CACHE_HOME", ".cache");
+}
+std::filesystem::path stateHome() {
+    return xdgFolder("XDG_STATE_HOME", ".local/state");
+}
 
 std::filesystem::path videosDirectory() {
     try {

@@ -27,9 +27,9 @@ namespace fs {
 
 // lstat-based tests: a symbolic link is never followed.
 std::optional<struct stat> lstatPath(const std::filesystem::path& path);
-bool exists(const std::filesystem::path& path);            // anything, links included
-bool isDirectory(const std::filesystem::path& path);       // a real directory, not a link to one
-bool isRegularFile(const std::filesystem::path& path);     // a real file, not a link to one
+bool exists(const std::filesystem::path& path);         // anything, links included
+bool isDirectory(const std::filesystem::path& path);    // a real directory, not a link to one
+bool isRegularFile(const std::filesystem::path& path);  // a real file, not a link to one
 bool isSymbolicLink(const std::filesystem::path& path);
 // True when any existing component of `path`, from the root down, is a symbolic link.
 bool pathContainsSymbolicLink(const std::filesystem::path& path);
@@ -41,7 +41,8 @@ bool isPlainName(std::string_view name);
 // destination, fsync the folder. Refuses a destination that is a symbolic link (ELOOP) or a folder
 // (EISDIR); the temporary is removed on any failure, so the destination always holds the old or the new
 // complete content. Throws FileSystemError.
-void writeFileAtomically(const std::filesystem::path& destination, std::string_view contents, mode_t mode = 0600);
+void writeFileAtomically(const std::filesystem::path& destination, std::string_view contents,
+                         mode_t mode = 0600);
 // Reads a whole regular file without following a final symbolic link (O_NOFOLLOW). Anything but a
 // regular file is refused; a file over `maximumBytes` gives EFBIG. Throws FileSystemError.
 std::string readFile(const std::filesystem::path& path, size_t maximumBytes = 64u << 20);
@@ -50,10 +51,10 @@ void createDirectories(const std::filesystem::path& path, mode_t mode = 0755);
 void fsyncDirectory(const std::filesystem::path& directory);
 
 // XDG folders (environment first, then the usual defaults under $HOME).
-std::filesystem::path dataHome();     // $XDG_DATA_HOME or ~/.local/share
-std::filesystem::path configHome();   // $XDG_CONFIG_HOME or ~/.config
-std::filesystem::path cacheHome();    // $XDG_CACHE_HOME or ~/.cache
-std::filesystem::path stateHome();    // $XDG_STATE_HOME or ~/.local/state
+std::filesystem::path dataHome();         // $XDG_DATA_HOME or ~/.local/share
+std::filesystem::path configHome();       // $XDG_CONFIG_HOME or ~/.config
+std::filesystem::path cacheHome();        // $XDG_CACHE_HOME or ~/.cache
+std::filesystem::path stateHome();        // $XDG_STATE_HOME or ~/.local/state
 std::filesystem::path videosDirectory();  // xdg-user-dir VIDEOS from user-dirs.dirs, else ~/Videos
 // The process's private temporary folder: a 0700 folder under $XDG_RUNTIME_DIR (else under the
 // system temp dir), created once per process; never bare /tmp itself.

@@ -13,16 +13,26 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr double kMax = std::numeric_limits<double>::max();
 }  // namespace
 
-Rect Rect::null() { return Rect(kInfinity, kInfinity, 0, 0); }
+Rect Rect::null() {
+    return Rect(kInfinity, kInfinity, 0, 0);
+}
 
 // The same values CGRectInfinite holds: the widest rect whose max edges are still finite.
-Rect Rect::infinite() { return Rect(-kMax / 2, -kMax / 2, kMax, kMax); }
+Rect Rect::infinite() {
+    return Rect(-kMax / 2, -kMax / 2, kMax, kMax);
+}
 
-bool Rect::isNull() const { return origin.x == kInfinity || origin.y == kInfinity; }
+bool Rect::isNull() const {
+    return origin.x == kInfinity || origin.y == kInfinity;
+}
 
-bool Rect::isEmpty() const { return isNull() || size.width == 0 || size.height == 0; }
+bool Rect::isEmpty() const {
+    return isNull() || size.width == 0 || size.height == 0;
+}
 
-bool Rect::isInfinite() const { return *this == infinite(); }
+bool Rect::isInfinite() const {
+    return *this == infinite();
+}
 
 Rect Rect::standardized() const {
     if (isNull()) return null();
@@ -38,8 +48,12 @@ Rect Rect::standardized() const {
     return r;
 }
 
-double Rect::minX() const { return standardized().origin.x; }
-double Rect::minY() const { return standardized().origin.y; }
+double Rect::minX() const {
+    return standardized().origin.x;
+}
+double Rect::minY() const {
+    return standardized().origin.y;
+}
 double Rect::maxX() const {
     const Rect r = standardized();
     return r.origin.x + r.size.width;
@@ -56,8 +70,12 @@ double Rect::midY() const {
     const Rect r = standardized();
     return r.origin.y + r.size.height / 2;
 }
-double Rect::width() const { return std::fabs(size.width); }
-double Rect::height() const { return std::fabs(size.height); }
+double Rect::width() const {
+    return std::fabs(size.width);
+}
+double Rect::height() const {
+    return std::fabs(size.height);
+}
 
 Rect Rect::intersection(const Rect& other) const {
     if (isNull() || other.isNull()) return null();
@@ -83,7 +101,9 @@ Rect Rect::unionWith(const Rect& other) const {
 }
 
 // Overlap with positive area: rects sharing only an edge, and empty rects, do not intersect.
-bool Rect::intersects(const Rect& other) const { return !intersection(other).isEmpty(); }
+bool Rect::intersects(const Rect& other) const {
+    return !intersection(other).isEmpty();
+}
 
 bool Rect::contains(const Point& point) const {
     if (isNull()) return false;

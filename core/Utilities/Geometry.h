@@ -38,7 +38,7 @@ struct Rect {
     Rect intersection(const Rect& other) const;
     Rect unionWith(const Rect& other) const;
     bool intersects(const Rect& other) const;  // overlap with positive area: touching edges do not count
-    bool contains(const Point& point) const;  // min edges inclusive, max edges exclusive
+    bool contains(const Point& point) const;   // min edges inclusive, max edges exclusive
     bool contains(const Rect& other) const;
     Rect insetBy(double dx, double dy) const;  // null when the result would be negative
     Rect offsetBy(double dx, double dy) const;

@@ -223,7 +223,9 @@ void civilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
     y += m <= 2;
 }
 
-bool isLeapYear(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool isLeapYear(int64_t y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 unsigned daysInMonth(int64_t y, unsigned m) {
     static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -342,7 +344,8 @@ std::optional<bool> lenientBool(const Json& object, std::string_view key) {
 void checkFinite(const Json& value, std::string_view path) {
     switch (value.type()) {
         case Json::value_t::number_float:
-            if (!std::isfinite(value.get<double>())) fail(path.empty() ? "value" : path, "not a finite number");
+            if (!std::isfinite(value.get<double>()))
+                fail(path.empty() ? "value" : path, "not a finite number");
             break;
         case Json::value_t::object:
             for (const auto& [key, element] : value.items()) checkFinite(element, joinPath(path, key));
@@ -397,7 +400,8 @@ double toReferenceSeconds(SystemTime time) {
 SystemTime fromReferenceSeconds(double seconds) {
     // system_clock counts nanoseconds in int64: 1677 to 2262.
     constexpr double kUnixLimit = 9.2e9;
-    if (!std::isfinite(seconds) || std::fabs(seconds + static_cast<double>(kReferenceDateUnixSeconds)) > kUnixLimit)
+    if (!std::isfinite(seconds) ||
+        std::fabs(seconds + static_cast<double>(kReferenceDateUnixSeconds)) > kUnixLimit)
         throw JsonError(fmt::format("date out of range: {}", seconds));
     const double whole = std::floor(seconds);
     const auto ns = static_cast<int64_t>(std::llround((seconds - whole) * 1e9));
@@ -463,8 +467,9 @@ std::optional<SystemTime> fromIso8601(std::string_view text, bool allowFraction)
     }
     if (pos != text.size()) return std::nullopt;
 
-    const int64_t unixSeconds = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
-                                hour * 3600 + minute * 60 + second - offsetSeconds;
+    const int64_t unixSeconds =
+        daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 + hour * 3600 +
+        minute * 60 + second - offsetSeconds;
     const auto duration = std::chrono::seconds(unixSeconds) + std::chrono::nanoseconds(nanoseconds);
     return SystemTime(std::chrono::duration_cast<SystemTime::duration>(duration));
 }

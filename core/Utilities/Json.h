@@ -31,7 +31,8 @@ int64_t requiredInt(const Json& object, std::string_view key, std::string_view p
 uint64_t requiredUInt(const Json& object, std::string_view key, std::string_view path = {});
 double requiredDouble(const Json& object, std::string_view key, std::string_view path = {});
 bool requiredBool(const Json& object, std::string_view key, std::string_view path = {});
-std::optional<std::string> optionalString(const Json& object, std::string_view key, std::string_view path = {});
+std::optional<std::string> optionalString(const Json& object, std::string_view key,
+                                          std::string_view path = {});
 std::optional<int64_t> optionalInt(const Json& object, std::string_view key, std::string_view path = {});
 std::optional<double> optionalDouble(const Json& object, std::string_view key, std::string_view path = {});
 std::optional<bool> optionalBool(const Json& object, std::string_view key, std::string_view path = {});

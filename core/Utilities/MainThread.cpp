@@ -50,7 +50,9 @@ void uninstallExecutor(const void* owner) {
 
 }  // namespace
 
-void MainThread::setExecutor(Executor executor) { installExecutor(std::move(executor), nullptr); }
+void MainThread::setExecutor(Executor executor) {
+    installExecutor(std::move(executor), nullptr);
+}
 
 void MainThread::post(std::function<void()> work) {
     Executor executor;
@@ -145,9 +147,13 @@ RunLoop::~RunLoop() {
     if (impl_->installed) uninstallExecutor(this);
 }
 
-void RunLoop::post(std::function<void()> work) { impl_->queue->post(std::move(work)); }
+void RunLoop::post(std::function<void()> work) {
+    impl_->queue->post(std::move(work));
+}
 
-void RunLoop::run() { impl_->spin(nullptr, std::chrono::steady_clock::time_point::max()); }
+void RunLoop::run() {
+    impl_->spin(nullptr, std::chrono::steady_clock::time_point::max());
+}
 
 bool RunLoop::runUntil(const std::function<bool()>& predicate, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;

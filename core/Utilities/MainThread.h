@@ -13,8 +13,8 @@ public:
     using Executor = std::function<void(std::function<void()>)>;
     static void setExecutor(Executor executor);  // nullptr restores the fallback
     static void post(std::function<void()> work);
-    static bool isMainThread();                  // true on the thread the executor runs on (or the fallback)
-    static void setMainThreadId();               // called by the executor's thread
+    static bool isMainThread();     // true on the thread the executor runs on (or the fallback)
+    static void setMainThreadId();  // called by the executor's thread
 };
 
 // A run loop for tools and tests: `run()` executes posted work on the calling thread until stop().

@@ -32,18 +32,18 @@ Int128 divideRounding(Int128 numerator, Int128 denominator, MediaTime::Rounding 
     const bool negative = numerator < 0;
     const Int128 twice = (remainder < 0 ? -remainder : remainder) * 2;
     switch (rounding) {
-    case MediaTime::Rounding::TowardZero:
-        return quotient;
-    case MediaTime::Rounding::AwayFromZero:
-        return negative ? quotient - 1 : quotient + 1;
-    case MediaTime::Rounding::TowardPositiveInfinity:
-        return negative ? quotient : quotient + 1;
-    case MediaTime::Rounding::TowardNegativeInfinity:
-        return negative ? quotient - 1 : quotient;
-    case MediaTime::Rounding::HalfAwayFromZero:
-    case MediaTime::Rounding::QuickTime:  // resolved by the caller
-        if (twice >= denominator) return negative ? quotient - 1 : quotient + 1;
-        return quotient;
+        case MediaTime::Rounding::TowardZero:
+            return quotient;
+        case MediaTime::Rounding::AwayFromZero:
+            return negative ? quotient - 1 : quotient + 1;
+        case MediaTime::Rounding::TowardPositiveInfinity:
+            return negative ? quotient : quotient + 1;
+        case MediaTime::Rounding::TowardNegativeInfinity:
+            return negative ? quotient - 1 : quotient;
+        case MediaTime::Rounding::HalfAwayFromZero:
+        case MediaTime::Rounding::QuickTime:  // resolved by the caller
+            if (twice >= denominator) return negative ? quotient - 1 : quotient + 1;
+            return quotient;
     }
     return quotient;
 }
@@ -84,7 +84,8 @@ MediaTime addSigned(const MediaTime& a, const MediaTime& b, int sign) {
     }
     const int64_t lcm = std::lcm(int64_t(a.timescale), int64_t(b.timescale));
     if (lcm <= std::numeric_limits<int32_t>::max()) {
-        const Int128 value = Int128(a.value) * (lcm / a.timescale) + sign * Int128(b.value) * (lcm / b.timescale);
+        const Int128 value =
+            Int128(a.value) * (lcm / a.timescale) + sign * Int128(b.value) * (lcm / b.timescale);
         return saturated(value, static_cast<int32_t>(lcm), rounded);
     }
     // The exact sum is (a.v * b.ts ± b.v * a.ts) / (a.ts * b.ts); rescale it once onto the larger timescale.
@@ -108,9 +109,15 @@ MediaTime scaledNonNumeric(const MediaTime& time, bool negativeFactor) {
 
 }  // namespace
 
-MediaTime MediaTime::positiveInfinity() { return makeFlagged(PositiveInfinity); }
-MediaTime MediaTime::negativeInfinity() { return makeFlagged(NegativeInfinity); }
-MediaTime MediaTime::indefinite() { return makeFlagged(Indefinite); }
+MediaTime MediaTime::positiveInfinity() {
+    return makeFlagged(PositiveInfinity);
+}
+MediaTime MediaTime::negativeInfinity() {
+    return makeFlagged(NegativeInfinity);
+}
+MediaTime MediaTime::indefinite() {
+    return makeFlagged(Indefinite);
+}
 
 MediaTime MediaTime::fromSeconds(double seconds, int32_t preferredTimescale) {
     if (std::isnan(seconds) || preferredTimescale <= 0) return invalid();
@@ -151,15 +158,20 @@ MediaTime MediaTime::convertScale(int32_t newTimescale, Rounding rounding) const
     bool inexact = false;
     Int128 converted = divideRounding(Int128(value) * newTimescale, timescale, effective, inexact);
     if (rounding == Rounding::QuickTime && value < 0 && converted == 0) converted = -1;
-    return saturated(converted, newTimescale, (flags & HasBeenRounded) | (inexact ? uint32_t(HasBeenRounded) : 0u));
+    return saturated(converted, newTimescale,
+                     (flags & HasBeenRounded) | (inexact ? uint32_t(HasBeenRounded) : 0u));
 }
 
 MediaTime MediaTime::ceil(int32_t newTimescale) const {
     return convertScale(newTimescale, Rounding::TowardPositiveInfinity);
 }
 
-MediaTime operator+(const MediaTime& a, const MediaTime& b) { return addSigned(a, b, +1); }
-MediaTime operator-(const MediaTime& a, const MediaTime& b) { return addSigned(a, b, -1); }
+MediaTime operator+(const MediaTime& a, const MediaTime& b) {
+    return addSigned(a, b, +1);
+}
+MediaTime operator-(const MediaTime& a, const MediaTime& b) {
+    return addSigned(a, b, -1);
+}
 
 MediaTime MediaTime::multiply(int32_t factor) const {
     if (!isNumeric()) return scaledNonNumeric(*this, factor < 0);
@@ -196,8 +208,12 @@ int MediaTime::compare(const MediaTime& a, const MediaTime& b) {
     return left < right ? -1 : (left > right ? 1 : 0);
 }
 
-MediaTime MediaTime::minimum(const MediaTime& a, const MediaTime& b) { return compare(b, a) < 0 ? b : a; }
-MediaTime MediaTime::maximum(const MediaTime& a, const MediaTime& b) { return compare(b, a) > 0 ? b : a; }
+MediaTime MediaTime::minimum(const MediaTime& a, const MediaTime& b) {
+    return compare(b, a) < 0 ? b : a;
+}
+MediaTime MediaTime::maximum(const MediaTime& a, const MediaTime& b) {
+    return compare(b, a) > 0 ? b : a;
+}
 
 std::string MediaTime::debugDescription() const {
     if (!isValid()) return "{INVALID}";

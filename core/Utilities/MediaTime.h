@@ -1,6 +1,6 @@
 #pragma once
-#include <cstdint>
 #include <compare>
+#include <cstdint>
 #include <string>
 
 namespace doziv {
@@ -18,7 +18,14 @@ struct MediaTime {
         NegativeInfinity = 1u << 3,
         Indefinite = 1u << 4,
     };
-    enum class Rounding { HalfAwayFromZero, TowardZero, AwayFromZero, QuickTime, TowardPositiveInfinity, TowardNegativeInfinity };
+    enum class Rounding {
+        HalfAwayFromZero,
+        TowardZero,
+        AwayFromZero,
+        QuickTime,
+        TowardPositiveInfinity,
+        TowardNegativeInfinity
+    };
 
     int64_t value = 0;
     int32_t timescale = 0;
@@ -37,7 +44,9 @@ struct MediaTime {
     static MediaTime fromSeconds(double seconds, int32_t preferredTimescale);
 
     bool isValid() const { return (flags & Valid) != 0; }
-    bool isNumeric() const { return (flags & (Valid | PositiveInfinity | NegativeInfinity | Indefinite)) == Valid; }
+    bool isNumeric() const {
+        return (flags & (Valid | PositiveInfinity | NegativeInfinity | Indefinite)) == Valid;
+    }
     bool isIndefinite() const { return isValid() && (flags & Indefinite); }
     bool isPositiveInfinity() const { return isValid() && (flags & PositiveInfinity); }
     bool isNegativeInfinity() const { return isValid() && (flags & NegativeInfinity); }
@@ -50,10 +59,10 @@ struct MediaTime {
     // The time on `newTimescale`, rounded up to whole units (used for frame durations).
     MediaTime ceil(int32_t newTimescale) const;
 
-    friend MediaTime operator+(const MediaTime& a, const MediaTime& b);  // CMTimeAdd
-    friend MediaTime operator-(const MediaTime& a, const MediaTime& b);  // CMTimeSubtract
-    MediaTime multiply(int32_t factor) const;                               // CMTimeMultiply
-    MediaTime multiplyByRatio(int32_t multiplier, int32_t divisor) const;   // CMTimeMultiplyByRatio
+    friend MediaTime operator+(const MediaTime& a, const MediaTime& b);    // CMTimeAdd
+    friend MediaTime operator-(const MediaTime& a, const MediaTime& b);    // CMTimeSubtract
+    MediaTime multiply(int32_t factor) const;                              // CMTimeMultiply
+    MediaTime multiplyByRatio(int32_t multiplier, int32_t divisor) const;  // CMTimeMultiplyByRatio
     // CMTimeCompare ordering: -inf < numeric < indefinite < +inf < invalid; numeric times compare as exact
     // rationals (1/2 == 2/4), every invalid time equals every other.
     static int compare(const MediaTime& a, const MediaTime& b);

@@ -8,24 +8,32 @@ namespace doziv {
 
 std::optional<MemoryPressureMonitor::Level> MemoryPressureMonitor::fromRawValue(int32_t raw) {
     switch (raw) {
-        case 1: return Level::normal;
-        case 2: return Level::warning;
-        case 4: return Level::critical;
-        default: return std::nullopt;
+        case 1:
+            return Level::normal;
+        case 2:
+            return Level::warning;
+        case 4:
+            return Level::critical;
+        default:
+            return std::nullopt;
     }
 }
 
 std::string MemoryPressureMonitor::description(Level level) {
     switch (level) {
-        case Level::normal: return "normal";
-        case Level::warning: return "warning";
-        case Level::critical: return "critical";
+        case Level::normal:
+            return "normal";
+        case Level::warning:
+            return "warning";
+        case Level::critical:
+            return "critical";
     }
     return "normal";
 }
 
 MemoryPressureMonitor::MemoryPressureMonitor(TimerFactory timerFactory)
-    : timerFactory_(std::move(timerFactory)), queue_(std::make_unique<SerialQueue>("com.doziv.memory-pressure")) {
+    : timerFactory_(std::move(timerFactory)),
+      queue_(std::make_unique<SerialQueue>("com.doziv.memory-pressure")) {
     if (!timerFactory_) {
         timerFactory_ = [](SerialQueue& queue, double intervalSeconds, std::function<void()> tick) {
             auto interval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(

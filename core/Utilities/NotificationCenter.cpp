@@ -28,7 +28,9 @@ struct NotificationCenter::Impl {
     }
 };
 
-NotificationCenter::ObserverToken::~ObserverToken() { reset(); }
+NotificationCenter::ObserverToken::~ObserverToken() {
+    reset();
+}
 
 NotificationCenter::ObserverToken::ObserverToken(ObserverToken&& other) noexcept
     : center_(std::move(other.center_)), id_(other.id_) {
@@ -36,7 +38,8 @@ NotificationCenter::ObserverToken::ObserverToken(ObserverToken&& other) noexcept
     other.id_ = 0;
 }
 
-NotificationCenter::ObserverToken& NotificationCenter::ObserverToken::operator=(ObserverToken&& other) noexcept {
+NotificationCenter::ObserverToken& NotificationCenter::ObserverToken::operator=(
+    ObserverToken&& other) noexcept {
     if (this != &other) {
         reset();
         center_ = std::move(other.center_);

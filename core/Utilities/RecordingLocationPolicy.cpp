@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <optional>
 #include <set>
 #include <string>
@@ -31,10 +31,12 @@ const char* describe(LocationErrorCode code) {
         case LocationErrorCode::unsupportedFileSystem:
             return "Recording folders currently require a local APFS drive. Choose a supported local folder.";
         case LocationErrorCode::cloud:
-            return "Cloud-managed or online-only recording folders are not supported yet. Choose a local folder "
+            return "Cloud-managed or online-only recording folders are not supported yet. Choose a local "
+                   "folder "
                    "outside cloud storage.";
         case LocationErrorCode::unsupportedCapabilities:
-            return "This recording drive cannot provide the file safety features required. Choose a local APFS "
+            return "This recording drive cannot provide the file safety features required. Choose a local "
+                   "APFS "
                    "folder.";
     }
     return "";
@@ -69,7 +71,8 @@ void validate(const VolumeFacts& facts) {
     if (!facts.isLocal) throw LocationError(LocationErrorCode::network);
     if (facts.isReadOnly) throw LocationError(LocationErrorCode::readOnly);
     if (facts.isCloud) throw LocationError(LocationErrorCode::cloud);
-    if (!isAcceptedFileSystem(facts.fileSystemName)) throw LocationError(LocationErrorCode::unsupportedFileSystem);
+    if (!isAcceptedFileSystem(facts.fileSystemName))
+        throw LocationError(LocationErrorCode::unsupportedFileSystem);
     if (facts.supportsPersistentIDs != true || facts.supportsExclusiveRenaming != true) {
         throw LocationError(LocationErrorCode::unsupportedCapabilities);
     }
@@ -79,8 +82,12 @@ void validate(const VolumeFacts& facts) {
 
 LocationError::LocationError(LocationErrorCode code) : TypedError(code, describe(code)) {}
 
-void setAcceptsTemporaryFileSystems(bool accepts) { temporaryFileSystemsAccepted = accepts; }
-bool acceptsTemporaryFileSystems() { return temporaryFileSystemsAccepted.load(); }
+void setAcceptsTemporaryFileSystems(bool accepts) {
+    temporaryFileSystemsAccepted = accepts;
+}
+bool acceptsTemporaryFileSystems() {
+    return temporaryFileSystemsAccepted.load();
+}
 
 void validateDirectory(const std::filesystem::path& directory) {
     if (!storagepaths::isFileURL(directory)) throw LocationError(LocationErrorCode::unavailable);

@@ -5,7 +5,14 @@
 
 namespace doziv {
 
-enum class LocationErrorCode { unavailable, network, readOnly, unsupportedFileSystem, cloud, unsupportedCapabilities };
+enum class LocationErrorCode {
+    unavailable,
+    network,
+    readOnly,
+    unsupportedFileSystem,
+    cloud,
+    unsupportedCapabilities
+};
 
 // Whether a folder may hold recordings: a real, local, writable folder on a supported file system
 // that keeps stable inode numbers and can rename without replacing, reached without symbolic links

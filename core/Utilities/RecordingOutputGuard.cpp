@@ -11,17 +11,20 @@ namespace storage = RecordingProjectStorage;
 using Path = std::filesystem::path;
 
 Path resolvedParent(const Path& url) {
-    return storagepaths::resolvingSymlinks(storagepaths::standardized(storagepaths::standardized(url).parent_path()));
+    return storagepaths::resolvingSymlinks(
+        storagepaths::standardized(storagepaths::standardized(url).parent_path()));
 }
 
 }  // namespace
 
 RecordingOutputGuard::RecordingOutputGuard(const Path& destination)
-    : RecordingOutputGuard(destination, [](const storage::Reference& reference) { return reference.validate(); }) {}
+    : RecordingOutputGuard(destination,
+                           [](const storage::Reference& reference) { return reference.validate(); }) {}
 
 RecordingOutputGuard::RecordingOutputGuard(const Path& destination, ProjectValidator projectValidator)
     : projectValidator_(std::move(projectValidator)) {
-    if (!storagepaths::isFileURL(destination)) throw storage::StorageError(StorageErrorCode::invalidDescriptor);
+    if (!storagepaths::isFileURL(destination))
+        throw storage::StorageError(StorageErrorCode::invalidDescriptor);
     parent_ = resolvedParent(destination);
     destination_ = parent_ / storagepaths::standardized(destination).filename();
     identity_ = storage::LocationIdentity::fromDirectory(parent_);
@@ -44,7 +47,8 @@ void RecordingOutputGuard::checkNotProjectMedia(const storage::Project& project)
     auto camera = master;
     camera.replace_extension();
     camera += "-camera.mp4";
-    if (destination_ == master || destination_ == camera) throw storage::StorageError(StorageErrorCode::occupied);
+    if (destination_ == master || destination_ == camera)
+        throw storage::StorageError(StorageErrorCode::occupied);
 }
 
 void RecordingOutputGuard::validate() const {
@@ -63,7 +67,8 @@ void RecordingOutputGuard::promote(const Path& temporaryURL) const {
         !storage::isRegularFile(parent_ / storagepaths::standardized(temporaryURL).filename())) {
         throw storage::StorageError(StorageErrorCode::invalidDescriptor);
     }
-    storage::promoteTemporaryFile(parent_ / storagepaths::standardized(temporaryURL).filename(), destination_);
+    storage::promoteTemporaryFile(parent_ / storagepaths::standardized(temporaryURL).filename(),
+                                  destination_);
 }
 
 void RecordingOutputGuard::removeTemporaryFile(const Path& temporaryURL) const noexcept {

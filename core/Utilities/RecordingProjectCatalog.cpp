@@ -20,7 +20,8 @@ std::optional<std::vector<Path>> listing(const Path& folder) {
     std::filesystem::directory_iterator iterator(folder, error);
     if (error) return std::nullopt;
     std::vector<Path> entries;
-    for (auto it = std::filesystem::begin(iterator); it != std::filesystem::end(iterator); it.increment(error)) {
+    for (auto it = std::filesystem::begin(iterator); it != std::filesystem::end(iterator);
+         it.increment(error)) {
         if (error) return std::nullopt;
         entries.push_back(it->path());
     }
@@ -45,7 +46,8 @@ int64_t logicalSize(const Path& file) {
 std::string version(const Path& file) {
     auto info = fs::lstatPath(file);
     if (!info) return "unavailable";
-    const double modified = static_cast<double>(info->st_mtim.tv_sec) + static_cast<double>(info->st_mtim.tv_nsec) / 1e9;
+    const double modified =
+        static_cast<double>(info->st_mtim.tv_sec) + static_cast<double>(info->st_mtim.tv_nsec) / 1e9;
     return fmt::format("{}|{}|{}", static_cast<uint64_t>(info->st_ino), static_cast<int64_t>(info->st_size),
                        printDouble(modified));
 }

@@ -29,7 +29,8 @@ struct Snapshot {
     std::map<std::string, std::string> fileVersions;
 };
 
-inline constexpr const char* needsRecoveryMessage = "This recording needs recovery or its files are unavailable.";
+inline constexpr const char* needsRecoveryMessage =
+    "This recording needs recovery or its files are unavailable.";
 inline constexpr const char* copiesMessage =
     "Copies of this recording were found. Their files and sharing history remain separate.";
 

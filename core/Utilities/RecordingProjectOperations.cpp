@@ -41,8 +41,8 @@ Target projectTarget(const storage::Project& project) {
 
 Target targetFor(const Path& url) {
     if (auto project = storage::projectContaining(url)) return projectTarget(*project);
-    return Target{"file:" + storagepaths::standardized(url).string(), storagepaths::standardized(url).string(),
-                  std::nullopt};
+    return Target{"file:" + storagepaths::standardized(url).string(),
+                  storagepaths::standardized(url).string(), std::nullopt};
 }
 
 Target directoryTarget(const Path& folder) {
@@ -132,7 +132,9 @@ LeaseHandle acquireOutput(const Path& url, bool writing) {
 Lease::Lease(std::string key, std::string id, bool destructive, std::optional<OutputKey> output)
     : key_(std::move(key)), id_(std::move(id)), destructive_(destructive), output_(std::move(output)) {}
 
-Lease::~Lease() { release(); }
+Lease::~Lease() {
+    release();
+}
 
 bool Lease::isActive() const {
     std::lock_guard lock(lock_);
@@ -171,8 +173,12 @@ LeaseHandle acquireExclusive(const Path& url) {
     return grant(targetFor(url), "Move to Trash", true, std::nullopt, false, nullptr);
 }
 
-LeaseHandle acquireOutputRead(const Path& url) { return acquireOutput(url, false); }
-LeaseHandle acquireOutputWrite(const Path& url) { return acquireOutput(url, true); }
+LeaseHandle acquireOutputRead(const Path& url) {
+    return acquireOutput(url, false);
+}
+LeaseHandle acquireOutputWrite(const Path& url) {
+    return acquireOutput(url, true);
+}
 
 LeaseHandle acquireDirectoryMaintenance(const Path& folder) {
     return grant(directoryTarget(folder), "Clean temporary files", true, std::nullopt, false, nullptr);

@@ -50,9 +50,9 @@ private:
 using LeaseHandle = std::shared_ptr<Lease>;
 
 LeaseHandle acquire(const std::filesystem::path& url, const std::string& operation);
-LeaseHandle acquireExclusive(const std::filesystem::path& url);             // "Move to Trash"
-LeaseHandle acquireOutputRead(const std::filesystem::path& url);            // "Read output"
-LeaseHandle acquireOutputWrite(const std::filesystem::path& url);           // "Prepare output"
+LeaseHandle acquireExclusive(const std::filesystem::path& url);                // "Move to Trash"
+LeaseHandle acquireOutputRead(const std::filesystem::path& url);               // "Read output"
+LeaseHandle acquireOutputWrite(const std::filesystem::path& url);              // "Prepare output"
 LeaseHandle acquireDirectoryMaintenance(const std::filesystem::path& folder);  // "Clean temporary files"
 
 // Distinct operation names held on the URL's target, sorted.

@@ -12,7 +12,9 @@
 
 namespace doziv::RecordingProjectStorage {
 namespace {
-[[noreturn]] void fail(StorageErrorCode code) { throw StorageError(code); }
+[[noreturn]] void fail(StorageErrorCode code) {
+    throw StorageError(code);
+}
 }  // namespace
 
 Reference Reference::from(const Project& project) {
@@ -95,8 +97,9 @@ void promoteTemporaryFile(const Path& temporaryURL, const Path& destination) {
     }
     const auto source = storagepaths::standardized(temporaryURL);
     const auto target = storagepaths::standardized(destination);
-    const bool valid = source != target && source.parent_path() == target.parent_path() && isRegularFile(source) &&
-                       isDirectory(target.parent_path()) && (!entryExists(target) || isRegularFile(target));
+    const bool valid = source != target && source.parent_path() == target.parent_path() &&
+                       isRegularFile(source) && isDirectory(target.parent_path()) &&
+                       (!entryExists(target) || isRegularFile(target));
     if (!valid) fail(StorageErrorCode::invalidDescriptor);
     if (std::rename(source.c_str(), target.c_str()) != 0) throw FileSystemError("rename", target, errno);
 }

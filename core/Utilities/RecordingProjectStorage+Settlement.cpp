@@ -40,7 +40,8 @@ bool holdsOnlyMetadata(const Project& project) {
 bool discardEmptyReservation(const Project& project) {
     project.locationIdentity.validate(project.directory);
     const auto loaded = load(project.directory);
-    if (loaded.manifest.id != project.manifest.id || loaded.manifest.state != CaptureState::reserved) return false;
+    if (loaded.manifest.id != project.manifest.id || loaded.manifest.state != CaptureState::reserved)
+        return false;
     if (listOrThrow(project.directory) != std::set<std::string>{std::string(manifestName)}) return false;
 
     std::filesystem::remove(project.manifestURL());
@@ -52,7 +53,8 @@ bool discardEmptyReservation(const Project& project) {
     } catch (...) {
         return false;
     }
-    if (!entryExists(project.manifestURL())) fs::writeFileAtomically(project.manifestURL(), loaded.manifest.encoded());
+    if (!entryExists(project.manifestURL()))
+        fs::writeFileAtomically(project.manifestURL(), loaded.manifest.encoded());
     return false;
 }
 

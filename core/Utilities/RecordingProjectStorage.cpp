@@ -24,7 +24,8 @@ const char* describe(StorageErrorCode code) {
         case StorageErrorCode::unsupportedVersion:
             return "This recording requires a newer version of Doziv. Its files have been kept.";
         case StorageErrorCode::unavailableLocation:
-            return "The recording location is unavailable or cannot be written. Reconnect the drive or choose an "
+            return "The recording location is unavailable or cannot be written. Reconnect the drive or "
+                   "choose an "
                    "available folder.";
         case StorageErrorCode::invalidDescriptor:
             return "This recording's information is missing or damaged. Its files have been kept.";
@@ -40,7 +41,9 @@ const char* describe(StorageErrorCode code) {
     return "";
 }
 
-[[noreturn]] void fail(StorageErrorCode code) { throw StorageError(code); }
+[[noreturn]] void fail(StorageErrorCode code) {
+    throw StorageError(code);
+}
 
 std::recursive_mutex& manifestLock() {
     static std::recursive_mutex lock;
@@ -55,13 +58,14 @@ std::mutex& hiddenListLock() {
 std::string upperUuid(const std::string& text, std::string_view path) {
     if (!isUuidString(text)) throw JsonError(std::string(path) + ": expected a UUID");
     std::string upper = text;
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return std::toupper(c); });
     return upper;
 }
 
 std::string formatLocalStamp(Date now) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm local {};
+    std::tm local{};
     ::localtime_r(&seconds, &local);
     char buffer[64];
     std::strftime(buffer, sizeof(buffer), "%Y-%m-%d_%H-%M-%S", &local);
@@ -84,7 +88,8 @@ std::vector<std::string> hiddenNames(const Path& listFile) {
 }  // namespace
 
 StorageError::StorageError(StorageErrorCode code) : TypedError(code, describe(code)) {}
-StorageError::StorageError(StorageErrorCode code, int64_t version) : TypedError(code, describe(code)), version_(version) {}
+StorageError::StorageError(StorageErrorCode code, int64_t version)
+    : TypedError(code, describe(code)), version_(version) {}
 StorageError StorageError::unsupportedVersion(int64_t version) {
     return StorageError(StorageErrorCode::unsupportedVersion, version);
 }
@@ -107,7 +112,9 @@ void LocationIdentity::validate(const Path& directory) const {
     if (fromDirectory(directory) != *this) fail(StorageErrorCode::identityChanged);
 }
 
-Json LocationIdentity::toJson() const { return Json{{"volumeID", volumeID}, {"fileID", fileID}}; }
+Json LocationIdentity::toJson() const {
+    return Json{{"volumeID", volumeID}, {"fileID", fileID}};
+}
 
 LocationIdentity LocationIdentity::fromJson(const Json& object) {
     json::requireObject(object, "locationIdentity");
@@ -119,19 +126,26 @@ LocationIdentity LocationIdentity::fromJson(const Json& object) {
 
 std::string_view rawValue(CaptureState state) {
     switch (state) {
-        case CaptureState::reserved: return "reserved";
-        case CaptureState::recording: return "recording";
-        case CaptureState::ready: return "ready";
-        case CaptureState::recoveryRequired: return "recoveryRequired";
+        case CaptureState::reserved:
+            return "reserved";
+        case CaptureState::recording:
+            return "recording";
+        case CaptureState::ready:
+            return "ready";
+        case CaptureState::recoveryRequired:
+            return "recoveryRequired";
     }
     return "";
 }
 
 std::string_view rawValue(ExportPolicy policy) {
     switch (policy) {
-        case ExportPolicy::screenEditableV1: return "screenEditableV1";
-        case ExportPolicy::screenDirectV1: return "screenDirectV1";
-        case ExportPolicy::cameraExemptV1: return "cameraExemptV1";
+        case ExportPolicy::screenEditableV1:
+            return "screenEditableV1";
+        case ExportPolicy::screenDirectV1:
+            return "screenDirectV1";
+        case ExportPolicy::cameraExemptV1:
+            return "cameraExemptV1";
     }
     return "";
 }
@@ -147,14 +161,19 @@ std::optional<CaptureState> fromRawValue<CaptureState>(std::string_view text) {
 
 template <>
 std::optional<ExportPolicy> fromRawValue<ExportPolicy>(std::string_view text) {
-    for (auto policy : {ExportPolicy::screenEditableV1, ExportPolicy::screenDirectV1, ExportPolicy::cameraExemptV1}) {
+    for (auto policy :
+         {ExportPolicy::screenEditableV1, ExportPolicy::screenDirectV1, ExportPolicy::cameraExemptV1}) {
         if (rawValue(policy) == text) return policy;
     }
     return std::nullopt;
 }
 
-bool isScreenRecording(ExportPolicy policy) { return policy != ExportPolicy::cameraExemptV1; }
-bool expectsEditingSidecar(ExportPolicy policy) { return policy == ExportPolicy::screenEditableV1; }
+bool isScreenRecording(ExportPolicy policy) {
+    return policy != ExportPolicy::cameraExemptV1;
+}
+bool expectsEditingSidecar(ExportPolicy policy) {
+    return policy == ExportPolicy::screenEditableV1;
+}
 
 // MARK: Manifest
 
@@ -183,7 +202,9 @@ Json Manifest::toJson() const {
     return object;
 }
 
-std::string Manifest::encoded() const { return json::dumpEscapingSlashes(toJson()); }
+std::string Manifest::encoded() const {
+    return json::dumpEscapingSlashes(toJson());
+}
 
 Manifest Manifest::fromJson(const Json& object) {
     json::requireObject(object, "manifest");
@@ -232,7 +253,9 @@ bool isRegularFile(const Path& url) {
     return info && S_ISREG(info->st_mode);
 }
 
-bool entryExists(const Path& url) { return fs::lstatPath(url).has_value(); }
+bool entryExists(const Path& url) {
+    return fs::lstatPath(url).has_value();
+}
 
 bool looksLikeRecordingDirectory(const Path& url) {
     static const std::regex pattern(R"(^.+_\d{4}-\d{2}-\d{2}_\d{2}-\d{2}-\d{2}_[A-Fa-f0-9]{8}$)");
@@ -251,7 +274,8 @@ bool isHidden(const Path& url) {
 void hideDirectory(const Path& url) {
     const auto path = storagepaths::standardized(url);
     const auto name = path.filename().string();
-    if (!isSafeFileName(name) || name.find('\n') != std::string::npos) fail(StorageErrorCode::invalidDescriptor);
+    if (!isSafeFileName(name) || name.find('\n') != std::string::npos)
+        fail(StorageErrorCode::invalidDescriptor);
     std::lock_guard lock(hiddenListLock());
     const auto listFile = path.parent_path() / ".hidden";
     auto names = hiddenNames(listFile);
@@ -264,16 +288,19 @@ void hideDirectory(const Path& url) {
 
 // MARK: Reserve, load, look up
 
-Project reserve(const Path& root, const std::string& prefix, Date now, const std::function<std::string()>& makeID,
-                const std::optional<LocationIdentity>& expectedRootIdentity, std::optional<ExportPolicy> exportPolicy,
-                const HideAction& hide) {
-    if (!storagepaths::isFileURL(root) || !isSafeFileName(prefix)) fail(StorageErrorCode::unavailableLocation);
+Project reserve(const Path& root, const std::string& prefix, Date now,
+                const std::function<std::string()>& makeID,
+                const std::optional<LocationIdentity>& expectedRootIdentity,
+                std::optional<ExportPolicy> exportPolicy, const HideAction& hide) {
+    if (!storagepaths::isFileURL(root) || !isSafeFileName(prefix))
+        fail(StorageErrorCode::unavailableLocation);
     const auto rootPath = storagepaths::resolvingSymlinks(storagepaths::standardized(root));
-    if (!isDirectory(rootPath) || ::access(rootPath.c_str(), W_OK) != 0) fail(StorageErrorCode::unavailableLocation);
+    if (!isDirectory(rootPath) || ::access(rootPath.c_str(), W_OK) != 0)
+        fail(StorageErrorCode::unavailableLocation);
     RecordingLocationPolicy::validateDirectory(rootPath);
 
-    const LocationIdentity rootIdentity = expectedRootIdentity ? *expectedRootIdentity
-                                                               : LocationIdentity::fromDirectory(rootPath);
+    const LocationIdentity rootIdentity =
+        expectedRootIdentity ? *expectedRootIdentity : LocationIdentity::fromDirectory(rootPath);
     rootIdentity.validate(rootPath);
 
     const std::string baseName = prefix + "_" + formatLocalStamp(now);
@@ -291,8 +318,8 @@ Project reserve(const Path& root, const std::string& prefix, Date now, const std
             const auto folderIdentity = LocationIdentity::fromDirectory(folder);
             // Dates live on disk as double seconds; keep the value the file will give back.
             const Date storedNow = json::fromReferenceSeconds(json::toReferenceSeconds(now));
-            Manifest manifest = Manifest::make(id, storedNow, baseName + ".mp4", CaptureState::reserved, std::nullopt,
-                                               exportPolicy);
+            Manifest manifest = Manifest::make(id, storedNow, baseName + ".mp4", CaptureState::reserved,
+                                               std::nullopt, exportPolicy);
             manifest.containerIdentity = folderIdentity;
             Project project{folder, manifest, folderIdentity};
 
@@ -300,7 +327,10 @@ Project reserve(const Path& root, const std::string& prefix, Date now, const std
             writeInitialManifest(project);
             if (exportPolicy && isScreenRecording(*exportPolicy)) {
                 try {
-                    if (hide) hide(folder); else hideDirectory(folder);
+                    if (hide)
+                        hide(folder);
+                    else
+                        hideDirectory(folder);
                 } catch (...) {
                     // A visible screen-recording folder is harmless; the reservation stands.
                 }
@@ -367,7 +397,8 @@ std::optional<Project> projectContaining(const Path& file) {
 std::optional<Project> projectForMaster(const Path& masterURL) {
     auto project = projectContaining(masterURL);
     if (!project) return std::nullopt;
-    if (project->masterURL() != storagepaths::standardized(masterURL)) fail(StorageErrorCode::identityChanged);
+    if (project->masterURL() != storagepaths::standardized(masterURL))
+        fail(StorageErrorCode::identityChanged);
     return project;
 }
 

@@ -37,7 +37,9 @@ public:
     static StorageError unsupportedVersion(int64_t version);
     // The layout version found, for unsupportedVersion.
     int64_t version() const { return version_; }
-    bool operator==(const StorageError& other) const { return code() == other.code() && version_ == other.version_; }
+    bool operator==(const StorageError& other) const {
+        return code() == other.code() && version_ == other.version_;
+    }
 
 private:
     StorageError(StorageErrorCode code, int64_t version);

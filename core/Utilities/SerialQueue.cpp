@@ -172,9 +172,13 @@ SerialQueue::~SerialQueue() {
     }
 }
 
-const std::string& SerialQueue::label() const { return impl_->core->label; }
+const std::string& SerialQueue::label() const {
+    return impl_->core->label;
+}
 
-void SerialQueue::async(Work work) { impl_->core->enqueue(std::move(work)); }
+void SerialQueue::async(Work work) {
+    impl_->core->enqueue(std::move(work));
+}
 
 void SerialQueue::sync(const Work& work) {
     if (isCurrent()) {
@@ -211,9 +215,13 @@ void SerialQueue::asyncAfter(std::chrono::steady_clock::duration delay, Work wor
     Scheduler::shared().schedule(std::chrono::steady_clock::now() + delay, impl_->core, std::move(work));
 }
 
-bool SerialQueue::isCurrent() const { return currentCore == impl_->core.get(); }
+bool SerialQueue::isCurrent() const {
+    return currentCore == impl_->core.get();
+}
 
-SerialQueue* SerialQueue::current() { return currentCore ? currentCore->owner.load() : nullptr; }
+SerialQueue* SerialQueue::current() {
+    return currentCore ? currentCore->owner.load() : nullptr;
+}
 
 // MARK: - RepeatingTimer
 
@@ -268,17 +276,21 @@ struct RepeatingTimer::State : std::enable_shared_from_this<RepeatingTimer::Stat
 };
 
 RepeatingTimer::RepeatingTimer(SerialQueue& queue, std::chrono::steady_clock::duration interval,
-                               std::function<void()> handler, std::chrono::steady_clock::duration initialDelay)
+                               std::function<void()> handler,
+                               std::chrono::steady_clock::duration initialDelay)
     : state_(std::make_shared<State>()) {
     state_->queue = queue.impl_->core;
-    state_->interval = std::max(interval, std::chrono::steady_clock::duration(std::chrono::microseconds(100)));
+    state_->interval =
+        std::max(interval, std::chrono::steady_clock::duration(std::chrono::microseconds(100)));
     state_->handler = std::move(handler);
     if (initialDelay == std::chrono::steady_clock::duration::min()) initialDelay = state_->interval;
     std::lock_guard lock(state_->mutex);
     state_->scheduleAt(std::chrono::steady_clock::now() + std::max(initialDelay, initialDelay.zero()));
 }
 
-RepeatingTimer::~RepeatingTimer() { cancel(); }
+RepeatingTimer::~RepeatingTimer() {
+    cancel();
+}
 
 void RepeatingTimer::cancel() {
     if (!state_) return;

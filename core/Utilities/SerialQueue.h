@@ -40,8 +40,9 @@ private:
 // bunched up. The timer stops silently when its queue is destroyed.
 class RepeatingTimer {
 public:
-    RepeatingTimer(SerialQueue& queue, std::chrono::steady_clock::duration interval, std::function<void()> handler,
-                   std::chrono::steady_clock::duration initialDelay = std::chrono::steady_clock::duration::min());
+    RepeatingTimer(
+        SerialQueue& queue, std::chrono::steady_clock::duration interval, std::function<void()> handler,
+        std::chrono::steady_clock::duration initialDelay = std::chrono::steady_clock::duration::min());
     ~RepeatingTimer();
     void cancel();
 

@@ -16,25 +16,33 @@ namespace doziv {
 class SystemPowerEvents {
 public:
     enum class Event {
-        willPowerOff,           // power-off or reboot has begun
+        willPowerOff,  // power-off or reboot has begun
         willSleep,
         didWake,
         sessionResignedActive,  // another session took the seat (user switching)
         sessionBecameActive,
         sessionLocked,
         sessionUnlocked,
-        sessionEnded,           // the user's session was closed (log out)
+        sessionEnded,  // the user's session was closed (log out)
     };
     static std::string description(Event event) {
         switch (event) {
-            case Event::willPowerOff: return "willPowerOff";
-            case Event::willSleep: return "willSleep";
-            case Event::didWake: return "didWake";
-            case Event::sessionResignedActive: return "sessionResignedActive";
-            case Event::sessionBecameActive: return "sessionBecameActive";
-            case Event::sessionLocked: return "sessionLocked";
-            case Event::sessionUnlocked: return "sessionUnlocked";
-            case Event::sessionEnded: return "sessionEnded";
+            case Event::willPowerOff:
+                return "willPowerOff";
+            case Event::willSleep:
+                return "willSleep";
+            case Event::didWake:
+                return "didWake";
+            case Event::sessionResignedActive:
+                return "sessionResignedActive";
+            case Event::sessionBecameActive:
+                return "sessionBecameActive";
+            case Event::sessionLocked:
+                return "sessionLocked";
+            case Event::sessionUnlocked:
+                return "sessionUnlocked";
+            case Event::sessionEnded:
+                return "sessionEnded";
         }
         return "unknown";
     }

@@ -9,8 +9,7 @@ namespace doziv {
 ThreadPool::ThreadPool(int threads) {
     const int workers = std::max(1, threads) - 1;
     workers_.reserve(static_cast<size_t>(workers));
-    for (int i = 0; i < workers; ++i)
-        workers_.emplace_back([this] { workerLoop(); });
+    for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { workerLoop(); });
 }
 
 ThreadPool::~ThreadPool() {
@@ -19,21 +18,19 @@ ThreadPool::~ThreadPool() {
         closing_ = true;
     }
     wake_.notify_all();
-    for (auto& worker : workers_)
-        worker.join();
+    for (auto& worker : workers_) worker.join();
 }
 
 ThreadPool& ThreadPool::shared() {
     // Never destroyed: work issued while other statics are torn down at exit still finds it.
-    static ThreadPool* pool = new ThreadPool(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    static ThreadPool* pool =
+        new ThreadPool(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
     return *pool;
 }
 
 int ThreadPool::bandCount(int count, int minimumBand) const {
-    if (count <= 0)
-        return 0;
-    if (threadCount() == 1)
-        return 1;
+    if (count <= 0) return 0;
+    if (threadCount() == 1) return 1;
     // A few bands per thread, claimed as threads come free, so one thread descheduled on a busy
     // machine holds up only a small band rather than its whole share.
     return std::clamp(count / std::max(1, minimumBand), 1, 4 * threadCount());
@@ -45,11 +42,9 @@ std::pair<int, int> ThreadPool::bandRange(int count, int bands, int band) {
 }
 
 void ThreadPool::run(int taskCount, void (*function)(void*, int), void* context) {
-    if (taskCount <= 0)
-        return;
+    if (taskCount <= 0) return;
     if (taskCount == 1 || workers_.empty()) {
-        for (int task = 0; task < taskCount; ++task)
-            function(context, task);
+        for (int task = 0; task < taskCount; ++task) function(context, task);
         return;
     }
     Job job;
@@ -90,14 +85,12 @@ void ThreadPool::workerLoop() {
     std::unique_lock lock(mutex_);
     while (true) {
         wake_.wait(lock, [&] { return closing_ || jobs_ != nullptr; });
-        if (closing_)
-            return;
+        if (closing_) return;
         Job& job = *jobs_;
         ++job.helpers;
         work(job, lock);
         --job.helpers;
-        if (job.finishedTasks == job.taskCount && job.helpers == 0)
-            finished_.notify_all();
+        if (job.finishedTasks == job.taskCount && job.helpers == 0) finished_.notify_all();
     }
 }
 

@@ -28,7 +28,9 @@ public:
     // in any order on any thread; the body must not throw.
     template <class Body>
     void forEach(int taskCount, Body&& body) {
-        auto trampoline = [](void* context, int task) { (*static_cast<std::remove_reference_t<Body>*>(context))(task); };
+        auto trampoline = [](void* context, int task) {
+            (*static_cast<std::remove_reference_t<Body>*>(context))(task);
+        };
         run(taskCount, trampoline, const_cast<void*>(static_cast<const void*>(&body)));
     }
 

@@ -25,7 +25,7 @@ public:
     static void overrideStandard(std::shared_ptr<UserDefaults> defaults);
     ~UserDefaults();
 
-    void registerDefaults(const nlohmann::json& defaults);  // an object of key → value
+    void registerDefaults(const nlohmann::json& defaults);      // an object of key → value
     std::optional<Value> object(const std::string& key) const;  // stored, else registered, else nullopt
     // null removes. A value that cannot be written (NaN, invalid UTF-8) throws JsonError and changes
     // nothing. Persisted at once; a failed save is logged and the value stays in memory.
@@ -36,8 +36,8 @@ public:
     bool boolean(const std::string& key, bool defaultValue = false) const;
     // "On unless stored as Boolean false".
     bool isEnabledUnlessFalse(const std::string& key) const { return boolean(key, true); }
-    std::optional<int64_t> integer(const std::string& key) const;   // an integral number only
-    std::optional<double> number(const std::string& key) const;     // any number
+    std::optional<int64_t> integer(const std::string& key) const;  // an integral number only
+    std::optional<double> number(const std::string& key) const;    // any number
     std::optional<std::string> string(const std::string& key) const;
 
     // Called after a change of `key` (set or remove), on the changing thread and outside the store's

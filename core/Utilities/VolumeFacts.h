@@ -9,10 +9,10 @@ namespace doziv {
 // What the storage layer needs to know about the file system a folder lives on. Read by a platform
 // back end (statfs on Linux); nullopt when the folder's file system cannot be queried.
 struct VolumeFacts {
-    std::string fileSystemName;   // "ext4", "xfs", "nfs", "fuse", … ("unknown" when unrecognised)
-    std::string volumeID;         // file system id in hex; empty when the file system reports none
-    bool isLocal = true;          // false for network file systems
-    bool isCloud = false;         // user-space (FUSE) mounts: cloud drives, gvfs, online-only stores
+    std::string fileSystemName;  // "ext4", "xfs", "nfs", "fuse", … ("unknown" when unrecognised)
+    std::string volumeID;        // file system id in hex; empty when the file system reports none
+    bool isLocal = true;         // false for network file systems
+    bool isCloud = false;        // user-space (FUSE) mounts: cloud drives, gvfs, online-only stores
     bool isReadOnly = false;
     std::optional<bool> supportsPersistentIDs;      // inode numbers stay stable while the file exists
     std::optional<bool> supportsExclusiveRenaming;  // rename without replacing (RENAME_NOREPLACE)

@@ -22,23 +22,24 @@ std::string averror(int code) {
 }
 
 MediaTime timeOf(int64_t value, AVRational base) {
-    if (value == AV_NOPTS_VALUE || base.den <= 0)
-        return MediaTime::invalid();
-    if (base.num == 1)
-        return MediaTime(value, base.den);
+    if (value == AV_NOPTS_VALUE || base.den <= 0) return MediaTime::invalid();
+    if (base.num == 1) return MediaTime(value, base.den);
     return MediaTime(value * base.num, base.den);
 }
 
 int swsColorspace(AVColorSpace space) {
     switch (space) {
-    case AVCOL_SPC_BT470BG:
-    case AVCOL_SPC_SMPTE170M:
-    case AVCOL_SPC_FCC:
-        return SWS_CS_ITU601;
-    case AVCOL_SPC_SMPTE240M: return SWS_CS_SMPTE240M;
-    case AVCOL_SPC_BT2020_NCL:
-    case AVCOL_SPC_BT2020_CL: return SWS_CS_BT2020;
-    default: return SWS_CS_ITU709;  // tagged BT.709, or untagged: our files and screen content are 709
+        case AVCOL_SPC_BT470BG:
+        case AVCOL_SPC_SMPTE170M:
+        case AVCOL_SPC_FCC:
+            return SWS_CS_ITU601;
+        case AVCOL_SPC_SMPTE240M:
+            return SWS_CS_SMPTE240M;
+        case AVCOL_SPC_BT2020_NCL:
+        case AVCOL_SPC_BT2020_CL:
+            return SWS_CS_BT2020;
+        default:
+            return SWS_CS_ITU709;  // tagged BT.709, or untagged: our files and screen content are 709
     }
 }
 
@@ -49,17 +50,14 @@ struct Stream {
     bool inputEnded = false;
     bool outputEnded = false;
     ~Stream() {
-        for (AVPacket* p : packets)
-            av_packet_free(&p);
+        for (AVPacket* p : packets) av_packet_free(&p);
         avcodec_free_context(&codec);
     }
     void clear() {
-        for (AVPacket* p : packets)
-            av_packet_free(&p);
+        for (AVPacket* p : packets) av_packet_free(&p);
         packets.clear();
         inputEnded = outputEnded = false;
-        if (codec)
-            avcodec_flush_buffers(codec);
+        if (codec) avcodec_flush_buffers(codec);
     }
 };
 
@@ -97,21 +95,18 @@ struct AssetReader::Impl {
         stream.codec->pkt_timebase = s->time_base;
         stream.codec->thread_count = 0;
         const int rc = avcodec_open2(stream.codec, decoder, nullptr);
-        if (rc < 0)
-            throw AssetReaderError("Cannot open the decoder: " + averror(rc));
+        if (rc < 0) throw AssetReaderError("Cannot open the decoder: " + averror(rc));
         stream.index = index;
     }
 
     // Reads one packet into the queue of its stream; false at the end of the file.
     bool demuxOne() {
-        if (demuxEnded)
-            return false;
+        if (demuxEnded) return false;
         AVPacket* packet = av_packet_alloc();
         const int rc = av_read_frame(format, packet);
         if (rc < 0) {
             av_packet_free(&packet);
-            if (rc != AVERROR_EOF)
-                throw AssetReaderError("Cannot read the file: " + averror(rc));
+            if (rc != AVERROR_EOF) throw AssetReaderError("Cannot read the file: " + averror(rc));
             demuxEnded = true;
             return false;
         }
@@ -128,16 +123,13 @@ struct AssetReader::Impl {
     bool decode(Stream& stream) {
         while (!stream.outputEnded) {
             const int rc = avcodec_receive_frame(stream.codec, frame);
-            if (rc == 0)
-                return true;
+            if (rc == 0) return true;
             if (rc == AVERROR_EOF) {
                 stream.outputEnded = true;
                 return false;
             }
-            if (rc != AVERROR(EAGAIN))
-                throw AssetReaderError("Cannot decode: " + averror(rc));
-            if (stream.inputEnded)
-                continue;
+            if (rc != AVERROR(EAGAIN)) throw AssetReaderError("Cannot decode: " + averror(rc));
+            if (stream.inputEnded) continue;
             while (stream.packets.empty() && demuxOne()) {
             }
             if (stream.packets.empty()) {
@@ -160,10 +152,10 @@ struct AssetReader::Impl {
         if (!pool || pool->width() != w || pool->height() != h)
             pool = FramePool::make(PixelFormat::BGRA, w, h, 4);
         auto out = pool->acquire();
-        sws = sws_getCachedContext(sws, w, h, static_cast<AVPixelFormat>(frame->format), w, h, AV_PIX_FMT_BGRA,
-                                   SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
-        if (!sws)
-            throw AssetReaderError("Cannot convert the video frames");
+        sws = sws_getCachedContext(sws, w, h, static_cast<AVPixelFormat>(frame->format), w, h,
+                                   AV_PIX_FMT_BGRA, SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT,
+                                   nullptr, nullptr, nullptr);
+        if (!sws) throw AssetReaderError("Cannot convert the video frames");
         // swscale assumes BT.601 unless told: give it the file's matrix and range explicitly.
         const int sourceRange = frame->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
         sws_setColorspaceDetails(sws, sws_getCoefficients(swsColorspace(frame->colorspace)), sourceRange,
@@ -173,8 +165,7 @@ struct AssetReader::Impl {
         sws_scale(sws, frame->data, frame->linesize, 0, h, dst, dstStride);
         const AVRational base = format->streams[video.index]->time_base;
         out->pts = timeOf(frame->best_effort_timestamp, base);
-        if (frame->pkt_duration > 0)
-            out->duration = timeOf(frame->pkt_duration, base);
+        if (frame->pkt_duration > 0) out->duration = timeOf(frame->pkt_duration, base);
         return out;
     }
 
@@ -187,38 +178,36 @@ struct AssetReader::Impl {
             av_channel_layout_copy(&swrLayout, &frame->ch_layout);
             swrRate = frame->sample_rate;
             swrFormat = static_cast<AVSampleFormat>(frame->format);
-            int rc = swr_alloc_set_opts2(&swr, &frame->ch_layout, AV_SAMPLE_FMT_FLT, frame->sample_rate, &frame->ch_layout,
-                                         swrFormat, frame->sample_rate, 0, nullptr);
-            if (rc >= 0)
-                rc = swr_init(swr);
-            if (rc < 0)
-                throw AssetReaderError("Cannot convert the audio: " + averror(rc));
+            int rc = swr_alloc_set_opts2(&swr, &frame->ch_layout, AV_SAMPLE_FMT_FLT, frame->sample_rate,
+                                         &frame->ch_layout, swrFormat, frame->sample_rate, 0, nullptr);
+            if (rc >= 0) rc = swr_init(swr);
+            if (rc < 0) throw AssetReaderError("Cannot convert the audio: " + averror(rc));
         }
         AudioBuffer buffer;
         buffer.format = AudioFormat{static_cast<double>(frame->sample_rate), channels};
         buffer.samples.resize(static_cast<size_t>(frame->nb_samples) * channels);
         uint8_t* out[1] = {reinterpret_cast<uint8_t*>(buffer.samples.data())};
         // Same rate in and out: the converter holds nothing back.
-        const int got = swr_convert(swr, out, frame->nb_samples, const_cast<const uint8_t**>(frame->extended_data),
-                                    frame->nb_samples);
-        if (got < 0)
-            throw AssetReaderError("Cannot convert the audio: " + averror(got));
+        const int got = swr_convert(swr, out, frame->nb_samples,
+                                    const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+        if (got < 0) throw AssetReaderError("Cannot convert the audio: " + averror(got));
         buffer.samples.resize(static_cast<size_t>(got) * channels);
         const AVRational base = format->streams[audio.index]->time_base;
         const int64_t ts = frame->best_effort_timestamp;
-        buffer.pts = ts == AV_NOPTS_VALUE ? MediaTime::invalid()
-                                          : MediaTime(av_rescale_q(ts, base, AVRational{1, frame->sample_rate}), frame->sample_rate);
+        buffer.pts =
+            ts == AV_NOPTS_VALUE
+                ? MediaTime::invalid()
+                : MediaTime(av_rescale_q(ts, base, AVRational{1, frame->sample_rate}), frame->sample_rate);
         return buffer;
     }
 };
 
-AssetReader::AssetReader(const std::filesystem::path& path, bool readsVideo, bool readsAudio) : impl_(std::make_unique<Impl>()) {
+AssetReader::AssetReader(const std::filesystem::path& path, bool readsVideo, bool readsAudio)
+    : impl_(std::make_unique<Impl>()) {
     int rc = avformat_open_input(&impl_->format, path.c_str(), nullptr, nullptr);
-    if (rc < 0)
-        throw AssetReaderError("Cannot open " + path.string() + ": " + averror(rc));
+    if (rc < 0) throw AssetReaderError("Cannot open " + path.string() + ": " + averror(rc));
     rc = avformat_find_stream_info(impl_->format, nullptr);
-    if (rc < 0)
-        throw AssetReaderError("Cannot read the tracks of " + path.string() + ": " + averror(rc));
+    if (rc < 0) throw AssetReaderError("Cannot read the tracks of " + path.string() + ": " + averror(rc));
     for (unsigned i = 0; i < impl_->format->nb_streams; ++i) {
         AVStream* s = impl_->format->streams[i];
         AssetTrackInfo info;
@@ -229,8 +218,7 @@ AssetReader::AssetReader(const std::filesystem::path& path, bool readsVideo, boo
             info.mediaType = AssetTrackInfo::MediaType::video;
             info.width = s->codecpar->width;
             info.height = s->codecpar->height;
-            if (s->avg_frame_rate.den > 0)
-                info.nominalFrameRate = av_q2d(s->avg_frame_rate);
+            if (s->avg_frame_rate.den > 0) info.nominalFrameRate = av_q2d(s->avg_frame_rate);
         } else if (s->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
             info.mediaType = AssetTrackInfo::MediaType::audio;
             info.sampleRate = s->codecpar->sample_rate;
@@ -242,40 +230,36 @@ AssetReader::AssetReader(const std::filesystem::path& path, bool readsVideo, boo
     }
     const int videoIndex = av_find_best_stream(impl_->format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     const int audioIndex = av_find_best_stream(impl_->format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    if (readsVideo && videoIndex >= 0)
-        impl_->openDecoder(impl_->video, videoIndex);
-    if (readsAudio && audioIndex >= 0)
-        impl_->openDecoder(impl_->audio, audioIndex);
+    if (readsVideo && videoIndex >= 0) impl_->openDecoder(impl_->video, videoIndex);
+    if (readsAudio && audioIndex >= 0) impl_->openDecoder(impl_->audio, audioIndex);
     impl_->frame = av_frame_alloc();
 }
 
 AssetReader::~AssetReader() = default;
 
 MediaTime AssetReader::duration() const {
-    if (impl_->format->duration == AV_NOPTS_VALUE)
-        return MediaTime::invalid();
+    if (impl_->format->duration == AV_NOPTS_VALUE) return MediaTime::invalid();
     return MediaTime(impl_->format->duration, AV_TIME_BASE);
 }
 
-const std::vector<AssetTrackInfo>& AssetReader::tracks() const { return impl_->tracks; }
+const std::vector<AssetTrackInfo>& AssetReader::tracks() const {
+    return impl_->tracks;
+}
 
 std::optional<AssetTrackInfo> AssetReader::videoTrack() const {
     for (const auto& t : impl_->tracks)
-        if (t.mediaType == AssetTrackInfo::MediaType::video)
-            return t;
+        if (t.mediaType == AssetTrackInfo::MediaType::video) return t;
     return std::nullopt;
 }
 
 std::optional<AssetTrackInfo> AssetReader::audioTrack() const {
     for (const auto& t : impl_->tracks)
-        if (t.mediaType == AssetTrackInfo::MediaType::audio)
-            return t;
+        if (t.mediaType == AssetTrackInfo::MediaType::audio) return t;
     return std::nullopt;
 }
 
 std::shared_ptr<VideoFrame> AssetReader::nextVideoFrame() {
-    if (!impl_->video.codec)
-        return nullptr;
+    if (!impl_->video.codec) return nullptr;
     while (impl_->decode(impl_->video)) {
         auto out = impl_->convertVideo();
         av_frame_unref(impl_->frame);
@@ -292,44 +276,38 @@ std::shared_ptr<VideoFrame> AssetReader::nextVideoFrame() {
 }
 
 std::optional<AudioBuffer> AssetReader::nextAudioBuffer() {
-    if (!impl_->audio.codec)
-        return std::nullopt;
+    if (!impl_->audio.codec) return std::nullopt;
     while (impl_->decode(impl_->audio)) {
         AudioBuffer buffer = impl_->convertAudio();
         av_frame_unref(impl_->frame);
         if (impl_->audioSeekTarget && buffer.pts.isNumeric()) {
             const double rate = buffer.format.sampleRate;
-            const int64_t skip = static_cast<int64_t>(
-                std::llround((*impl_->audioSeekTarget - buffer.pts).seconds() * rate));
+            const int64_t skip =
+                static_cast<int64_t>(std::llround((*impl_->audioSeekTarget - buffer.pts).seconds() * rate));
             const int64_t frames = static_cast<int64_t>(buffer.frameCount());
-            if (skip >= frames)
-                continue;
+            if (skip >= frames) continue;
             if (skip > 0) {
-                buffer.samples.erase(buffer.samples.begin(), buffer.samples.begin() + skip * buffer.format.channels);
+                buffer.samples.erase(buffer.samples.begin(),
+                                     buffer.samples.begin() + skip * buffer.format.channels);
                 buffer.pts = buffer.pts + MediaTime(skip, static_cast<int32_t>(rate));
             }
             impl_->audioSeekTarget.reset();
         }
-        if (buffer.frameCount() > 0)
-            return buffer;
+        if (buffer.frameCount() > 0) return buffer;
     }
     return std::nullopt;
 }
 
 void AssetReader::seek(MediaTime time) {
-    if (!time.isNumeric())
-        return;
+    if (!time.isNumeric()) return;
     const int64_t target = time.convertScale(AV_TIME_BASE, MediaTime::Rounding::TowardNegativeInfinity).value;
     const int rc = avformat_seek_file(impl_->format, -1, INT64_MIN, target, target, AVSEEK_FLAG_BACKWARD);
-    if (rc < 0)
-        throw AssetReaderError("Cannot seek: " + averror(rc));
+    if (rc < 0) throw AssetReaderError("Cannot seek: " + averror(rc));
     impl_->demuxEnded = false;
     impl_->video.clear();
     impl_->audio.clear();
-    if (impl_->video.codec)
-        impl_->videoSeekTarget = time;
-    if (impl_->audio.codec)
-        impl_->audioSeekTarget = time;
+    if (impl_->video.codec) impl_->videoSeekTarget = time;
+    if (impl_->audio.codec) impl_->audioSeekTarget = time;
 }
 
 }  // namespace doziv

@@ -42,7 +42,9 @@ std::string averror(int code) {
 }
 
 // Logs the first occurrence and then every 100th, for per-frame conditions.
-bool shouldLog(int64_t& counter) { return counter++ % 100 == 0; }
+bool shouldLog(int64_t& counter) {
+    return counter++ % 100 == 0;
+}
 
 }  // namespace
 
@@ -80,8 +82,7 @@ struct Track {
         avcodec_free_context(&codec);
         av_buffer_unref(&hwFrames);
         swr_free(&swr);
-        if (fifo)
-            av_audio_fifo_free(fifo);
+        if (fifo) av_audio_fifo_free(fifo);
         av_frame_free(&audioFrame);
     }
 };
@@ -117,13 +118,11 @@ struct AssetWriterImpl {
         printLog("[AssetWriter] ❌ {}", text);
         {
             std::lock_guard lock(mutex);
-            if (!error)
-                error = AssetWriterError(text);
+            if (!error) error = AssetWriterError(text);
         }
         AssetWriterStatus expected = AssetWriterStatus::writing;
         status.compare_exchange_strong(expected, AssetWriterStatus::failed);
-        if (expected == AssetWriterStatus::unknown)
-            status = AssetWriterStatus::failed;
+        if (expected == AssetWriterStatus::unknown) status = AssetWriterStatus::failed;
         wakeInputs();
     }
     void wakeInputs() {
@@ -168,16 +167,14 @@ AssetWriterInput::AssetWriterInput(MediaType type, size_t bound) : mediaType_(ty
 
 bool AssetWriterInput::isReadyForMoreMediaData() const {
     auto writer = writer_.lock();
-    if (!writer || !writer->writing() || finished_)
-        return false;
+    if (!writer || !writer->writing() || finished_) return false;
     std::lock_guard lock(mutex_);
     return pending_ < bound_;
 }
 
 bool AssetWriterInput::waitUntilReadyForMoreMediaData() const {
     auto writer = writer_.lock();
-    if (!writer)
-        return false;
+    if (!writer) return false;
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return pending_ < bound_ || !writer->writing() || finished_; });
     return pending_ < bound_ && writer->writing() && !finished_;
@@ -185,36 +182,31 @@ bool AssetWriterInput::waitUntilReadyForMoreMediaData() const {
 
 bool AssetWriterInput::reserveSlot() {
     std::lock_guard lock(mutex_);
-    if (pending_ >= bound_)
-        return false;
+    if (pending_ >= bound_) return false;
     ++pending_;
     return true;
 }
 
 void AssetWriterInput::releaseSlot() {
     std::lock_guard lock(mutex_);
-    if (pending_ > 0)
-        --pending_;
+    if (pending_ > 0) --pending_;
     changed_.notify_all();
 }
 
 bool AssetWriterInput::append(std::shared_ptr<const VideoFrame> frame) {
     auto writer = writer_.lock();
-    if (!writer || mediaType_ != MediaType::video || !frame || finished_ || !writer->writing())
-        return false;
+    if (!writer || mediaType_ != MediaType::video || !frame || finished_ || !writer->writing()) return false;
     if (frame->width() != width_ || frame->height() != height_) {
-        printLog("[AssetWriter] ⚠️ Frame {}x{} does not fit the {}x{} track", frame->width(), frame->height(), width_,
-                 height_);
+        printLog("[AssetWriter] ⚠️ Frame {}x{} does not fit the {}x{} track", frame->width(),
+                 frame->height(), width_, height_);
         return false;
     }
-    if (!reserveSlot())
-        return false;
+    if (!reserveSlot()) return false;
     if (frame->format() == PixelFormat::BGRA || frame->fullRange()) {
         // Encoders take limited-range BT.709 NV12. Up to the bound wait in the queue, and the encoder
         // copies the picture in, so the pool stays that small.
         try {
-            if (!nv12Pool_)
-                nv12Pool_ = FramePool::make(PixelFormat::NV12, width_, height_, bound_ + 2);
+            if (!nv12Pool_) nv12Pool_ = FramePool::make(PixelFormat::NV12, width_, height_, bound_ + 2);
             auto converted = nv12Pool_->acquire();
             if (frame->format() == PixelFormat::BGRA)
                 PixelConversion::bgraToNV12(*frame, *converted);
@@ -232,48 +224,41 @@ bool AssetWriterInput::append(std::shared_ptr<const VideoFrame> frame) {
     const size_t index = trackIndex_;
     writer->queue.async([impl, index, frame = std::move(frame)] {
         Track& track = *impl->tracks[index];
-        if (impl->writing() && !track.finished)
-            impl->encodeVideo(track, frame);
-        if (auto input = track.input.lock())
-            input->releaseSlot();
+        if (impl->writing() && !track.finished) impl->encodeVideo(track, frame);
+        if (auto input = track.input.lock()) input->releaseSlot();
     });
     return true;
 }
 
 bool AssetWriterInput::append(const AudioBuffer& buffer) {
     auto writer = writer_.lock();
-    if (!writer || mediaType_ != MediaType::audio || finished_ || !writer->writing())
-        return false;
+    if (!writer || mediaType_ != MediaType::audio || finished_ || !writer->writing()) return false;
     if (buffer.format.channels <= 0 || buffer.format.channels > 8 || !(buffer.format.sampleRate >= 1000) ||
-        !(buffer.format.sampleRate <= 384000) || buffer.samples.size() % static_cast<size_t>(buffer.format.channels)) {
-        printLog("[AssetWriter] ⚠️ Audio buffer with an unusable format ({} Hz, {} channels)", buffer.format.sampleRate,
-                 buffer.format.channels);
+        !(buffer.format.sampleRate <= 384000) ||
+        buffer.samples.size() % static_cast<size_t>(buffer.format.channels)) {
+        printLog("[AssetWriter] ⚠️ Audio buffer with an unusable format ({} Hz, {} channels)",
+                 buffer.format.sampleRate, buffer.format.channels);
         return false;
     }
-    if (!reserveSlot())
-        return false;
+    if (!reserveSlot()) return false;
     AssetWriterImpl* impl = writer.get();
     const size_t index = trackIndex_;
     writer->queue.async([impl, index, buffer] {
         Track& track = *impl->tracks[index];
-        if (impl->writing() && !track.finished)
-            impl->encodeAudio(track, buffer);
-        if (auto input = track.input.lock())
-            input->releaseSlot();
+        if (impl->writing() && !track.finished) impl->encodeAudio(track, buffer);
+        if (auto input = track.input.lock()) input->releaseSlot();
     });
     return true;
 }
 
 void AssetWriterInput::markAsFinished() {
-    if (finished_.exchange(true))
-        return;
+    if (finished_.exchange(true)) return;
     {
         std::lock_guard lock(mutex_);
         changed_.notify_all();
     }
     auto writer = writer_.lock();
-    if (!writer)
-        return;
+    if (!writer) return;
     AssetWriterImpl* impl = writer.get();
     const size_t index = trackIndex_;
     writer->queue.async([impl, index] {
@@ -290,8 +275,7 @@ AssetWriter::AssetWriter(std::filesystem::path outputURL)
     // x264's per-encode statistics are informational chatter; keep warnings and errors.
     static std::once_flag quiet;
     std::call_once(quiet, [] {
-        if (av_log_get_level() == AV_LOG_INFO)
-            av_log_set_level(AV_LOG_WARNING);
+        if (av_log_get_level() == AV_LOG_INFO) av_log_set_level(AV_LOG_WARNING);
     });
 }
 
@@ -304,12 +288,12 @@ AssetWriter::~AssetWriter() {
     impl_->queue.sync([impl = impl_.get()] { impl->closeFile(false); });
     // Released from inside the writer's own queue (a completion handler): the queue cannot join
     // itself, so let another thread drop the last reference.
-    if (impl_->queue.isCurrent())
-        std::thread([impl = std::move(impl_)] {}).detach();
+    if (impl_->queue.isCurrent()) std::thread([impl = std::move(impl_)] {}).detach();
 }
 
 std::shared_ptr<AssetWriterInput> AssetWriter::makeVideoInput(const VideoOutputSettings& settings) {
-    auto input = std::shared_ptr<AssetWriterInput>(new AssetWriterInput(AssetWriterInput::MediaType::video, kVideoQueueBound));
+    auto input = std::shared_ptr<AssetWriterInput>(
+        new AssetWriterInput(AssetWriterInput::MediaType::video, kVideoQueueBound));
     input->width_ = settings.width;
     input->height_ = settings.height;
     input->maker_ = impl_.get();
@@ -320,7 +304,8 @@ std::shared_ptr<AssetWriterInput> AssetWriter::makeVideoInput(const VideoOutputS
 }
 
 std::shared_ptr<AssetWriterInput> AssetWriter::makeAudioInput(const AudioOutputSettings& settings) {
-    auto input = std::shared_ptr<AssetWriterInput>(new AssetWriterInput(AssetWriterInput::MediaType::audio, kAudioQueueBound));
+    auto input = std::shared_ptr<AssetWriterInput>(
+        new AssetWriterInput(AssetWriterInput::MediaType::audio, kAudioQueueBound));
     input->maker_ = impl_.get();
     std::lock_guard lock(impl_->mutex);
     impl_->audioSettings.push_back(settings);
@@ -332,24 +317,21 @@ bool AssetWriter::canAdd(const std::shared_ptr<AssetWriterInput>& input) const {
     if (!input || input->maker_ != impl_.get() || impl_->status.load() != AssetWriterStatus::unknown)
         return false;
     std::lock_guard lock(impl_->mutex);
-    if (std::find(impl_->inputs.begin(), impl_->inputs.end(), input) != impl_->inputs.end())
-        return false;
+    if (std::find(impl_->inputs.begin(), impl_->inputs.end(), input) != impl_->inputs.end()) return false;
     if (input->mediaType() == AssetWriterInput::MediaType::video) {
-        if (input->trackIndex_ >= impl_->videoSettings.size())
-            return false;
+        if (input->trackIndex_ >= impl_->videoSettings.size()) return false;
         const auto& s = impl_->videoSettings[input->trackIndex_];
         return s.codec == VideoOutputSettings::codecH264 && s.width > 0 && s.height > 0 && s.width % 2 == 0 &&
                s.height % 2 == 0 && s.compression.averageBitRate > 0;
     }
-    if (input->trackIndex_ >= impl_->audioSettings.size())
-        return false;
+    if (input->trackIndex_ >= impl_->audioSettings.size()) return false;
     const auto& a = impl_->audioSettings[input->trackIndex_];
-    return a.sampleRate >= 8000 && a.sampleRate <= 96000 && a.channels >= 1 && a.channels <= 2 && a.bitRate > 0;
+    return a.sampleRate >= 8000 && a.sampleRate <= 96000 && a.channels >= 1 && a.channels <= 2 &&
+           a.bitRate > 0;
 }
 
 void AssetWriter::add(const std::shared_ptr<AssetWriterInput>& input) {
-    if (!canAdd(input))
-        throw AssetWriterError("Cannot add the input to the writer");
+    if (!canAdd(input)) throw AssetWriterError("Cannot add the input to the writer");
     std::lock_guard lock(impl_->mutex);
     impl_->inputs.push_back(input);
 }
@@ -375,15 +357,13 @@ void AssetWriter::setPrefersHardwareEncoder(bool value) {
 }
 
 bool AssetWriter::startWriting() {
-    if (impl_->status.load() != AssetWriterStatus::unknown)
-        return false;
+    if (impl_->status.load() != AssetWriterStatus::unknown) return false;
     bool ok = false;
     AssetWriterImpl* impl = impl_.get();
     impl->queue.sync([&] { ok = impl->open(); });
     if (ok) {
         std::lock_guard lock(impl->mutex);
-        for (auto& input : impl->inputs)
-            input->writer_ = impl_;
+        for (auto& input : impl->inputs) input->writer_ = impl_;
     }
     return ok;
 }
@@ -391,8 +371,7 @@ bool AssetWriter::startWriting() {
 void AssetWriter::startSession(MediaTime sourceTime) {
     AssetWriterImpl* impl = impl_.get();
     impl->queue.async([impl, sourceTime] {
-        if (!impl->sessionStart)
-            impl->sessionStart = sourceTime;
+        if (!impl->sessionStart) impl->sessionStart = sourceTime;
     });
 }
 
@@ -405,28 +384,27 @@ void AssetWriter::finishWriting(std::function<void()> completion) {
     AssetWriterImpl* impl = impl_.get();
     {
         std::lock_guard lock(impl->mutex);
-        for (auto& input : impl->inputs)
-            input->finished_ = true;
+        for (auto& input : impl->inputs) input->finished_ = true;
     }
     impl->wakeInputs();
     impl->queue.async([impl, completion = std::move(completion)] {
         impl->finish();
-        if (completion)
-            completion();
+        if (completion) completion();
     });
 }
 
 void AssetWriter::cancelWriting() {
     AssetWriterImpl* impl = impl_.get();
     const auto previous = impl->status.load();
-    if (previous == AssetWriterStatus::completed || previous == AssetWriterStatus::cancelled)
-        return;
+    if (previous == AssetWriterStatus::completed || previous == AssetWriterStatus::cancelled) return;
     impl->status = AssetWriterStatus::cancelled;
     impl->wakeInputs();
     impl->queue.sync([impl] { impl->closeFile(true); });
 }
 
-AssetWriterStatus AssetWriter::status() const { return impl_->status.load(); }
+AssetWriterStatus AssetWriter::status() const {
+    return impl_->status.load();
+}
 
 std::optional<AssetWriterError> AssetWriter::error() const {
     std::lock_guard lock(impl_->mutex);
@@ -484,7 +462,8 @@ bool AssetWriterImpl::open() {
             else
                 track->audioSettings = audioSettings[input->trackIndex_];
         }
-        const bool ok = track->type == AssetWriterInput::MediaType::video ? openVideoTrack(*track) : openAudioTrack(*track);
+        const bool ok = track->type == AssetWriterInput::MediaType::video ? openVideoTrack(*track)
+                                                                          : openAudioTrack(*track);
         if (!ok) {
             closeFile(false);
             return false;
@@ -502,7 +481,8 @@ bool AssetWriterImpl::open() {
     AVDictionary* options = nullptr;
     if (fragment.isNumeric() && fragment.seconds() > 0) {
         av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
-        av_dict_set_int(&options, "frag_duration", static_cast<int64_t>(std::llround(fragment.seconds() * 1e6)), 0);
+        av_dict_set_int(&options, "frag_duration",
+                        static_cast<int64_t>(std::llround(fragment.seconds() * 1e6)), 0);
         // Hand every finished fragment to the kernel at once: that is what survives a crash.
         format->flags |= AVFMT_FLAG_FLUSH_PACKETS;
     } else if (wantsFaststart) {
@@ -517,8 +497,7 @@ bool AssetWriterImpl::open() {
     }
 
     // Inputs learn their track only now, so nothing is queued for a track that does not exist.
-    for (size_t i = 0; i < addedInputs.size(); ++i)
-        addedInputs[i]->trackIndex_ = i;
+    for (size_t i = 0; i < addedInputs.size(); ++i) addedInputs[i]->trackIndex_ = i;
     status = AssetWriterStatus::writing;
     return true;
 }
@@ -531,8 +510,8 @@ void AssetWriterImpl::configureVideoContext(AVCodecContext* c, const VideoOutput
     c->framerate = AVRational{fps, 1};
     c->sample_aspect_ratio = AVRational{1, 1};
     const int64_t bitRate = s.compression.averageBitRate;
-    const int level = s.compression.level.value_or(
-        VideoEncoderSettings::lowestH264Level(s.width, s.height, fps, bitRate));
+    const int level =
+        s.compression.level.value_or(VideoEncoderSettings::lowestH264Level(s.width, s.height, fps, bitRate));
     c->bit_rate = bitRate;
     // Peaks up to twice the average, within what the level allows.
     int64_t maxRate = 2 * bitRate;
@@ -554,8 +533,7 @@ void AssetWriterImpl::configureVideoContext(AVCodecContext* c, const VideoOutput
     c->color_trc = AVCOL_TRC_BT709;
     c->colorspace = AVCOL_SPC_BT709;
     c->color_range = AVCOL_RANGE_MPEG;
-    if (format->oformat->flags & AVFMT_GLOBALHEADER)
-        c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
 }
 
 bool AssetWriterImpl::openX264(Track& track) {
@@ -586,11 +564,9 @@ bool AssetWriterImpl::openVaapi(Track& track) {
     const bool hasNode = glob("/dev/dri/renderD*", 0, nullptr, &found) == 0 && found.gl_pathc > 0;
     std::string node = hasNode ? found.gl_pathv[0] : "";
     globfree(&found);
-    if (!hasNode)
-        return false;
+    if (!hasNode) return false;
     const AVCodec* codec = avcodec_find_encoder_by_name("h264_vaapi");
-    if (!codec)
-        return false;
+    if (!codec) return false;
     AVBufferRef* device = nullptr;
     if (av_hwdevice_ctx_create(&device, AV_HWDEVICE_TYPE_VAAPI, node.c_str(), nullptr, 0) < 0) {
         printLog("[AssetWriter] VAAPI device {} could not be opened", node);
@@ -598,8 +574,7 @@ bool AssetWriterImpl::openVaapi(Track& track) {
     }
     AVBufferRef* frames = av_hwframe_ctx_alloc(device);
     av_buffer_unref(&device);
-    if (!frames)
-        return false;
+    if (!frames) return false;
     auto* framesContext = reinterpret_cast<AVHWFramesContext*>(frames->data);
     framesContext->format = AV_PIX_FMT_VAAPI;
     framesContext->sw_format = AV_PIX_FMT_NV12;
@@ -645,14 +620,15 @@ bool AssetWriterImpl::openVideoTrack(Track& track) {
     } else {
         return false;
     }
-    printLog("[AssetWriter] Video encoder: {} ({}x{}, {} bit/s, level {}.{})", name, track.videoSettings.width,
-             track.videoSettings.height, track.codec->bit_rate, track.codec->level / 10, track.codec->level % 10);
+    printLog("[AssetWriter] Video encoder: {} ({}x{}, {} bit/s, level {}.{})", name,
+             track.videoSettings.width, track.videoSettings.height, track.codec->bit_rate,
+             track.codec->level / 10, track.codec->level % 10);
     {
         std::lock_guard lock(mutex);
-        if (encoderName.empty())
-            encoderName = name;
+        if (encoderName.empty()) encoderName = name;
     }
-    track.nv12Pool = FramePool::make(PixelFormat::NV12, track.videoSettings.width, track.videoSettings.height, 8);
+    track.nv12Pool =
+        FramePool::make(PixelFormat::NV12, track.videoSettings.width, track.videoSettings.height, 8);
     track.stream = avformat_new_stream(format, nullptr);
     if (!track.stream) {
         failWith("Cannot add a video stream");
@@ -678,8 +654,7 @@ bool AssetWriterImpl::openAudioTrack(Track& track) {
     av_channel_layout_default(&c->ch_layout, s.channels);
     c->bit_rate = s.bitRate;
     c->time_base = AVRational{1, s.sampleRate};
-    if (format->oformat->flags & AVFMT_GLOBALHEADER)
-        c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     int rc = avcodec_open2(c, codec, nullptr);
     if (rc < 0) {
         fail("Cannot open the AAC encoder", rc);
@@ -710,8 +685,7 @@ void AssetWriterImpl::closeFile(bool removeFile) {
     tracks.clear();
     av_packet_free(&packet);
     if (format) {
-        if (fileOpen)
-            avio_closep(&format->pb);
+        if (fileOpen) avio_closep(&format->pb);
         avformat_free_context(format);
         format = nullptr;
     }
@@ -727,7 +701,9 @@ void AssetWriterImpl::closeFile(bool removeFile) {
 bool AssetWriterImpl::send(Track& track, AVFrame* frame) {
     const int rc = avcodec_send_frame(track.codec, frame);
     if (rc < 0 && rc != AVERROR_EOF) {
-        fail(track.type == AssetWriterInput::MediaType::video ? "Video encoding failed" : "Audio encoding failed", rc);
+        fail(track.type == AssetWriterInput::MediaType::video ? "Video encoding failed"
+                                                              : "Audio encoding failed",
+             rc);
         return false;
     }
     return drain(track);
@@ -736,16 +712,14 @@ bool AssetWriterImpl::send(Track& track, AVFrame* frame) {
 bool AssetWriterImpl::drain(Track& track) {
     while (true) {
         int rc = avcodec_receive_packet(track.codec, packet);
-        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
-            return true;
+        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
         if (rc < 0) {
             fail("Encoding failed", rc);
             return false;
         }
         if (track.type == AssetWriterInput::MediaType::video && packet->duration <= 0) {
             auto it = track.durations.find(packet->pts);
-            if (it != track.durations.end())
-                packet->duration = it->second;
+            if (it != track.durations.end()) packet->duration = it->second;
         }
         if (track.type == AssetWriterInput::MediaType::video)
             track.durations.erase(track.durations.begin(), track.durations.upper_bound(packet->pts));
@@ -761,30 +735,35 @@ bool AssetWriterImpl::drain(Track& track) {
 
 namespace {
 
-void releaseFrameReference(void* opaque, uint8_t*) { delete static_cast<std::shared_ptr<const VideoFrame>*>(opaque); }
+void releaseFrameReference(void* opaque, uint8_t*) {
+    delete static_cast<std::shared_ptr<const VideoFrame>*>(opaque);
+}
 
 }  // namespace
 
 void AssetWriterImpl::encodeVideo(Track& track, const std::shared_ptr<const VideoFrame>& frame) {
     if (!sessionStart || !frame->pts.isNumeric()) {
         if (shouldLog(track.droppedOutsideSession))
-            printLog("[AssetWriter] ⚠️ Dropping a video frame outside the session ({} so far)", track.droppedOutsideSession);
+            printLog("[AssetWriter] ⚠️ Dropping a video frame outside the session ({} so far)",
+                     track.droppedOutsideSession);
         return;
     }
     const MediaTime relative = frame->pts - *sessionStart;
     const int64_t pts = relative.convertScale(kVideoTimeBase.den).value;
     std::optional<int64_t> end;
-    if (sessionEnd)
-        end = (*sessionEnd - *sessionStart).convertScale(kVideoTimeBase.den).value;
+    if (sessionEnd) end = (*sessionEnd - *sessionStart).convertScale(kVideoTimeBase.den).value;
     if (pts < 0 || (end && pts >= *end)) {
         if (shouldLog(track.droppedOutsideSession))
-            printLog("[AssetWriter] ⚠️ Dropping a video frame outside the session ({} so far)", track.droppedOutsideSession);
+            printLog("[AssetWriter] ⚠️ Dropping a video frame outside the session ({} so far)",
+                     track.droppedOutsideSession);
         return;
     }
     if (pts <= track.lastPts) {
         if (shouldLog(track.droppedOutOfOrder))
-            printLog("[AssetWriter] ⚠️ Dropping a video frame whose time is not after the previous one ({} so far)",
-                     track.droppedOutOfOrder);
+            printLog(
+                "[AssetWriter] ⚠️ Dropping a video frame whose time is not after the previous one ({} so "
+                "far)",
+                track.droppedOutOfOrder);
         return;
     }
     int64_t duration = 0;
@@ -792,8 +771,7 @@ void AssetWriterImpl::encodeVideo(Track& track, const std::shared_ptr<const Vide
         duration = frame->duration.convertScale(kVideoTimeBase.den).value;
     if (duration <= 0)
         duration = kVideoTimeBase.den / std::max(1, track.videoSettings.compression.expectedSourceFrameRate);
-    if (end)
-        duration = std::min(duration, *end - pts);
+    if (end) duration = std::min(duration, *end - pts);
     track.lastPts = pts;
     track.durations[pts] = duration;
 
@@ -829,8 +807,7 @@ void AssetWriterImpl::encodeVideo(Track& track, const std::shared_ptr<const Vide
     if (track.hwFrames) {
         hw = av_frame_alloc();
         int rc = av_hwframe_get_buffer(track.hwFrames, hw, 0);
-        if (rc >= 0)
-            rc = av_hwframe_transfer_data(hw, av, 0);
+        if (rc >= 0) rc = av_hwframe_transfer_data(hw, av, 0);
         if (rc < 0) {
             fail("Cannot upload a frame to the VAAPI encoder", rc);
             av_frame_free(&hw);
@@ -846,8 +823,7 @@ void AssetWriterImpl::encodeVideo(Track& track, const std::shared_ptr<const Vide
 }
 
 void AssetWriterImpl::encodeAudio(Track& track, const AudioBuffer& buffer) {
-    if (!sessionStart || !buffer.pts.isNumeric())
-        return;
+    if (!sessionStart || !buffer.pts.isNumeric()) return;
     const int outRate = track.audioSettings.sampleRate;
     const double inRate = buffer.format.sampleRate;
     const int channels = buffer.format.channels;
@@ -857,7 +833,8 @@ void AssetWriterImpl::encodeAudio(Track& track, const AudioBuffer& buffer) {
 
     // Trim what lies before the session start or after its end.
     if (startSeconds < 0) {
-        const int64_t skip = std::min<int64_t>(frames, static_cast<int64_t>(std::ceil(-startSeconds * inRate)));
+        const int64_t skip =
+            std::min<int64_t>(frames, static_cast<int64_t>(std::ceil(-startSeconds * inRate)));
         samples += skip * channels;
         frames -= skip;
         startSeconds += static_cast<double>(skip) / inRate;
@@ -867,8 +844,7 @@ void AssetWriterImpl::encodeAudio(Track& track, const AudioBuffer& buffer) {
         const int64_t keep = static_cast<int64_t>(std::floor((endSeconds - startSeconds) * inRate));
         frames = std::clamp<int64_t>(keep, 0, frames);
     }
-    if (frames <= 0)
-        return;
+    if (frames <= 0) return;
 
     if (!track.swr || !(track.swrInput == buffer.format)) {
         if (track.swr) {
@@ -879,10 +855,9 @@ void AssetWriterImpl::encodeAudio(Track& track, const AudioBuffer& buffer) {
         AVChannelLayout inLayout, outLayout;
         av_channel_layout_default(&inLayout, channels);
         av_channel_layout_default(&outLayout, track.audioSettings.channels);
-        int rc = swr_alloc_set_opts2(&track.swr, &outLayout, AV_SAMPLE_FMT_FLTP, outRate, &inLayout, AV_SAMPLE_FMT_FLT,
-                                     static_cast<int>(std::lround(inRate)), 0, nullptr);
-        if (rc >= 0)
-            rc = swr_init(track.swr);
+        int rc = swr_alloc_set_opts2(&track.swr, &outLayout, AV_SAMPLE_FMT_FLTP, outRate, &inLayout,
+                                     AV_SAMPLE_FMT_FLT, static_cast<int>(std::lround(inRate)), 0, nullptr);
+        if (rc >= 0) rc = swr_init(track.swr);
         av_channel_layout_uninit(&inLayout);
         av_channel_layout_uninit(&outLayout);
         if (rc < 0) {
@@ -901,11 +876,15 @@ void AssetWriterImpl::encodeAudio(Track& track, const AudioBuffer& buffer) {
         const int64_t difference = desired - expected;
         if (std::abs(difference) > static_cast<int64_t>(kAudioDriftTolerance * outRate)) {
             if (shouldLog(track.realigned))
-                printLog("[AssetWriter] ⚠️ Audio realigned by {} samples ({} so far)", difference, track.realigned);
-            const int64_t inputFrames = static_cast<int64_t>(std::llround(std::abs(difference) * inRate / outRate));
+                printLog("[AssetWriter] ⚠️ Audio realigned by {} samples ({} so far)", difference,
+                         track.realigned);
+            const int64_t inputFrames =
+                static_cast<int64_t>(std::llround(std::abs(difference) * inRate / outRate));
             if (difference > 0) {
-                std::vector<float> silence(static_cast<size_t>(std::min<int64_t>(inputFrames, 10 * 48000)) * channels, 0.f);
-                feedAudio(track, silence.data(), static_cast<int64_t>(silence.size()) / channels, buffer.format);
+                std::vector<float> silence(
+                    static_cast<size_t>(std::min<int64_t>(inputFrames, 10 * 48000)) * channels, 0.f);
+                feedAudio(track, silence.data(), static_cast<int64_t>(silence.size()) / channels,
+                          buffer.format);
             } else {
                 const int64_t skip = std::min(frames, inputFrames);
                 samples += skip * channels;
@@ -913,18 +892,15 @@ void AssetWriterImpl::encodeAudio(Track& track, const AudioBuffer& buffer) {
             }
         }
     }
-    if (frames > 0)
-        feedAudio(track, samples, frames, buffer.format);
+    if (frames > 0) feedAudio(track, samples, frames, buffer.format);
     sendAudioFrames(track, false);
 }
 
 void AssetWriterImpl::feedAudio(Track& track, const float* samples, int64_t frames, const AudioFormat&) {
-    if (!track.swr)
-        return;
+    if (!track.swr) return;
     const int outChannels = track.audioSettings.channels;
     const int capacity = swr_get_out_samples(track.swr, static_cast<int>(frames));
-    if (capacity <= 0)
-        return;
+    if (capacity <= 0) return;
     track.scratch.resize(static_cast<size_t>(outChannels));
     uint8_t* planes[8] = {};
     for (int c = 0; c < outChannels; ++c) {
@@ -933,7 +909,8 @@ void AssetWriterImpl::feedAudio(Track& track, const float* samples, int64_t fram
         planes[c] = reinterpret_cast<uint8_t*>(track.scratch[c].data());
     }
     const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(samples)};
-    const int produced = swr_convert(track.swr, planes, capacity, samples ? in : nullptr, static_cast<int>(frames));
+    const int produced =
+        swr_convert(track.swr, planes, capacity, samples ? in : nullptr, static_cast<int>(frames));
     if (produced < 0) {
         fail("Cannot convert the audio", produced);
         return;
@@ -952,8 +929,7 @@ void AssetWriterImpl::sendAudioFrames(Track& track, bool final) {
     const bool smallLast = track.codec->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME;
     while (writing()) {
         const int available = av_audio_fifo_size(track.fifo);
-        if (available <= 0 || (available < frameSize && !final))
-            return;
+        if (available <= 0 || (available < frameSize && !final)) return;
         AVFrame* f = track.audioFrame;
         if (av_frame_make_writable(f) < 0) {
             failWith("Cannot allocate audio frames");
@@ -976,20 +952,16 @@ void AssetWriterImpl::sendAudioFrames(Track& track, bool final) {
         }
         f->pts = track.originOut + track.sentOut;
         track.sentOut += take;
-        if (!send(track, f))
-            return;
+        if (!send(track, f)) return;
     }
 }
 
 void AssetWriterImpl::finishTrack(Track& track) {
-    if (track.finished)
-        return;
+    if (track.finished) return;
     track.finished = true;
-    if (!writing())
-        return;
+    if (!writing()) return;
     if (track.type == AssetWriterInput::MediaType::audio) {
-        if (track.swr)
-            feedAudio(track, nullptr, 0, track.swrInput);
+        if (track.swr) feedAudio(track, nullptr, 0, track.swrInput);
         sendAudioFrames(track, true);
     }
     send(track, nullptr);
@@ -997,16 +969,13 @@ void AssetWriterImpl::finishTrack(Track& track) {
 
 void AssetWriterImpl::finish() {
     if (!format || !writing()) {
-        if (status.load() == AssetWriterStatus::failed)
-            closeFile(false);
+        if (status.load() == AssetWriterStatus::failed) closeFile(false);
         return;
     }
-    for (auto& track : tracks)
-        finishTrack(*track);
+    for (auto& track : tracks) finishTrack(*track);
     if (writing()) {
         const int rc = av_write_trailer(format);
-        if (rc < 0)
-            fail("Cannot finish " + url.string(), rc);
+        if (rc < 0) fail("Cannot finish " + url.string(), rc);
     }
     const bool ok = writing();
     closeFile(false);

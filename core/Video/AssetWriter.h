@@ -73,7 +73,7 @@ private:
     MediaType mediaType_;
     size_t bound_;
     std::atomic<bool> finished_{false};
-    std::weak_ptr<detail::AssetWriterImpl> writer_;  // set when writing starts
+    std::weak_ptr<detail::AssetWriterImpl> writer_;   // set when writing starts
     const detail::AssetWriterImpl* maker_ = nullptr;  // the writer that made it (only it may add it)
     size_t trackIndex_ = 0;
     int width_ = 0, height_ = 0;  // video only

@@ -6,7 +6,8 @@
 namespace doziv {
 
 PixelBufferPoolError PixelBufferPoolError::creationFailed(int32_t status) {
-    return {PixelBufferPoolErrorCode::creationFailed, status, "Failed to create pixel buffer pool: " + std::to_string(status)};
+    return {PixelBufferPoolErrorCode::creationFailed, status,
+            "Failed to create pixel buffer pool: " + std::to_string(status)};
 }
 
 PixelBufferPoolError PixelBufferPoolError::bufferAllocationFailed(int32_t status) {
@@ -18,7 +19,9 @@ PixelBufferPoolError PixelBufferPoolError::poolNotInitialized() {
     return {PixelBufferPoolErrorCode::poolNotInitialized, 0, "Pixel buffer pool not initialized"};
 }
 
-Json PixelBufferPoolConfiguration::poolAttributes() const { return Json{{"minimumBufferCount", poolSize}}; }
+Json PixelBufferPoolConfiguration::poolAttributes() const {
+    return Json{{"minimumBufferCount", poolSize}};
+}
 
 Json PixelBufferPoolConfiguration::pixelBufferAttributes() const {
     return Json{{"pixelFormat", pixelFormat}, {"width", width}, {"height", height}};
@@ -33,7 +36,8 @@ void PixelBufferPoolManager::initialize() {
     PixelFormat format;
     if (c.pixelFormat == kPixelFormat32BGRA)
         format = PixelFormat::BGRA;
-    else if (c.pixelFormat == kPixelFormat420YpCbCr8BiPlanarVideoRange || c.pixelFormat == kPixelFormat420YpCbCr8BiPlanarFullRange)
+    else if (c.pixelFormat == kPixelFormat420YpCbCr8BiPlanarVideoRange ||
+             c.pixelFormat == kPixelFormat420YpCbCr8BiPlanarFullRange)
         format = PixelFormat::NV12;
     else
         throw PixelBufferPoolError::creationFailed(statusInvalidPixelFormat);
@@ -54,16 +58,14 @@ void PixelBufferPoolManager::initialize() {
 
 std::shared_ptr<VideoFrame> PixelBufferPoolManager::getBuffer() {
     std::lock_guard lock(lock_);
-    if (!pool_)
-        return nullptr;
+    if (!pool_) return nullptr;
     std::shared_ptr<VideoFrame> frame;
     try {
         frame = pool_->acquire();
     } catch (const std::exception&) {
         return nullptr;
     }
-    if (configuration_.pixelFormat == kPixelFormat420YpCbCr8BiPlanarFullRange)
-        frame->setFullRange(true);
+    if (configuration_.pixelFormat == kPixelFormat420YpCbCr8BiPlanarFullRange) frame->setFullRange(true);
     ++buffersInUse_;
     return frame;
 }
@@ -75,8 +77,7 @@ void PixelBufferPoolManager::returnBuffer(const std::shared_ptr<VideoFrame>&) {
 
 void PixelBufferPoolManager::flush() {
     std::lock_guard lock(lock_);
-    if (pool_)
-        pool_->flush();
+    if (pool_) pool_->flush();
 }
 
 void PixelBufferPoolManager::invalidate() {

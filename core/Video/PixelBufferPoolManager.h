@@ -27,8 +27,8 @@ private:
 
 // Four-character pixel formats: 'BGRA' and NV12 in video ('420v') or full ('420f') range.
 constexpr uint32_t fourCharCode(const char (&c)[5]) {
-    return (uint32_t(uint8_t(c[0])) << 24) | (uint32_t(uint8_t(c[1])) << 16) | (uint32_t(uint8_t(c[2])) << 8) |
-           uint32_t(uint8_t(c[3]));
+    return (uint32_t(uint8_t(c[0])) << 24) | (uint32_t(uint8_t(c[1])) << 16) |
+           (uint32_t(uint8_t(c[2])) << 8) | uint32_t(uint8_t(c[3]));
 }
 constexpr uint32_t kPixelFormat32BGRA = fourCharCode("BGRA");
 constexpr uint32_t kPixelFormat420YpCbCr8BiPlanarVideoRange = fourCharCode("420v");

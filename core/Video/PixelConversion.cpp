@@ -15,11 +15,12 @@ namespace doziv::PixelConversion {
 
 namespace {
 
-inline uint8_t clamp8(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+inline uint8_t clamp8(int v) {
+    return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
 
 void checkSizes(const VideoFrame& a, const VideoFrame& b) {
-    if (a.width() != b.width() || a.height() != b.height())
-        throw Error("Frame sizes differ");
+    if (a.width() != b.width() || a.height() != b.height()) throw Error("Frame sizes differ");
 }
 
 constexpr int kYR = 11966, kYG = 40254, kYB = 4064;
@@ -35,10 +36,11 @@ constexpr int kCOffset = (128 << 18) + (1 << 17);
 __attribute__((target("avx2"))) inline __m256i lumaOf8(__m256i px) {
     const __m256i evenBytes = _mm256_set1_epi32(0x00ff00ff);
     const __m256i br = _mm256_and_si256(px, evenBytes);  // 16-bit B, R
-    const __m256i ga = _mm256_srli_epi16(px, 8);          // 16-bit G, A
+    const __m256i ga = _mm256_srli_epi16(px, 8);         // 16-bit G, A
     const __m256i sumBR = _mm256_madd_epi16(br, _mm256_set1_epi32((kYR << 16) | kYB));
     const __m256i sumG = _mm256_madd_epi16(ga, _mm256_set1_epi32(kYG / 2));
-    const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(sumBR, _mm256_slli_epi32(sumG, 1)), _mm256_set1_epi32(kYOffset));
+    const __m256i sum =
+        _mm256_add_epi32(_mm256_add_epi32(sumBR, _mm256_slli_epi32(sumG, 1)), _mm256_set1_epi32(kYOffset));
     return _mm256_srai_epi32(sum, 16);
 }
 
@@ -51,13 +53,17 @@ __attribute__((target("avx2"))) inline __m256i chromaOf8(__m256i top, __m256i bo
     br = _mm256_add_epi16(br, _mm256_shuffle_epi32(br, _MM_SHUFFLE(2, 3, 0, 1)));
     ga = _mm256_add_epi16(ga, _mm256_shuffle_epi32(ga, _MM_SHUFFLE(2, 3, 0, 1)));
     // Even lanes weigh for Cb, odd lanes for Cr.
-    const auto pair = [](int low, int high) { return static_cast<int>((static_cast<uint32_t>(high) << 16) | (static_cast<uint16_t>(low))); };
-    const __m256i brWeights = _mm256_setr_epi32(pair(kUB, kUR), pair(kVB, kVR), pair(kUB, kUR), pair(kVB, kVR),
-                                                pair(kUB, kUR), pair(kVB, kVR), pair(kUB, kUR), pair(kVB, kVR));
-    const __m256i gWeights = _mm256_setr_epi32(pair(kUG, 0), pair(kVG, 0), pair(kUG, 0), pair(kVG, 0), pair(kUG, 0),
-                                               pair(kVG, 0), pair(kUG, 0), pair(kVG, 0));
-    const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(br, brWeights), _mm256_madd_epi16(ga, gWeights)),
-                                         _mm256_set1_epi32(kCOffset));
+    const auto pair = [](int low, int high) {
+        return static_cast<int>((static_cast<uint32_t>(high) << 16) | (static_cast<uint16_t>(low)));
+    };
+    const __m256i brWeights =
+        _mm256_setr_epi32(pair(kUB, kUR), pair(kVB, kVR), pair(kUB, kUR), pair(kVB, kVR), pair(kUB, kUR),
+                          pair(kVB, kVR), pair(kUB, kUR), pair(kVB, kVR));
+    const __m256i gWeights = _mm256_setr_epi32(pair(kUG, 0), pair(kVG, 0), pair(kUG, 0), pair(kVG, 0),
+                                               pair(kUG, 0), pair(kVG, 0), pair(kUG, 0), pair(kVG, 0));
+    const __m256i sum =
+        _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(br, brWeights), _mm256_madd_epi16(ga, gWeights)),
+                         _mm256_set1_epi32(kCOffset));
     return _mm256_srai_epi32(sum, 18);
 }
 
@@ -68,8 +74,9 @@ __attribute__((target("avx2"))) inline __m256i packBytes(__m256i a, __m256i b, _
 }
 
 __attribute__((target("avx2"))) void bgraRowPairToNV12AVX2(const uint8_t* __restrict bgra0,
-                                                           const uint8_t* __restrict bgra1, uint8_t* __restrict y0,
-                                                           uint8_t* __restrict y1, uint8_t* __restrict cbcr, int width) {
+                                                           const uint8_t* __restrict bgra1,
+                                                           uint8_t* __restrict y0, uint8_t* __restrict y1,
+                                                           uint8_t* __restrict cbcr, int width) {
     int x = 0;
     for (; x + 32 <= width; x += 32) {
         __m256i top[4], bottom[4];
@@ -79,14 +86,14 @@ __attribute__((target("avx2"))) void bgraRowPairToNV12AVX2(const uint8_t* __rest
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(y0 + x),
                             packBytes(lumaOf8(top[0]), lumaOf8(top[1]), lumaOf8(top[2]), lumaOf8(top[3])));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(y1 + x),
-                            packBytes(lumaOf8(bottom[0]), lumaOf8(bottom[1]), lumaOf8(bottom[2]), lumaOf8(bottom[3])));
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(y1 + x),
+            packBytes(lumaOf8(bottom[0]), lumaOf8(bottom[1]), lumaOf8(bottom[2]), lumaOf8(bottom[3])));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(cbcr + x),
                             packBytes(chromaOf8(top[0], bottom[0]), chromaOf8(top[1], bottom[1]),
                                       chromaOf8(top[2], bottom[2]), chromaOf8(top[3], bottom[3])));
     }
-    if (x < width)
-        bgraRowPairToNV12Scalar(bgra0 + 4 * x, bgra1 + 4 * x, y0 + x, y1 + x, cbcr + x, width - x);
+    if (x < width) bgraRowPairToNV12Scalar(bgra0 + 4 * x, bgra1 + 4 * x, y0 + x, y1 + x, cbcr + x, width - x);
 }
 
 bool cpuHasAVX2() {
@@ -106,16 +113,17 @@ bool hasVectorKernels() {
 #endif
 }
 
-void bgraRowPairToNV12(const uint8_t* bgra0, const uint8_t* bgra1, uint8_t* y0, uint8_t* y1, uint8_t* cbcr, int width) {
+void bgraRowPairToNV12(const uint8_t* bgra0, const uint8_t* bgra1, uint8_t* y0, uint8_t* y1, uint8_t* cbcr,
+                       int width) {
 #ifdef DOZIV_HAVE_AVX2_KERNELS
-    if (cpuHasAVX2())
-        return bgraRowPairToNV12AVX2(bgra0, bgra1, y0, y1, cbcr, width);
+    if (cpuHasAVX2()) return bgraRowPairToNV12AVX2(bgra0, bgra1, y0, y1, cbcr, width);
 #endif
     bgraRowPairToNV12Scalar(bgra0, bgra1, y0, y1, cbcr, width);
 }
 
-void bgraRowPairToNV12Scalar(const uint8_t* __restrict bgra0, const uint8_t* __restrict bgra1, uint8_t* __restrict y0,
-                             uint8_t* __restrict y1, uint8_t* __restrict cbcr, int width) {
+void bgraRowPairToNV12Scalar(const uint8_t* __restrict bgra0, const uint8_t* __restrict bgra1,
+                             uint8_t* __restrict y0, uint8_t* __restrict y1, uint8_t* __restrict cbcr,
+                             int width) {
     // Plain loops over independent pixels so the compiler vectorises them.
     for (int x = 0; x < width; ++x) {
         const uint8_t* p = bgra0 + 4 * x;
@@ -145,12 +153,14 @@ void checkBGRAToNV12(const VideoFrame& source, const VideoFrame& destination) {
 }
 
 // Row pairs [begin, end) of the frame.
-void convertRowPairs(const VideoFrame& source, VideoFrame& destination, int begin, int end, RowPairKernel kernel) {
+void convertRowPairs(const VideoFrame& source, VideoFrame& destination, int begin, int end,
+                     RowPairKernel kernel) {
     const int w = source.width();
     for (int pair = begin; pair < end; ++pair) {
         const size_t y = 2 * static_cast<size_t>(pair);
         kernel(source.data(0) + y * source.stride(0), source.data(0) + (y + 1) * source.stride(0),
-               destination.data(0) + y * destination.stride(0), destination.data(0) + (y + 1) * destination.stride(0),
+               destination.data(0) + y * destination.stride(0),
+               destination.data(0) + (y + 1) * destination.stride(0),
                destination.data(1) + static_cast<size_t>(pair) * destination.stride(1), w);
     }
 }
@@ -228,8 +238,7 @@ void nv12ToLimitedRange(const VideoFrame& source, VideoFrame& destination) {
             std::memcpy(out, in, static_cast<size_t>(w));
             continue;
         }
-        for (int x = 0; x < w; ++x)
-            out[x] = static_cast<uint8_t>(16 + ((in[x] * 219 + 127) / 255));
+        for (int x = 0; x < w; ++x) out[x] = static_cast<uint8_t>(16 + ((in[x] * 219 + 127) / 255));
     }
     for (int y = 0; y < source.height() / 2; ++y) {
         const uint8_t* in = source.data(1) + static_cast<size_t>(y) * source.stride(1);

@@ -23,9 +23,10 @@ namespace PixelConversion {
 
 // Row kernels: `width` pixels of two BGRA rows into two Y rows and one CbCr row (width even). The
 // dispatching kernel uses AVX2 where the CPU has it and gives exactly the scalar kernel's bytes.
-void bgraRowPairToNV12(const uint8_t* bgra0, const uint8_t* bgra1, uint8_t* y0, uint8_t* y1, uint8_t* cbcr, int width);
-void bgraRowPairToNV12Scalar(const uint8_t* bgra0, const uint8_t* bgra1, uint8_t* y0, uint8_t* y1, uint8_t* cbcr,
-                             int width);
+void bgraRowPairToNV12(const uint8_t* bgra0, const uint8_t* bgra1, uint8_t* y0, uint8_t* y1, uint8_t* cbcr,
+                       int width);
+void bgraRowPairToNV12Scalar(const uint8_t* bgra0, const uint8_t* bgra1, uint8_t* y0, uint8_t* y1,
+                             uint8_t* cbcr, int width);
 bool hasVectorKernels();
 
 // Whole frames; sizes must match (NV12 needs even sizes). Throws Error on a mismatch.

@@ -43,8 +43,7 @@ constexpr std::array<LevelLimits, 19> kLevels{{
 
 const LevelLimits* limitsOf(int level) {
     for (const auto& l : kLevels)
-        if (l.level == level)
-            return &l;
+        if (l.level == level) return &l;
     return nullptr;
 }
 
@@ -57,10 +56,8 @@ constexpr std::string_view kKeyColor = "colorProperties";
 constexpr std::string_view kKeyAverageBitRate = "averageBitRate";
 
 int floorLevelForSize(int width, int height) {
-    if (height <= 720 && width <= 1280)
-        return 40;
-    if (height <= 1080 && width <= 1920)
-        return 41;
+    if (height <= 720 && width <= 1280) return 40;
+    if (height <= 1080 && width <= 1920) return 41;
     return 0;
 }
 
@@ -71,17 +68,14 @@ int floorLevelForSize(int width, int height) {
 Json VideoOutputSettings::toJson() const {
     Json compressionJson = Json::object();
     compressionJson[std::string(kKeyAverageBitRate)] = compression.averageBitRate;
-    if (compression.profileLevel)
-        compressionJson["profileLevel"] = *compression.profileLevel;
-    if (compression.level)
-        compressionJson["level"] = *compression.level;
+    if (compression.profileLevel) compressionJson["profileLevel"] = *compression.profileLevel;
+    if (compression.level) compressionJson["level"] = *compression.level;
     compressionJson["maxKeyFrameInterval"] = compression.maxKeyFrameInterval;
     compressionJson["expectedSourceFrameRate"] = compression.expectedSourceFrameRate;
     compressionJson["allowFrameReordering"] = compression.allowFrameReordering;
     if (compression.maxKeyFrameIntervalDuration)
         compressionJson["maxKeyFrameIntervalDuration"] = *compression.maxKeyFrameIntervalDuration;
-    if (compression.entropyMode)
-        compressionJson["entropyMode"] = *compression.entropyMode;
+    if (compression.entropyMode) compressionJson["entropyMode"] = *compression.entropyMode;
 
     Json json = Json::object();
     json[std::string(kKeyCodec)] = codec;
@@ -110,13 +104,15 @@ VideoOutputSettings VideoOutputSettings::fromJson(const Json& json) {
         const std::string path = "settings.compressionProperties";
         s.compression.averageBitRate = json::requiredInt(c, kKeyAverageBitRate, path);
         s.compression.profileLevel = json::optionalString(c, "profileLevel", path);
-        if (auto level = json::optionalInt(c, "level", path))
-            s.compression.level = static_cast<int>(*level);
-        s.compression.maxKeyFrameInterval = static_cast<int>(json::optionalInt(c, "maxKeyFrameInterval", path).value_or(0));
+        if (auto level = json::optionalInt(c, "level", path)) s.compression.level = static_cast<int>(*level);
+        s.compression.maxKeyFrameInterval =
+            static_cast<int>(json::optionalInt(c, "maxKeyFrameInterval", path).value_or(0));
         s.compression.expectedSourceFrameRate =
             static_cast<int>(json::optionalInt(c, "expectedSourceFrameRate", path).value_or(0));
-        s.compression.allowFrameReordering = json::optionalBool(c, "allowFrameReordering", path).value_or(false);
-        s.compression.maxKeyFrameIntervalDuration = json::optionalDouble(c, "maxKeyFrameIntervalDuration", path);
+        s.compression.allowFrameReordering =
+            json::optionalBool(c, "allowFrameReordering", path).value_or(false);
+        s.compression.maxKeyFrameIntervalDuration =
+            json::optionalDouble(c, "maxKeyFrameIntervalDuration", path);
         s.compression.entropyMode = json::optionalString(c, "entropyMode", path);
     }
     auto colour = json.find(std::string(kKeyColor));
@@ -147,37 +143,39 @@ int64_t VideoEncoderSettings::recommendedBitrate() const {
         base = screen ? 3'000'000 : 4'000'000;
 
     switch (quality) {
-    case Quality::low: base *= 0.5; break;
-    case Quality::medium: break;
-    case Quality::high: base *= 1.5; break;
-    case Quality::lossless: base *= 3; break;
+        case Quality::low:
+            base *= 0.5;
+            break;
+        case Quality::medium:
+            break;
+        case Quality::high:
+            base *= 1.5;
+            break;
+        case Quality::lossless:
+            base *= 3;
+            break;
     }
-    if (frameRate > 30)
-        base *= static_cast<double>(frameRate) / 30.0;
-    if (contentType == ContentType::mixed)
-        base *= 1.1;
+    if (frameRate > 30) base *= static_cast<double>(frameRate) / 30.0;
+    if (contentType == ContentType::mixed) base *= 1.1;
     const double clamped = std::clamp(std::trunc(base), 1'000'000.0, 100'000'000.0);
     return static_cast<int64_t>(clamped);
 }
 
 // MARK: - Levels
 
-int VideoEncoderSettings::lowestH264Level(int width, int height, double frameRate, int64_t bitRate, int floor) {
+int VideoEncoderSettings::lowestH264Level(int width, int height, double frameRate, int64_t bitRate,
+                                          int floor) {
     const int64_t mbWidth = (std::max(width, 1) + 15) / 16;
     const int64_t mbHeight = (std::max(height, 1) + 15) / 16;
     const int64_t frameSize = mbWidth * mbHeight;
     const double macroblockRate = static_cast<double>(frameSize) * std::max(frameRate, 0.0);
     for (const auto& l : kLevels) {
-        if (l.level < floor)
-            continue;
+        if (l.level < floor) continue;
         // A side may not exceed sqrt(8 * MaxFS) macroblocks.
         const double maxSide = std::sqrt(8.0 * static_cast<double>(l.frameSize));
-        if (frameSize > l.frameSize || mbWidth > maxSide || mbHeight > maxSide)
-            continue;
-        if (macroblockRate > static_cast<double>(l.macroblocksPerSecond))
-            continue;
-        if (bitRate > h264LevelMaximumBitRate(l.level))
-            continue;
+        if (frameSize > l.frameSize || mbWidth > maxSide || mbHeight > maxSide) continue;
+        if (macroblockRate > static_cast<double>(l.macroblocksPerSecond)) continue;
+        if (bitRate > h264LevelMaximumBitRate(l.level)) continue;
         return l.level;
     }
     return 0;
@@ -204,8 +202,7 @@ int VideoEncoderSettings::h264Level(std::optional<int64_t> overridingBitrate) co
 
 std::string VideoEncoderSettings::profileLevel(std::optional<int64_t> overridingBitrate) const {
     const int floor = floorLevelForSize(width, height);
-    if (floor == 0)
-        return "H264_High_AutoLevel";
+    if (floor == 0) return "H264_High_AutoLevel";
     const int level = h264Level(overridingBitrate);
     return fmt::format("H264_High_{}_{}", level / 10, level % 10);
 }
@@ -238,7 +235,8 @@ VideoOutputSettings VideoEncoderSettings::hevcSettings() const {
     s.width = width;
     s.height = height;
     s.scalingMode = std::string(VideoOutputSettings::scalingModeResizeAspect);
-    s.compression.averageBitRate = static_cast<int64_t>(std::trunc(static_cast<double>(recommendedBitrate()) * 0.7));
+    s.compression.averageBitRate =
+        static_cast<int64_t>(std::trunc(static_cast<double>(recommendedBitrate()) * 0.7));
     s.compression.maxKeyFrameInterval = keyframeInterval();
     s.compression.expectedSourceFrameRate = frameRate;
     s.compression.allowFrameReordering = false;
@@ -248,16 +246,12 @@ VideoOutputSettings VideoEncoderSettings::hevcSettings() const {
 // MARK: - Reading and checking settings dictionaries
 
 std::optional<int64_t> VideoEncoderSettings::averageBitrate(const Json& settings) {
-    if (!settings.is_object())
-        return std::nullopt;
+    if (!settings.is_object()) return std::nullopt;
     auto c = settings.find(std::string(kKeyCompression));
-    if (c == settings.end() || !c->is_object())
-        return std::nullopt;
+    if (c == settings.end() || !c->is_object()) return std::nullopt;
     auto b = c->find(std::string(kKeyAverageBitRate));
-    if (b == c->end() || !b->is_number_integer())
-        return std::nullopt;
-    if (b->is_number_unsigned() && b->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))
-        return std::nullopt;
+    if (b == c->end() || !b->is_number_integer()) return std::nullopt;
+    if (b->is_number_unsigned() && b->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
     return b->get<int64_t>();
 }
 
@@ -274,8 +268,7 @@ VideoEncoderSettings::Validation VideoEncoderSettings::validate(const Json& sett
     }
     auto positiveInt = [&](std::string_view key) -> std::optional<int64_t> {
         auto it = settings.find(std::string(key));
-        if (it == settings.end() || !it->is_number_integer())
-            return std::nullopt;
+        if (it == settings.end() || !it->is_number_integer()) return std::nullopt;
         if (it->is_number_unsigned() && it->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))
             return std::nullopt;
         const int64_t v = it->get<int64_t>();
@@ -291,10 +284,8 @@ VideoEncoderSettings::Validation VideoEncoderSettings::validate(const Json& sett
         fail("Invalid or missing video height");
         return result;
     }
-    if (*width % 2 != 0)
-        fail("Video width must be even (H.264 requirement)");
-    if (*height % 2 != 0)
-        fail("Video height must be even (H.264 requirement)");
+    if (*width % 2 != 0) fail("Video width must be even (H.264 requirement)");
+    if (*height % 2 != 0) fail("Video height must be even (H.264 requirement)");
 
     if (auto b = averageBitrate(settings)) {
         if (*b < 1'000'000)
@@ -322,8 +313,8 @@ VideoEncoderSettings::Validation VideoEncoderSettings::validate(const Json& sett
             named = 1;
         }
         if (*b < minimum)
-            fail(fmt::format("Bitrate {}Mbps too low for {}x{} - recommend at least {}Mbps", *b / 1'000'000, *width,
-                             *height, named));
+            fail(fmt::format("Bitrate {}Mbps too low for {}x{} - recommend at least {}Mbps", *b / 1'000'000,
+                             *width, *height, named));
     }
     return result;
 }
@@ -332,19 +323,26 @@ VideoEncoderSettings::Validation VideoEncoderSettings::validate(const Json& sett
 
 std::string_view rawValue(VideoEncoderSettings::ContentType value) {
     switch (value) {
-    case VideoEncoderSettings::ContentType::screenContent: return "screenContent";
-    case VideoEncoderSettings::ContentType::cameraContent: return "cameraContent";
-    case VideoEncoderSettings::ContentType::mixed: return "mixed";
+        case VideoEncoderSettings::ContentType::screenContent:
+            return "screenContent";
+        case VideoEncoderSettings::ContentType::cameraContent:
+            return "cameraContent";
+        case VideoEncoderSettings::ContentType::mixed:
+            return "mixed";
     }
     return "screenContent";
 }
 
 std::string_view rawValue(VideoEncoderSettings::Quality value) {
     switch (value) {
-    case VideoEncoderSettings::Quality::low: return "low";
-    case VideoEncoderSettings::Quality::medium: return "medium";
-    case VideoEncoderSettings::Quality::high: return "high";
-    case VideoEncoderSettings::Quality::lossless: return "lossless";
+        case VideoEncoderSettings::Quality::low:
+            return "low";
+        case VideoEncoderSettings::Quality::medium:
+            return "medium";
+        case VideoEncoderSettings::Quality::high:
+            return "high";
+        case VideoEncoderSettings::Quality::lossless:
+            return "lossless";
     }
     return "high";
 }
@@ -352,21 +350,23 @@ std::string_view rawValue(VideoEncoderSettings::Quality value) {
 std::optional<VideoEncoderSettings::ContentType> contentTypeFromRawValue(std::string_view raw) {
     using C = VideoEncoderSettings::ContentType;
     for (C c : {C::screenContent, C::cameraContent, C::mixed})
-        if (rawValue(c) == raw)
-            return c;
+        if (rawValue(c) == raw) return c;
     return std::nullopt;
 }
 
 std::optional<VideoEncoderSettings::Quality> qualityFromRawValue(std::string_view raw) {
     using Q = VideoEncoderSettings::Quality;
     for (Q q : {Q::low, Q::medium, Q::high, Q::lossless})
-        if (rawValue(q) == raw)
-            return q;
+        if (rawValue(q) == raw) return q;
     return std::nullopt;
 }
 
-Json toJson(VideoEncoderSettings::ContentType value) { return Json{{std::string(rawValue(value)), Json::object()}}; }
-Json toJson(VideoEncoderSettings::Quality value) { return Json{{std::string(rawValue(value)), Json::object()}}; }
+Json toJson(VideoEncoderSettings::ContentType value) {
+    return Json{{std::string(rawValue(value)), Json::object()}};
+}
+Json toJson(VideoEncoderSettings::Quality value) {
+    return Json{{std::string(rawValue(value)), Json::object()}};
+}
 
 namespace {
 
@@ -384,8 +384,7 @@ T singleKeyCase(const Json& json, FromRaw fromRaw) {
             ++count;
         }
     }
-    if (count != 1)
-        throw JsonError("Invalid number of keys found, expected one.");
+    if (count != 1) throw JsonError("Invalid number of keys found, expected one.");
     if (!payload->is_object())
         throw JsonError("Expected to decode Dictionary<String, Any> but found another type instead.");
     return *found;

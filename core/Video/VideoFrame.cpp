@@ -10,13 +10,15 @@ namespace doziv {
 
 namespace {
 
-size_t alignUp(size_t value, size_t alignment) { return (value + alignment - 1) / alignment * alignment; }
+size_t alignUp(size_t value, size_t alignment) {
+    return (value + alignment - 1) / alignment * alignment;
+}
 
 }  // namespace
 
-VideoFrame::VideoFrame(PixelFormat format, int width, int height) : format_(format), width_(width), height_(height) {
-    if (width <= 0 || height <= 0 || width > 32768 || height > 32768)
-        throw Error("Invalid video frame size");
+VideoFrame::VideoFrame(PixelFormat format, int width, int height)
+    : format_(format), width_(width), height_(height) {
+    if (width <= 0 || height <= 0 || width > 32768 || height > 32768) throw Error("Invalid video frame size");
     if (format == PixelFormat::NV12 && ((width | height) & 1))
         throw Error("NV12 frames need an even width and height");
     const size_t a = alignment;
@@ -25,13 +27,13 @@ VideoFrame::VideoFrame(PixelFormat format, int width, int height) : format_(form
         storage_.resize(static_cast<size_t>(strides_[0]) * height + a);
     } else {
         strides_[0] = strides_[1] = static_cast<int>(alignUp(static_cast<size_t>(width), a));
-        storage_.resize(static_cast<size_t>(strides_[0]) * height + static_cast<size_t>(strides_[1]) * (height / 2) + a);
+        storage_.resize(static_cast<size_t>(strides_[0]) * height +
+                        static_cast<size_t>(strides_[1]) * (height / 2) + a);
     }
     // The vector's own alignment is only 16; start the first plane on the next 64-byte boundary.
     auto base = reinterpret_cast<uintptr_t>(storage_.data());
     planes_[0] = storage_.data() + (alignUp(base, a) - base);
-    if (format == PixelFormat::NV12)
-        planes_[1] = planes_[0] + static_cast<size_t>(strides_[0]) * height;
+    if (format == PixelFormat::NV12) planes_[1] = planes_[0] + static_cast<size_t>(strides_[0]) * height;
 }
 
 std::shared_ptr<VideoFrame> VideoFrame::make(PixelFormat format, int width, int height) {
@@ -92,8 +94,7 @@ struct RecyclingAllocator {
         size_t size = std::max(n * sizeof(T), sizeof(void*));
         {
             std::lock_guard lock(cache->mutex);
-            if (cache->blockSize == 0)
-                cache->blockSize = size;
+            if (cache->blockSize == 0) cache->blockSize = size;
             if (size == cache->blockSize && cache->head) {
                 void* block = cache->head;
                 cache->head = *static_cast<void**>(block);
@@ -113,7 +114,9 @@ struct RecyclingAllocator {
         cache->head = p;
     }
     template <typename U>
-    bool operator==(const RecyclingAllocator<U>& other) const { return cache == other.cache; }
+    bool operator==(const RecyclingAllocator<U>& other) const {
+        return cache == other.cache;
+    }
 };
 
 }  // namespace
@@ -130,7 +133,10 @@ struct FramePool::ReturnToPool {
 };
 
 FramePool::FramePool(PixelFormat format, int width, int height, size_t maximumIdle)
-    : format_(format), width_(width), height_(height), maximumIdle_(maximumIdle),
+    : format_(format),
+      width_(width),
+      height_(height),
+      maximumIdle_(maximumIdle),
       blocks_(std::make_shared<BlockCache>()) {
     idle_.reserve(maximumIdle);
 }
@@ -156,10 +162,10 @@ std::shared_ptr<VideoFrame> FramePool::acquire() {
             ++totalAllocated_;
         }
     }
-    if (!frame)
-        frame.reset(new VideoFrame(format_, width_, height_));
+    if (!frame) frame.reset(new VideoFrame(format_, width_, height_));
     VideoFrame* raw = frame.release();
-    return std::shared_ptr<VideoFrame>(raw, ReturnToPool{weak_from_this()}, RecyclingAllocator<VideoFrame>(blocks_));
+    return std::shared_ptr<VideoFrame>(raw, ReturnToPool{weak_from_this()},
+                                       RecyclingAllocator<VideoFrame>(blocks_));
 }
 
 void FramePool::recycle(VideoFrame* frame) {
@@ -168,8 +174,7 @@ void FramePool::recycle(VideoFrame* frame) {
     frame->fullRange_ = false;
     std::unique_ptr<VideoFrame> owned(frame);
     std::lock_guard lock(mutex_);
-    if (idle_.size() < maximumIdle_)
-        idle_.push_back(std::move(owned));
+    if (idle_.size() < maximumIdle_) idle_.push_back(std::move(owned));
 }
 
 size_t FramePool::idleCount() const {

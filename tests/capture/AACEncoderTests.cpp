@@ -35,13 +35,15 @@ struct Collector : AudioEncoderDelegate {
     }
 };
 
-AudioBuffer sine(size_t frames, int channels = 2, double rate = 48000, size_t offset = 0, float amplitude = 0.5f) {
+AudioBuffer sine(size_t frames, int channels = 2, double rate = 48000, size_t offset = 0,
+                 float amplitude = 0.5f) {
     AudioBuffer b;
     b.format = {rate, channels};
     b.samples.resize(frames * static_cast<size_t>(channels));
     for (size_t i = 0; i < frames; ++i)
         for (int c = 0; c < channels; ++c)
-            b.samples[i * channels + c] = amplitude * static_cast<float>(std::sin(2 * M_PI * 440 * double(i + offset) / rate));
+            b.samples[i * channels + c] =
+                amplitude * static_cast<float>(std::sin(2 * M_PI * 440 * double(i + offset) / rate));
     return b;
 }
 
@@ -99,7 +101,8 @@ TEST_F(AACEncoderTest, RemainderIsHeldUntilFlush) {
     encoder->encode(AudioBuffer{{48000, 2}, {}, start}, start);  // 0 frames: dropped, run untouched
     // Wait for the queue by configuring nothing: a flush would consume the run, so read after a sync.
     encoder->encode(sine(1, 3), start);  // wrong channel count: dropped, reported
-    for (int i = 0; i < 100 && collector->errors.empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int i = 0; i < 100 && collector->errors.empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(encoder->accumulatedFrameCount(), 452u);
     EXPECT_EQ(encoder->accumulatorStartTime(), MediaTime(2048, 48000));
     ASSERT_EQ(collector->errors.size(), 1u);
@@ -150,7 +153,8 @@ TEST_F(AACEncoderTest, PacketsDecodeBackToTheSine) {
 
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_AAC);
     AVCodecContext* ctx = avcodec_alloc_context3(codec);
-    ctx->extradata = static_cast<uint8_t*>(av_mallocz(description->magicCookie.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+    ctx->extradata =
+        static_cast<uint8_t*>(av_mallocz(description->magicCookie.size() + AV_INPUT_BUFFER_PADDING_SIZE));
     std::memcpy(ctx->extradata, description->magicCookie.data(), description->magicCookie.size());
     ctx->extradata_size = static_cast<int>(description->magicCookie.size());
     ASSERT_EQ(avcodec_open2(ctx, codec, nullptr), 0);

@@ -11,7 +11,10 @@
 using namespace doziv;
 
 TEST(AudioCaptureError, DescriptionsAreTheUserTexts) {
-    struct Case { AudioCaptureErrorCode code; const char* text; };
+    struct Case {
+        AudioCaptureErrorCode code;
+        const char* text;
+    };
     const Case cases[] = {
         {AudioCaptureErrorCode::alreadyRecording, "Recording is already in progress"},
         {AudioCaptureErrorCode::notRecording, "No recording is currently active"},
@@ -30,7 +33,8 @@ TEST(AudioCaptureError, EngineStartFailedCarriesTheUnderlyingText) {
     auto e = AudioCaptureError::engineStartFailed(Error("boom"));
     EXPECT_EQ(e.code(), AudioCaptureErrorCode::engineStartFailed);
     EXPECT_EQ(e.description(), "Failed to start audio engine: boom");
-    EXPECT_EQ(AudioCaptureError::fileCreationFailed(Error("disk")).description(), "Failed to create audio file: disk");
+    EXPECT_EQ(AudioCaptureError::fileCreationFailed(Error("disk")).description(),
+              "Failed to create audio file: disk");
 
     auto wrapped = AudioCaptureError::engineStartFailed(AudioCaptureDomainError::voiceProcessingNotActive());
     EXPECT_EQ(wrapped.description(),
@@ -46,7 +50,8 @@ TEST(AudioCaptureDomainError, CodesAndTexts) {
     EXPECT_EQ(AudioCaptureDomainError::deviceOverrideFailed().code(), 235);
     EXPECT_EQ(AudioCaptureDomainError::deviceOverrideFailed().description(),
               "Failed to set input device override on voice-processing unit");
-    EXPECT_EQ(AudioCaptureDomainError::busFormatRejected(std::nullopt).description(), "vp_bus_format_rejected");
+    EXPECT_EQ(AudioCaptureDomainError::busFormatRejected(std::nullopt).description(),
+              "vp_bus_format_rejected");
     EXPECT_EQ(AudioCaptureDomainError::busFormatRejected("vp_bus_no_input").code(), -22);
     EXPECT_EQ(AudioCaptureDomainError::graphInvalidAfterInterruption().description(),
               "Audio graph invalid after interruption");
@@ -83,7 +88,12 @@ public:
 
 TEST(MicrophoneDeviceQueries, EligibilityTable) {
     using T = AudioTransportType;
-    struct Case { std::optional<T> transport; std::vector<int> streams; bool eligible; std::optional<std::string> reason; };
+    struct Case {
+        std::optional<T> transport;
+        std::vector<int> streams;
+        bool eligible;
+        std::optional<std::string> reason;
+    };
     const Case cases[] = {
         {T::usb, {2}, false, "not_builtin_device"},
         {T::bluetoothLE, {1}, false, "bluetooth_device"},
@@ -95,7 +105,8 @@ TEST(MicrophoneDeviceQueries, EligibilityTable) {
     };
     auto dir = std::make_shared<FakeDirectory>();
     AudioDeviceID id = 10;
-    for (const auto& c : cases) dir->devices.push_back({id++, "uid" + std::to_string(id), "n", 48000, c.streams, c.transport});
+    for (const auto& c : cases)
+        dir->devices.push_back({id++, "uid" + std::to_string(id), "n", 48000, c.streams, c.transport});
     MicrophoneDeviceQueries q(dir);
     id = 10;
     for (const auto& c : cases) {
@@ -106,11 +117,20 @@ TEST(MicrophoneDeviceQueries, EligibilityTable) {
 }
 
 TEST(MicrophoneDeviceQueries, BusFormatVerdictTable) {
-    struct Case { int bus; double rate; int dev; bool ok; std::optional<std::string> reason; };
+    struct Case {
+        int bus;
+        double rate;
+        int dev;
+        bool ok;
+        std::optional<std::string> reason;
+    };
     const Case cases[] = {
-        {0, 48000, 1, false, "vp_bus_no_input"}, {1, 0, 1, false, "vp_bus_no_input"},
-        {2, 48000, 1, true, std::nullopt},       {1, 44100, 1, true, std::nullopt},
-        {4, 48000, 1, false, "vp_bus_format_4ch_device_1ch"}, {9, 48000, 1, false, "vp_bus_format_9ch_device_1ch"},
+        {0, 48000, 1, false, "vp_bus_no_input"},
+        {1, 0, 1, false, "vp_bus_no_input"},
+        {2, 48000, 1, true, std::nullopt},
+        {1, 44100, 1, true, std::nullopt},
+        {4, 48000, 1, false, "vp_bus_format_4ch_device_1ch"},
+        {9, 48000, 1, false, "vp_bus_format_9ch_device_1ch"},
     };
     for (const auto& c : cases) {
         auto v = MicrophoneDeviceQueries::busFormatVerdict(c.bus, c.rate, c.dev);
@@ -139,7 +159,11 @@ TEST(MicrophoneDeviceQueries, LookupsNeverReturnDeviceZero) {
 
 TEST(PulseAudioDeviceDirectory, TransportFromSourceProperties) {
     using T = AudioTransportType;
-    struct Case { std::map<std::string, std::string> props; bool monitor; std::optional<T> expected; };
+    struct Case {
+        std::map<std::string, std::string> props;
+        bool monitor;
+        std::optional<T> expected;
+    };
     const Case cases[] = {
         {{{"device.bus", "usb"}}, false, T::usb},
         {{{"device.bus", "bluetooth"}}, false, T::bluetooth},

@@ -24,7 +24,8 @@ public:
     std::optional<std::string> defaultInputDeviceUID() override { return defaultUID; }
 };
 
-AudioInputDeviceRecord device(AudioDeviceID id, std::string uid, std::optional<AudioTransportType> transport, int channels = 1) {
+AudioInputDeviceRecord device(AudioDeviceID id, std::string uid, std::optional<AudioTransportType> transport,
+                              int channels = 1) {
     AudioInputDeviceRecord r;
     r.id = id;
     r.uid = std::move(uid);
@@ -42,18 +43,49 @@ public:
     bool voiceProcessingWorks = true, voiceProcessing = false, running = false;
     std::function<void(AudioBuffer)> tap;
     std::optional<AudioDeviceID> bound;
-    AudioFormat inputFormat() override { std::lock_guard g(m); return format; }
+    AudioFormat inputFormat() override {
+        std::lock_guard g(m);
+        return format;
+    }
     bool hasInputs() override { return inputFormat().channels > 0; }
-    void installTap(std::function<void(AudioBuffer)> t) override { std::lock_guard g(m); tap = std::move(t); }
-    void removeTap() override { std::lock_guard g(m); tap = nullptr; }
-    void start() override { std::lock_guard g(m); running = true; }
-    void stop() override { std::lock_guard g(m); running = false; }
+    void installTap(std::function<void(AudioBuffer)> t) override {
+        std::lock_guard g(m);
+        tap = std::move(t);
+    }
+    void removeTap() override {
+        std::lock_guard g(m);
+        tap = nullptr;
+    }
+    void start() override {
+        std::lock_guard g(m);
+        running = true;
+    }
+    void stop() override {
+        std::lock_guard g(m);
+        running = false;
+    }
     void pause() override { stop(); }
-    bool isRunning() override { std::lock_guard g(m); return running; }
-    void setVoiceProcessingEnabled(bool on) override { std::lock_guard g(m); voiceProcessing = on && voiceProcessingWorks; }
-    bool isVoiceProcessingEnabled() override { std::lock_guard g(m); return voiceProcessing; }
-    bool setInputDevice(AudioDeviceID d) override { std::lock_guard g(m); bound = d; return true; }
-    std::optional<AudioDeviceID> inputDevice() override { std::lock_guard g(m); return bound; }
+    bool isRunning() override {
+        std::lock_guard g(m);
+        return running;
+    }
+    void setVoiceProcessingEnabled(bool on) override {
+        std::lock_guard g(m);
+        voiceProcessing = on && voiceProcessingWorks;
+    }
+    bool isVoiceProcessingEnabled() override {
+        std::lock_guard g(m);
+        return voiceProcessing;
+    }
+    bool setInputDevice(AudioDeviceID d) override {
+        std::lock_guard g(m);
+        bound = d;
+        return true;
+    }
+    std::optional<AudioDeviceID> inputDevice() override {
+        std::lock_guard g(m);
+        return bound;
+    }
     void setConfigurationChangeHandler(std::function<void()>) override {}
     void push(AudioBuffer b) {
         std::function<void(AudioBuffer)> t;
@@ -84,9 +116,18 @@ public:
         onBuffer = std::move(cb);
         running = true;
     }
-    void stopRunning() override { std::lock_guard g(m); running = false; }
-    void startRunning() override { std::lock_guard g(m); running = true; }
-    bool isRunning() override { std::lock_guard g(m); return running; }
+    void stopRunning() override {
+        std::lock_guard g(m);
+        running = false;
+    }
+    void startRunning() override {
+        std::lock_guard g(m);
+        running = true;
+    }
+    bool isRunning() override {
+        std::lock_guard g(m);
+        return running;
+    }
     bool inputIsConnected() override { return true; }
     void setDisconnectHandler(std::function<void()>) override {}
     void push(AudioBuffer b) {
@@ -147,9 +188,10 @@ struct ManagerFixture : ::testing::Test {
 
     void SetUp() override {
         UserDefaults::overrideStandard(defaults);
-        directory->devices = {device(1, "builtin", AudioTransportType::builtIn), device(2, "usb", AudioTransportType::usb),
-                              device(3, "headset", AudioTransportType::bluetooth),
-                              device(4, "array", AudioTransportType::builtIn, 3), device(5, "mystery", std::nullopt)};
+        directory->devices = {
+            device(1, "builtin", AudioTransportType::builtIn), device(2, "usb", AudioTransportType::usb),
+            device(3, "headset", AudioTransportType::bluetooth),
+            device(4, "array", AudioTransportType::builtIn, 3), device(5, "mystery", std::nullopt)};
         directory->defaultUID = "builtin";
     }
     void TearDown() override {
@@ -161,12 +203,16 @@ struct ManagerFixture : ::testing::Test {
         f.directory = directory;
         f.makeEngine = [e = engine] { return e; };
         f.makeCaptureSession = [s = session] { return s; };
-        manager = AudioCaptureManager::create(48000, 2, encoding, f, AudioInterruptionHandler::create(std::make_shared<NoDevices>(), nullptr));
+        manager = AudioCaptureManager::create(
+            48000, 2, encoding, f, AudioInterruptionHandler::create(std::make_shared<NoDevices>(), nullptr));
         manager->setRecoveryDelay(1ms);
-        manager->setOnAudioBuffer([this](const AudioBuffer& b) { sink.note([&] { sink.buffers.push_back(b); }); });
+        manager->setOnAudioBuffer(
+            [this](const AudioBuffer& b) { sink.note([&] { sink.buffers.push_back(b); }); });
         manager->setOnPCMBuffer([this](const AudioBuffer& b) { sink.note([&] { sink.pcm.push_back(b); }); });
-        manager->setOnAudioLevel([this](float l, float p) { sink.note([&] { sink.levels.emplace_back(l, p); }); });
-        manager->setOnError([this](const Error& e) { sink.note([&] { sink.errors.push_back(e.description()); }); });
+        manager->setOnAudioLevel(
+            [this](float l, float p) { sink.note([&] { sink.levels.emplace_back(l, p); }); });
+        manager->setOnError(
+            [this](const Error& e) { sink.note([&] { sink.errors.push_back(e.description()); }); });
         manager->setOnDeviceDisconnected([this](const std::string& d) {
             const auto health = manager->healthState();
             sink.note([&] {
@@ -174,7 +220,8 @@ struct ManagerFixture : ::testing::Test {
                 sink.healthWhenLost = health;
             });
         });
-        manager->setOnDeviceReconnected([this](const std::string& d) { sink.note([&] { sink.events.push_back("back:" + d); }); });
+        manager->setOnDeviceReconnected(
+            [this](const std::string& d) { sink.note([&] { sink.events.push_back("back:" + d); }); });
     }
     void noiseSuppression(bool on, bool killSwitch = false) {
         defaults->set(std::string(NoiseSuppressionDefaults::key), on);
@@ -205,11 +252,12 @@ TEST_F(ManagerFixture, BackEndChoiceAndReasons) {
         {"builtin", true, true, true, B::captureSession, "kill_switch_engaged"},
         {"builtin", true, false, true, B::voiceProcessingEngine, std::nullopt},
         {"builtin", true, false, false, B::captureSession,
-         "engine_start_failed: Failed to start audio engine: Voice processing requested but not active after enable"},
+         "engine_start_failed: Failed to start audio engine: Voice processing requested but not active after "
+         "enable"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.device.value_or("default") + (c.noiseSuppression ? " ns" : "") + (c.killSwitch ? " kill" : "") +
-                     (c.voiceProcessingWorks ? "" : " vp-broken"));
+        SCOPED_TRACE(c.device.value_or("default") + (c.noiseSuppression ? " ns" : "") +
+                     (c.killSwitch ? " kill" : "") + (c.voiceProcessingWorks ? "" : " vp-broken"));
         engine = std::make_shared<FakeEngine>();
         engine->voiceProcessingWorks = c.voiceProcessingWorks;
         noiseSuppression(c.noiseSuppression, c.killSwitch);
@@ -317,8 +365,9 @@ TEST_F(ManagerFixture, CaptureSessionFormatGate) {
         std::vector<bool> delivered;
     };
     const std::vector<Case> cases = {
-        {{2, 2, 2, 2, 2, 1, 2}, {false, false, false, true, true, true, true}},  // later changes do not close it
-        {{2, 2, 1, 1, 1, 1}, {false, false, false, false, true, true}},          // a change restarts the count
+        {{2, 2, 2, 2, 2, 1, 2},
+         {false, false, false, true, true, true, true}},                 // later changes do not close it
+        {{2, 2, 1, 1, 1, 1}, {false, false, false, false, true, true}},  // a change restarts the count
     };
     for (const auto& c : cases) {
         session = std::make_shared<FakeSession>();
@@ -421,7 +470,9 @@ TEST_F(ManagerFixture, EncodedPacketsOfTheWrongFormatAreDropped) {
         int channels;
         bool empty, delivered;
     };
-    for (const auto& c : std::vector<Case>{{48000, 2, false, true}, {44100, 2, false, false}, {48000, 1, false, false},
+    for (const auto& c : std::vector<Case>{{48000, 2, false, true},
+                                           {44100, 2, false, false},
+                                           {48000, 1, false, false},
                                            {48000, 2, true, false}}) {
         auto description = std::make_shared<AACFormatDescription>();
         description->sampleRate = c.rate;

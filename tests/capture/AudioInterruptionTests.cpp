@@ -1,7 +1,7 @@
 #include "Audio/AudioInterruptionHandler.h"
 #include "Audio/Linux/PulseContext.h"
-#include "support/Desktop.h"
 #include "Utilities/MainThread.h"
+#include "support/Desktop.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,9 @@ struct Recorder : AudioInterruptionDelegate {
     bool onMain = true;
     void audioInterruptionDidBegin() override { note("begin"); }
     void audioInterruptionDidEnd(bool resume) override { note(resume ? "end:resume" : "end"); }
-    void audioRouteDidChange(AudioRouteChangeReason r) override { note("route:" + std::to_string(rawValue(r))); }
+    void audioRouteDidChange(AudioRouteChangeReason r) override {
+        note("route:" + std::to_string(rawValue(r)));
+    }
     void note(std::string s) {
         onMain = onMain && MainThread::isMainThread();
         calls.push_back(std::move(s));

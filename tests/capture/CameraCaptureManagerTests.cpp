@@ -20,10 +20,18 @@ class RecordingDelegate : public CameraCaptureDelegate, public CameraHotPlugDele
 public:
     void cameraCaptureDidStart(CameraCaptureService&) override { add("didStart"); }
     void cameraCaptureDidStop(CameraCaptureService&) override { add("didStop"); }
-    void cameraCaptureDeviceDisconnected(CameraCaptureService&, const std::string& id) override { add("delegate.disconnected " + id); }
-    void cameraCaptureDidEncounterError(CameraCaptureService&, std::exception_ptr) override { add("delegate.error"); }
-    void cameraManagerDeviceDisconnected(CameraCaptureManager&, const std::string& id) override { add("hotplug.disconnected " + id); }
-    void cameraManagerDeviceReconnected(CameraCaptureManager&, const std::string& id) override { add("hotplug.reconnected " + id); }
+    void cameraCaptureDeviceDisconnected(CameraCaptureService&, const std::string& id) override {
+        add("delegate.disconnected " + id);
+    }
+    void cameraCaptureDidEncounterError(CameraCaptureService&, std::exception_ptr) override {
+        add("delegate.error");
+    }
+    void cameraManagerDeviceDisconnected(CameraCaptureManager&, const std::string& id) override {
+        add("hotplug.disconnected " + id);
+    }
+    void cameraManagerDeviceReconnected(CameraCaptureManager&, const std::string& id) override {
+        add("hotplug.reconnected " + id);
+    }
     void cameraManagerRecoveryFailed(CameraCaptureManager&, const std::string& id, int attempts) override {
         add(fmt::format("hotplug.failed {} {}", id, attempts));
     }
@@ -136,7 +144,8 @@ TEST_F(CameraCaptureManagerTest, StartsWithSelectedFormatAndDeliversRetimedFrame
     manager->setTimestampSynchronizer(synchronizer);
     startCapturing();
     EXPECT_TRUE(delegate->has("didStart"));
-    EXPECT_TRUE(logged("[CameraCaptureManager] ✅ Format selected: 1920x1080 @ 30.0fps (requested 1920x1080 @ 30.0fps)"));
+    EXPECT_TRUE(logged(
+        "[CameraCaptureManager] ✅ Format selected: 1920x1080 @ 30.0fps (requested 1920x1080 @ 30.0fps)"));
     auto format = layer->activeFormat("cam-1");
     ASSERT_TRUE(format);
     EXPECT_EQ(format->first, 1);
@@ -174,7 +183,8 @@ TEST_F(CameraCaptureManagerTest, FrameOutsideTheClockRangeIsDeliveredAsItCame) {
 
 TEST_F(CameraCaptureManagerTest, UnpluggedForGoodFailsAfterThreeAttemptsAndRecoversWhenPluggedBack) {
     std::vector<std::pair<std::string, int>> failures;
-    manager->setOnRecoveryFailed([&](const std::string& id, int attempts) { failures.emplace_back(id, attempts); });
+    manager->setOnRecoveryFailed(
+        [&](const std::string& id, int attempts) { failures.emplace_back(id, attempts); });
     startCapturing();
     layer->unplug("cam-1");
     ASSERT_TRUE(waitFor([&] { return !failures.empty(); }));
@@ -205,7 +215,8 @@ TEST_F(CameraCaptureManagerTest, QuickReplugReconfiguresAtOnceAndSupersedesTheTi
     ASSERT_TRUE(waitFor([&] { return manager->healthState() == DeviceHealthState::disconnected; }));
     layer->plug("cam-1");
     ASSERT_TRUE(waitFor([&] { return delegate->has("hotplug.reconnected cam-1"); }));
-    ASSERT_TRUE(waitFor([&] { return logged("[CameraCaptureManager] ⏭️ Recovery cancelled - operation superseded"); }));
+    ASSERT_TRUE(waitFor(
+        [&] { return logged("[CameraCaptureManager] ⏭️ Recovery cancelled - operation superseded"); }));
     EXPECT_EQ(manager->healthState(), DeviceHealthState::healthy);
     EXPECT_FALSE(logged("Recovery attempt"));
 }
@@ -245,7 +256,8 @@ TEST_F(CameraCaptureManagerTest, RuntimeErrorsDegradeAndDeviceNotConnectedRecove
     EXPECT_TRUE(logged("[CameraCaptureManager] ⚠️ Session runtime error: Device busy"));
     EXPECT_TRUE(delegate->has("delegate.error"));
 
-    layer->injectRuntimeError("cam-1", CameraDeviceLayer::deviceNotConnectedErrorCode, "Device not connected");
+    layer->injectRuntimeError("cam-1", CameraDeviceLayer::deviceNotConnectedErrorCode,
+                              "Device not connected");
     // The camera is still there, so the first attempt reconfigures it.
     ASSERT_TRUE(waitFor([&] { return delegate->has("hotplug.reconnected cam-1"); }));
     EXPECT_EQ(manager->healthState(), DeviceHealthState::healthy);

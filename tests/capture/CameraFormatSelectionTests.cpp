@@ -22,7 +22,8 @@ CameraFormatCandidate candidate(int w, int h, double lo, double hi, int formatIn
     return c;
 }
 
-CameraFormatCandidate centerStage(int w, int h, double lo, double hi, std::optional<double> csLo = std::nullopt,
+CameraFormatCandidate centerStage(int w, int h, double lo, double hi,
+                                  std::optional<double> csLo = std::nullopt,
                                   std::optional<double> csHi = std::nullopt) {
     auto c = candidate(w, h, lo, hi);
     c.supportsCenterStage = true;
@@ -42,28 +43,65 @@ struct SelectCase {
 TEST(CameraFormatSelectorTest, Table) {
     const SelectCase cases[] = {
         {"empty", {}, 1920, 1080, 30, std::nullopt},
-        {"single is chosen whatever its size", {candidate(320, 240, 1, 15)}, 1920, 1080, 30, CameraFormatSelector::Choice{0, 15}},
+        {"single is chosen whatever its size",
+         {candidate(320, 240, 1, 15)},
+         1920,
+         1080,
+         30,
+         CameraFormatSelector::Choice{0, 15}},
         {"worked example",
-         {candidate(1280, 720, 1, 30), candidate(1920, 1080, 1, 60), candidate(1920, 1080, 1, 30), candidate(3840, 2160, 1, 30)},
-         1920, 1080, 30, CameraFormatSelector::Choice{2, 30}},
-        {"rate beats size", {candidate(3840, 2160, 60, 60), candidate(320, 240, 1, 30)}, 1920, 1080, 30,
+         {candidate(1280, 720, 1, 30), candidate(1920, 1080, 1, 60), candidate(1920, 1080, 1, 30),
+          candidate(3840, 2160, 1, 30)},
+         1920,
+         1080,
+         30,
+         CameraFormatSelector::Choice{2, 30}},
+        {"rate beats size",
+         {candidate(3840, 2160, 60, 60), candidate(320, 240, 1, 30)},
+         1920,
+         1080,
+         30,
          CameraFormatSelector::Choice{1, 30}},
         {"distance within 0.0001 snaps to zero, then size decides",
-         {candidate(1920, 1080, 30.00005, 60), candidate(1280, 720, 1, 30)}, 1280, 720, 30,
+         {candidate(1920, 1080, 30.00005, 60), candidate(1280, 720, 1, 30)},
+         1280,
+         720,
+         30,
          CameraFormatSelector::Choice{1, 30}},
-        {"identical: first stays", {candidate(1280, 720, 1, 30, 4), candidate(1280, 720, 1, 30, 5)}, 1280, 720, 30,
+        {"identical: first stays",
+         {candidate(1280, 720, 1, 30, 4), candidate(1280, 720, 1, 30, 5)},
+         1280,
+         720,
+         30,
          CameraFormatSelector::Choice{0, 30}},
-        {"smallest excess wins", {candidate(1920, 1080, 1, 30), candidate(1280, 960, 1, 30)}, 1280, 720, 30,
+        {"smallest excess wins",
+         {candidate(1920, 1080, 1, 30), candidate(1280, 960, 1, 30)},
+         1280,
+         720,
+         30,
          CameraFormatSelector::Choice{1, 30}},
-        {"largest of the too-small wins", {candidate(640, 480, 1, 30), candidate(1024, 576, 1, 30)}, 1280, 720, 30,
+        {"largest of the too-small wins",
+         {candidate(640, 480, 1, 30), candidate(1024, 576, 1, 30)},
+         1280,
+         720,
+         30,
          CameraFormatSelector::Choice{1, 30}},
-        {"wider but not taller does not meet", {candidate(2560, 700, 1, 30), candidate(1280, 720, 1, 30)}, 1280, 720, 30,
+        {"wider but not taller does not meet",
+         {candidate(2560, 700, 1, 30), candidate(1280, 720, 1, 30)},
+         1280,
+         720,
+         30,
          CameraFormatSelector::Choice{1, 30}},
-        {"lower max rate breaks the tie", {candidate(1280, 720, 1, 60), candidate(1280, 720, 1, 30)}, 1280, 720, 30,
+        {"lower max rate breaks the tie",
+         {candidate(1280, 720, 1, 60), candidate(1280, 720, 1, 30)},
+         1280,
+         720,
+         30,
          CameraFormatSelector::Choice{1, 30}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(CameraFormatSelector::select(c.candidates, c.width, c.height, c.rate), c.expected) << c.name;
+        EXPECT_EQ(CameraFormatSelector::select(c.candidates, c.width, c.height, c.rate), c.expected)
+            << c.name;
     }
     auto far = CameraFormatSelector::select({candidate(320, 240, 60, 60)}, 1280, 720, 30);
     EXPECT_EQ(far->clampedFrameRate, 60);
@@ -74,9 +112,14 @@ TEST(CameraFrameDurationPolicyTest, RoundsUpOnTheTimescaleAndRespectsBounds) {
         double rate;
         std::optional<MediaTime> expected;
     } cases[] = {
-        {30, MediaTime(20000, 600000)},  {29.97, MediaTime(20021, 600000)}, {60, MediaTime(10000, 600000)},
-        {0.5, MediaTime(1200000, 600000)}, {0, std::nullopt}, {-30, std::nullopt},
-        {std::numeric_limits<double>::infinity(), std::nullopt}, {std::nan(""), std::nullopt},
+        {30, MediaTime(20000, 600000)},
+        {29.97, MediaTime(20021, 600000)},
+        {60, MediaTime(10000, 600000)},
+        {0.5, MediaTime(1200000, 600000)},
+        {0, std::nullopt},
+        {-30, std::nullopt},
+        {std::numeric_limits<double>::infinity(), std::nullopt},
+        {std::nan(""), std::nullopt},
         {1e-300, std::nullopt},
     };
     for (const auto& c : cases) {
@@ -102,19 +145,25 @@ TEST(CameraCaptureContractTest, DefaultsTargetsAndErrorTexts) {
     EXPECT_EQ(config.height, 720);
     EXPECT_EQ(config.frameRate, 30);
     EXPECT_EQ(config.pixelFormat, 0x42475241u);
-    EXPECT_EQ(CameraCaptureTargetPolicy::screenCamTarget(true), (CameraCaptureTargetPolicy::Target{1920, 1080, 30}));
-    EXPECT_EQ(CameraCaptureTargetPolicy::screenCamTarget(false), (CameraCaptureTargetPolicy::Target{1280, 720, 30}));
-    EXPECT_EQ(CameraCaptureTargetPolicy::cameraOnlyTarget(640, 480, 24), (CameraCaptureTargetPolicy::Target{640, 480, 24}));
+    EXPECT_EQ(CameraCaptureTargetPolicy::screenCamTarget(true),
+              (CameraCaptureTargetPolicy::Target{1920, 1080, 30}));
+    EXPECT_EQ(CameraCaptureTargetPolicy::screenCamTarget(false),
+              (CameraCaptureTargetPolicy::Target{1280, 720, 30}));
+    EXPECT_EQ(CameraCaptureTargetPolicy::cameraOnlyTarget(640, 480, 24),
+              (CameraCaptureTargetPolicy::Target{640, 480, 24}));
 
     struct Case {
         CameraCaptureError error;
         const char* text;
     } cases[] = {
         {CameraCaptureError::deviceNotFound("usb-cam-1"), "Camera device not found: usb-cam-1"},
-        {CameraCaptureError(CameraCaptureErrorCode::invalidDeviceType), "Device is not a video capture device"},
+        {CameraCaptureError(CameraCaptureErrorCode::invalidDeviceType),
+         "Device is not a video capture device"},
         {CameraCaptureError(CameraCaptureErrorCode::noDeviceSelected), "No camera device selected"},
-        {CameraCaptureError(CameraCaptureErrorCode::cannotAddInput), "Cannot add camera input to capture session"},
-        {CameraCaptureError(CameraCaptureErrorCode::cannotAddOutput), "Cannot add video output to capture session"},
+        {CameraCaptureError(CameraCaptureErrorCode::cannotAddInput),
+         "Cannot add camera input to capture session"},
+        {CameraCaptureError(CameraCaptureErrorCode::cannotAddOutput),
+         "Cannot add video output to capture session"},
         {CameraCaptureError(CameraCaptureErrorCode::configurationFailed), "Camera configuration failed"},
         {CameraCaptureError(CameraCaptureErrorCode::configurationLockedDuringCapture),
          "Camera format and device cannot change during capture"},
@@ -134,12 +183,16 @@ TEST(CenterStageFormatPolicyTest, BudgetAndLastResort) {
     EXPECT_EQ(CenterStageFormatPolicy::candidatesForSelection(list, true).size(), 1u);
     EXPECT_EQ(CenterStageFormatPolicy::lastResortMaxArea(false), 0);
 
-    auto narrowed = CenterStageFormatPolicy::candidatesForSelection({centerStage(1280, 720, 1, 60, 10, 30)}, 921600, false, false);
+    auto narrowed = CenterStageFormatPolicy::candidatesForSelection({centerStage(1280, 720, 1, 60, 10, 30)},
+                                                                    921600, false, false);
     ASSERT_EQ(narrowed.size(), 1u);
     EXPECT_EQ(narrowed[0].minFrameRate, 10);
     EXPECT_EQ(narrowed[0].maxFrameRate, 30);
-    EXPECT_TRUE(CenterStageFormatPolicy::candidatesForSelection({centerStage(1280, 720, 1, 30, 60, 60)}, 921600, false, false).empty());
-    auto unbounded = CenterStageFormatPolicy::candidatesForSelection({centerStage(1280, 720, 1, 30)}, 921600, false, false);
+    EXPECT_TRUE(CenterStageFormatPolicy::candidatesForSelection({centerStage(1280, 720, 1, 30, 60, 60)},
+                                                                921600, false, false)
+                    .empty());
+    auto unbounded = CenterStageFormatPolicy::candidatesForSelection({centerStage(1280, 720, 1, 30)}, 921600,
+                                                                     false, false);
     EXPECT_EQ(unbounded.at(0).maxFrameRate, 30);
 
     EXPECT_EQ(CenterStageFormatPolicy::clampFrameRate(60, 10, 30), 30);
@@ -173,7 +226,8 @@ TEST(CameraEffectsDecisionTest, Table) {
 }
 
 CameraFrameRateRange range(double lo, double hi) {
-    return {lo, hi, MediaTime(static_cast<int64_t>(600000 / hi), 600000), MediaTime(static_cast<int64_t>(600000 / lo), 600000)};
+    return {lo, hi, MediaTime(static_cast<int64_t>(600000 / hi), 600000),
+            MediaTime(static_cast<int64_t>(600000 / lo), 600000)};
 }
 
 CameraDeviceInfo capableDevice() {

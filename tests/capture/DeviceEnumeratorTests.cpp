@@ -123,8 +123,9 @@ TEST_F(DeviceEnumeratorCache, DefaultMicrophoneIsMarkedInDiscoveryOrder) {
 }
 
 TEST(DeviceEnumeratorWindows, SizeLayerAndTruncationFilters) {
-    std::vector<WindowListEntry> list = {entry(1, 50, 300), entry(2, 300, 50), entry(3, 51, 51), entry(4, 50.9, 300),
-                                         entry(5, 300, 300, 3), entry(6, 300, 300, 25), entry(7, 300, 300)};
+    std::vector<WindowListEntry> list = {entry(1, 50, 300),   entry(2, 300, 50),     entry(3, 51, 51),
+                                         entry(4, 50.9, 300), entry(5, 300, 300, 3), entry(6, 300, 300, 25),
+                                         entry(7, 300, 300)};
     WindowListEntry missingOwner = entry(8, 300, 300);
     missingOwner.ownerName.reset();
     list.push_back(missingOwner);
@@ -188,8 +189,8 @@ uint32_t makeWindow(xcb_connection_t* c, xcb_window_t root, int w, int h, const 
     const uint32_t values[] = {0x00ff0000u};
     xcb_create_window(c, XCB_COPY_FROM_PARENT, id, root, 100, 100, uint16_t(w), uint16_t(h), 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, values);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, uint32_t(title.size()),
-                        title.data());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        uint32_t(title.size()), title.data());
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                         uint32_t(wmClass.size()), wmClass.data());
     xcb_map_window(c, id);

@@ -61,21 +61,26 @@ TEST(CameraHotplugTranslator, EventsCarryTheListedIdAlsoWhenTheNodeIsGone) {
         // One of two nodes of a camera goes: the camera is still there.
         {false, "/dev/video1", std::nullopt, std::nullopt},
         // Its last node goes: reported by the listed id and name, not the path.
-        {false, "/dev/video0", std::nullopt, HotplugNotification{false, "camera", hd.uniqueID, hd.localizedName}},
+        {false, "/dev/video0", std::nullopt,
+         HotplugNotification{false, "camera", hd.uniqueID, hd.localizedName}},
         // A node never seen as a camera, and a metadata node coming in: nothing.
         {false, "/dev/video9", std::nullopt, std::nullopt},
         {true, "/dev/video3", std::nullopt, std::nullopt},
         // A new camera, then its removal under the same id.
         {true, "/dev/video2", cam, HotplugNotification{true, "camera", cam.uniqueID, cam.localizedName}},
-        {false, "/dev/video2", std::nullopt, HotplugNotification{false, "camera", cam.uniqueID, cam.localizedName}},
+        {false, "/dev/video2", std::nullopt,
+         HotplugNotification{false, "camera", cam.uniqueID, cam.localizedName}},
         // A node path reused by another camera names the new one when it goes.
         {true, "/dev/video0", cam, HotplugNotification{true, "camera", cam.uniqueID, cam.localizedName}},
-        {false, "/dev/video0", std::nullopt, HotplugNotification{false, "camera", cam.uniqueID, cam.localizedName}},
+        {false, "/dev/video0", std::nullopt,
+         HotplugNotification{false, "camera", cam.uniqueID, cam.localizedName}},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE((step.add ? "add " : "remove ") + step.node);
-        if (step.nowAt) nodes.present[step.node] = *step.nowAt;
-        else nodes.present.erase(step.node);
+        if (step.nowAt)
+            nodes.present[step.node] = *step.nowAt;
+        else
+            nodes.present.erase(step.node);
         auto got = step.add ? translator.nodeAdded(step.node) : translator.nodeRemoved(step.node);
         ASSERT_EQ(got.has_value(), step.expected.has_value());
         if (!got) continue;
@@ -134,8 +139,8 @@ TEST(DeviceHotplugDesktop, MicrophoneSourceLoadedAndUnloadedReachesTheEnumerator
 
     auto context = PulseContext::shared();
     const std::string name = "doziv_hotplug_sine_" + std::to_string(getpid());
-    const auto module = context->loadModule("module-sine-source",
-                                            "source_name=" + name + " rate=48000 frequency=440");
+    const auto module =
+        context->loadModule("module-sine-source", "source_name=" + name + " rate=48000 frequency=440");
     auto connected = delegate->waitFor(DeviceEventType::connected, name);
     ASSERT_TRUE(connected);
     EXPECT_EQ(connected->deviceType, "microphone");
@@ -151,7 +156,8 @@ TEST(DeviceHotplugDesktop, MicrophoneSourceLoadedAndUnloadedReachesTheEnumerator
     EXPECT_EQ(disconnected->deviceName, connected->deviceName);
     // Sink monitors are no microphones: none was reported.
     std::lock_guard lock(delegate->mutex);
-    for (const auto& e : delegate->events) EXPECT_EQ(e.deviceId.find(".monitor"), std::string::npos) << e.deviceId;
+    for (const auto& e : delegate->events)
+        EXPECT_EQ(e.deviceId.find(".monitor"), std::string::npos) << e.deviceId;
 }
 
 TEST(DeviceHotplugDesktop, DeviceMonitorPlatformSeesTheSameMicrophoneSource) {

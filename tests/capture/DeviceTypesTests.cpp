@@ -18,7 +18,12 @@ CaptureDeviceDescription device(std::string name, std::string model,
 }  // namespace
 
 TEST(DeviceTypes, CameraClassification) {
-    struct Case { const char* name; const char* model; CameraPosition position; CameraType expected; };
+    struct Case {
+        const char* name;
+        const char* model;
+        CameraPosition position;
+        CameraType expected;
+    };
     const Case cases[] = {
         {"FaceTime HD Camera", "UVC 1234", CameraPosition::unspecified, CameraType::builtin},
         {"Camera", "iPhone15,2", CameraPosition::unspecified, CameraType::continuity},
@@ -29,11 +34,16 @@ TEST(DeviceTypes, CameraClassification) {
         {"External", "acme", CameraPosition::front, CameraType::builtin},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CameraDevice::determineCameraType(device(c.name, c.model, c.position)), c.expected) << c.name;
+        EXPECT_EQ(CameraDevice::determineCameraType(device(c.name, c.model, c.position)), c.expected)
+            << c.name;
 }
 
 TEST(DeviceTypes, MicrophoneClassification) {
-    struct Case { const char* name; const char* model; MicrophoneType expected; };
+    struct Case {
+        const char* name;
+        const char* model;
+        MicrophoneType expected;
+    };
     const Case cases[] = {
         {"AirPods Pro", "x", MicrophoneType::bluetooth},
         {"MacBook Pro Microphone", "x", MicrophoneType::builtin},
@@ -47,9 +57,9 @@ TEST(DeviceTypes, MicrophoneClassification) {
 }
 
 TEST(DeviceTypes, FormatLabelsAreDedupedAndSortedByCharacterCode) {
-    std::vector<CameraFormatDescription> formats = {
-        {1920, 1080, {30, 60}}, {1280, 720, {30}}, {640, 480, {29.97}}, {352, 288, {15}}, {1920, 1080, {30}},
-        {3840, 2160, {30}}};
+    std::vector<CameraFormatDescription> formats = {{1920, 1080, {30, 60}}, {1280, 720, {30}},
+                                                    {640, 480, {29.97}},    {352, 288, {15}},
+                                                    {1920, 1080, {30}},     {3840, 2160, {30}}};
     EXPECT_EQ(CameraDevice::extractSupportedFormats(formats),
               (std::vector<std::string>{"1080p30", "1080p60", "352x28815", "480p29", "4k30", "720p30"}));
     EXPECT_TRUE(CameraDevice::extractSupportedFormats({}).empty());
@@ -91,8 +101,8 @@ TEST(DeviceTypes, MicrophoneWithoutChannelsDoesNotDecode) {
 }
 
 TEST(DeviceTypes, DisplayFrameIsNestedArraysAndEqualityCoversEveryField) {
-    DisplayDevice a("1", "Display", 800, 600, std::nullopt, std::nullopt, 60, 1, true, true, Rect(0, 0, 800, 600),
-                    "sRGB", 32);
+    DisplayDevice a("1", "Display", 800, 600, std::nullopt, std::nullopt, 60, 1, true, true,
+                    Rect(0, 0, 800, 600), "sRGB", 32);
     EXPECT_EQ(a.nativeWidth, 800);
     EXPECT_EQ(a.nativeHeight, 600);
     Json encoded = a.toJson();
@@ -173,7 +183,10 @@ TEST(DeviceTypes, WindowIdFollowsWindowNumberButDecodingKeepsStoredText) {
 }
 
 TEST(DeviceTypes, RegionValidation) {
-    struct Case { int64_t w, h; bool valid; };
+    struct Case {
+        int64_t w, h;
+        bool valid;
+    };
     for (auto c : {Case{1920, 1080, true}, Case{1921, 1080, false}, Case{0, 100, false}, Case{-2, 100, false},
                    Case{2, 2, true}})
         EXPECT_EQ((RegionCapture{-5, 7, c.w, c.h, "x"}.validate()), c.valid) << c.w << "x" << c.h;

@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
 
 using namespace doziv;
 using namespace std::chrono_literals;
@@ -67,7 +67,8 @@ struct Timeline {
         for (auto& [start, left] : buffers) {
             const double end = start + double(left.size()) / rate;
             if (end <= from || start >= to) continue;
-            if (expected >= 0 && start > from) w.largestDiscontinuity = std::max(w.largestDiscontinuity, std::abs(start - expected));
+            if (expected >= 0 && start > from)
+                w.largestDiscontinuity = std::max(w.largestDiscontinuity, std::abs(start - expected));
             expected = end;
             for (size_t i = 0; i < left.size(); ++i) {
                 const double t = start + double(i) / rate;
@@ -116,7 +117,8 @@ TEST(MicrophoneCaptureDesktop, UnloadingTheSelectedSourceDisconnectsAndRecoveryG
     UserDefaults::overrideStandard(UserDefaults::inMemory());
     auto context = PulseContext::shared();
     const std::string name = "doziv_test_sine_" + std::to_string(getpid());
-    const auto module = context->loadModule("module-sine-source", "source_name=" + name + " rate=48000 frequency=880");
+    const auto module =
+        context->loadModule("module-sine-source", "source_name=" + name + " rate=48000 frequency=880");
     auto manager = AudioCaptureManager::create(48000, 2, false);
     manager->setRecoveryDelay(50ms);
     std::mutex m;
@@ -124,7 +126,10 @@ TEST(MicrophoneCaptureDesktop, UnloadingTheSelectedSourceDisconnectsAndRecoveryG
     int failedAttempts = 0;
     Captured captured;
     manager->setOnAudioBuffer([&](const AudioBuffer& b) { captured.add(b); });
-    manager->setOnDeviceDisconnected([&](const std::string& d) { std::lock_guard g(m); events.push_back("lost:" + d); });
+    manager->setOnDeviceDisconnected([&](const std::string& d) {
+        std::lock_guard g(m);
+        events.push_back("lost:" + d);
+    });
     manager->setOnRecoveryFailed([&](const std::string& d, int n) {
         std::lock_guard g(m);
         events.push_back("failed:" + d);

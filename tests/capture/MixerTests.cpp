@@ -85,8 +85,14 @@ TEST_F(MixerTest, CatchesUpByElapsedTimeNotOneBlockPerTick) {
 }
 
 TEST_F(MixerTest, MixValuesVolumesClipAndMute) {
-    struct Case { float micVolume, sysVolume; bool muted; float expected; };
-    const Case cases[] = {{1.0f, 1.0f, false, 1.0f}, {1.0f, 0.5f, false, 1.0f}, {0.5f, 0.5f, false, 0.7f},
+    struct Case {
+        float micVolume, sysVolume;
+        bool muted;
+        float expected;
+    };
+    const Case cases[] = {{1.0f, 1.0f, false, 1.0f},
+                          {1.0f, 0.5f, false, 1.0f},
+                          {0.5f, 0.5f, false, 0.7f},
                           {1.0f, 0.5f, true, 0.3f}};
     for (const auto& c : cases) {
         out.clear();
@@ -215,13 +221,19 @@ TEST_F(MixerTest, TimestampedSourcesLandAtTheirTrueTimeWhateverTheirLumps) {
     constexpr int64_t rate = 48000, block = 1024;
     const TimelineCase cases[] = {
         {"steady microphone", {{true, 480, 0.01}}, 10.0, false},
-        {"microphone in 2 s lumps, steady system audio", {{true, 96000, 0.0}, {false, 480, 0.005}}, 10.0, false},
+        {"microphone in 2 s lumps, steady system audio",
+         {{true, 96000, 0.0}, {false, 480, 0.005}},
+         10.0,
+         false},
         {"2 s and 0.5 s lumps, both late", {{true, 96000, 0.3}, {false, 24000, 1.2}}, 10.0, false},
         {"a 0.75 s gap stays silent and keeps time", {{true, 480, 0.02, 72000, 108000}}, 10.0, false},
         {"stop while waiting for a lump", {{true, 96000, 0.5}, {false, 480, 0.0}}, 9.0, false},
         {"three times faster than time overflows", {{true, 4800, 0.0, -1, -1, 3}}, 10.0, true},
-        {"expected microphone whose first 2 s lump is 1.7 s late", {{true, 96000, 1.7}, {false, 480, 0.0}}, 10.0,
-         false, true},
+        {"expected microphone whose first 2 s lump is 1.7 s late",
+         {{true, 96000, 1.7}, {false, 480, 0.0}},
+         10.0,
+         false,
+         true},
         {"expected system audio that never delivers", {{true, 480, 0.01}}, 10.0, false, true, true},
     };
     for (const auto& c : cases) {
@@ -254,7 +266,8 @@ TEST_F(MixerTest, TimestampedSourcesLandAtTheirTrueTimeWhateverTheirLumps) {
                 const auto& src = c.sources[s];
                 for (;;) {
                     const int64_t first = next[s] * src.lump;
-                    const int64_t arrival = (first + src.lump) / src.speed + static_cast<int64_t>(src.delay * rate);
+                    const int64_t arrival =
+                        (first + src.lump) / src.speed + static_cast<int64_t>(src.delay * rate);
                     if (arrival > now) break;
                     ++next[s];
                     if (first >= src.skipFrom && first < src.skipTo) continue;
@@ -291,7 +304,8 @@ TEST_F(MixerTest, TimestampedSourcesLandAtTheirTrueTimeWhateverTheirLumps) {
                 float expected = 0;
                 for (size_t s = 0; s < c.sources.size(); ++s) {
                     if (size_t(f) < covered[s].size() && covered[s][size_t(f)])
-                        expected += sourceValue(c.sources[s].microphone, f) * (c.sources[s].microphone ? 1.0f : 0.5f);
+                        expected +=
+                            sourceValue(c.sources[s].microphone, f) * (c.sources[s].microphone ? 1.0f : 0.5f);
                 }
                 const float got = o[size_t(f / block)].samples[size_t(f % block) * 2];
                 if (std::fabs(got - expected) > 1e-5f) {
@@ -306,7 +320,8 @@ TEST_F(MixerTest, TimestampedSourcesLandAtTheirTrueTimeWhateverTheirLumps) {
             for (const auto& b : o)
                 for (float v : b.samples) mixed += v != 0.0f;
             EXPECT_GT(mixer->droppedMicrophoneSamples(), 0);
-            EXPECT_EQ(delivered, mixed + mixer->droppedMicrophoneSamples() + mixer->micBuffer().availableSamples());
+            EXPECT_EQ(delivered,
+                      mixed + mixer->droppedMicrophoneSamples() + mixer->micBuffer().availableSamples());
         }
         bool overflowLine = false;
         {

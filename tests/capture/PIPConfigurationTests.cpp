@@ -46,7 +46,8 @@ TEST(PIPConfigurationTest, MissingRequiredKeyFailsAndWritingAlwaysStampsTwo) {
     EXPECT_EQ(written["normalizedSize"], Json::array({0.15, 0.15}));
     auto roundTrip = PIPConfiguration::fromJson(written);
     EXPECT_EQ(roundTrip, PIPConfiguration::bottomLeft(0.15));
-    EXPECT_EQ(std::hash<PIPConfiguration>{}(roundTrip), std::hash<PIPConfiguration>{}(PIPConfiguration::bottomLeft(0.15)));
+    EXPECT_EQ(std::hash<PIPConfiguration>{}(roundTrip),
+              std::hash<PIPConfiguration>{}(PIPConfiguration::bottomLeft(0.15)));
 }
 
 TEST(PIPConfigurationTest, PresetsAndPixelGeometry) {
@@ -101,9 +102,12 @@ TEST(PIPConfigurationTest, InvalidCanvasFallsBackAndWarnsOnce) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "[PIPConfiguration] ⚠️ Invalid canvas size: (800.0, 0.0) (logged once)");
     EXPECT_EQ(lines[1],
-              "[PIPConfiguration] ⚠️ Invalid input sizes - canvas: (800.0, 600.0), screen: (800.0, 600.0), itemHeight: 0.0 "
+              "[PIPConfiguration] ⚠️ Invalid input sizes - canvas: (800.0, 600.0), screen: (800.0, 600.0), "
+              "itemHeight: 0.0 "
               "(logged once)");
-    EXPECT_EQ(lines[2], "[PIPConfiguration] ⚠️ Invalid sizes - pixel: (0.0, 10.0), canvas: (800.0, 600.0) (logged once)");
+    EXPECT_EQ(
+        lines[2],
+        "[PIPConfiguration] ⚠️ Invalid sizes - pixel: (0.0, 10.0), canvas: (800.0, 600.0) (logged once)");
 }
 
 TEST(PIPConfigurationTest, ClampingAndValidity) {
@@ -133,9 +137,10 @@ TEST(PIPConfigurationTest, ClampingAndValidity) {
 }
 
 TEST(PIPConfigurationTest, DescriptionHasSevenLines) {
-    EXPECT_EQ(PIPConfiguration::bottomLeft(0.15).description(),
-              "PIPConfiguration(\n    position: (0.05, 0.05),\n    size: (0.15, 0.15),\n    cornerRadius: 0.50,\n"
-              "    border: 2.0px,\n    shadow: enabled\n)");
+    EXPECT_EQ(
+        PIPConfiguration::bottomLeft(0.15).description(),
+        "PIPConfiguration(\n    position: (0.05, 0.05),\n    size: (0.15, 0.15),\n    cornerRadius: 0.50,\n"
+        "    border: 2.0px,\n    shadow: enabled\n)");
 }
 
 TEST(CameraShapeDimensionsTest, ShapeTable) {
@@ -146,9 +151,14 @@ TEST(CameraShapeDimensionsTest, ShapeTable) {
         bool landscape;
         bool preserves;
     } cases[] = {
-        {"circle", 0.5, 1, false, false},     {"squircle", 0.25, 1, false, false}, {"rectangle", 0, 1, false, false},
-        {"roundRect", 0.22, 4.0 / 3.0, true, false}, {"roundedRect", 0.25, 1, false, true}, {"rounded", 0.25, 1, false, true},
-        {"", 0.5, 1, false, false},           {"hexagon", 0.5, 1, false, false},
+        {"circle", 0.5, 1, false, false},
+        {"squircle", 0.25, 1, false, false},
+        {"rectangle", 0, 1, false, false},
+        {"roundRect", 0.22, 4.0 / 3.0, true, false},
+        {"roundedRect", 0.25, 1, false, true},
+        {"rounded", 0.25, 1, false, true},
+        {"", 0.5, 1, false, false},
+        {"hexagon", 0.5, 1, false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CameraShapeDimensions::cornerRadiusFraction(c.shape), c.radius) << c.shape;

@@ -1,7 +1,7 @@
+#include "Device/Linux/X11Desktop.h"
 #include "Screen/Linux/X11ScreenStream.h"
 #include "Screen/ScreenCaptureManager.h"
 #include "Screen/WindowCaptureGeometry.h"
-#include "Device/Linux/X11Desktop.h"
 #include "support/Desktop.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +40,8 @@ public:
     ContentFilter lastFilter;
     StopHandler lastStop;
     ShareableContent shareableContent(bool, bool) override { return content; }
-    std::shared_ptr<ScreenStream> makeStream(const ContentFilter& f, const StreamConfiguration& c, StopHandler s) override {
+    std::shared_ptr<ScreenStream> makeStream(const ContentFilter& f, const StreamConfiguration& c,
+                                             StopHandler s) override {
         if (startFailures > 0) {
             --startFailures;
             throw ScreenStreamBackendError(ScreenStreamBackendError::kDomain, -3802, "no");
@@ -51,14 +52,17 @@ public:
         lastStream = std::make_shared<FakeStream>();
         return lastStream;
     }
-    std::shared_ptr<void> registerDisplayReconfiguration(DisplayReconfigurationHandler) override { return nullptr; }
+    std::shared_ptr<void> registerDisplayReconfiguration(DisplayReconfigurationHandler) override {
+        return nullptr;
+    }
 };
 
 struct Manager : ::testing::Test {
     std::shared_ptr<FakeBackend> backend = std::make_shared<FakeBackend>();
     std::shared_ptr<ScreenCaptureManager> manager;
     void SetUp() override {
-        backend->content.displays = {{1, 1512, 982, Rect(0, 0, 1512, 982)}, {3, 2560, 1440, Rect(1512, 0, 2560, 1440)}};
+        backend->content.displays = {{1, 1512, 982, Rect(0, 0, 1512, 982)},
+                                     {3, 2560, 1440, Rect(1512, 0, 2560, 1440)}};
         backend->content.windows = {{10, std::nullopt, 0, Rect(0, 0, 400, 300), "a", true},
                                     {11, std::nullopt, 0, Rect(0, 0, 400, 300), "b", true}};
         manager = ScreenCaptureManager::make(backend);
@@ -97,9 +101,16 @@ TEST(ScreenCaptureConfiguration, FactoriesAndErrorTexts) {
 }
 
 TEST(ScreenGeometry, RegionOutputSizeAndWindowGeometry) {
-    EXPECT_EQ(ScreenCaptureManager::regionCaptureOutputSize(Rect(100, 50, 802, 452), 1600, 900), std::make_pair(1600L, 900L));
-    EXPECT_EQ(ScreenCaptureManager::regionCaptureOutputSize(Rect(100, 50, 802, 452), 800, 450), std::make_pair(802L, 452L));
-    struct Case { Size point; double scale; Size maximum; std::pair<int64_t, int64_t> expected; };
+    EXPECT_EQ(ScreenCaptureManager::regionCaptureOutputSize(Rect(100, 50, 802, 452), 1600, 900),
+              std::make_pair(1600L, 900L));
+    EXPECT_EQ(ScreenCaptureManager::regionCaptureOutputSize(Rect(100, 50, 802, 452), 800, 450),
+              std::make_pair(802L, 452L));
+    struct Case {
+        Size point;
+        double scale;
+        Size maximum;
+        std::pair<int64_t, int64_t> expected;
+    };
     const Case cases[] = {{{1440, 900}, 2, {1920, 1080}, {1728, 1080}},
                           {{1440, 900}, 0, {1920, 1080}, {1440, 900}},
                           {{1440, 900}, 2, {1, 1}, {2, 2}},
@@ -115,7 +126,8 @@ TEST(ScreenGeometry, DisplayChangeFlagsFromMonitorLists) {
     ASSERT_EQ(changes.size(), 2u);
     EXPECT_EQ(changes[0], std::make_pair(1u, uint32_t(kDisplaySetModeFlag)));
     EXPECT_EQ(changes[1], std::make_pair(2u, uint32_t(kDisplayRemoveFlag)));
-    changes = displayReconfigurations(before, {{1, Rect(0, 0, 1920, 1080)}, {2, Rect(0, 1080, 1280, 1024)}, {5, Rect()}});
+    changes = displayReconfigurations(
+        before, {{1, Rect(0, 0, 1920, 1080)}, {2, Rect(0, 1080, 1280, 1024)}, {5, Rect()}});
     ASSERT_EQ(changes.size(), 2u);
     EXPECT_EQ(changes[0], std::make_pair(2u, uint32_t(kDisplayMovedFlag)));
     EXPECT_EQ(changes[1], std::make_pair(5u, uint32_t(kDisplayAddFlag)));
@@ -123,8 +135,8 @@ TEST(ScreenGeometry, DisplayChangeFlagsFromMonitorLists) {
 }
 
 TEST_F(Manager, StartRulesAndErrors) {
-    auto display = ScreenCaptureConfiguration::forDisplay(std::nullopt, Rect(100.5, 51, 801, 451), false, 30, 1600, 900,
-                                                          true, std::vector<uint32_t>{11, 99});
+    auto display = ScreenCaptureConfiguration::forDisplay(std::nullopt, Rect(100.5, 51, 801, 451), false, 30,
+                                                          1600, 900, true, std::vector<uint32_t>{11, 99});
     manager->start(display);
     EXPECT_EQ(backend->lastConfiguration.sourceRect, Rect(100, 50, 802, 452));
     EXPECT_EQ(backend->lastConfiguration.width, 1600);
@@ -133,11 +145,18 @@ TEST_F(Manager, StartRulesAndErrors) {
     manager->stop();
 
     auto other = ScreenCaptureManager::make(backend);
-    EXPECT_EQ(codeOf([&] { other->start(ScreenCaptureConfiguration::forDisplay(7, std::nullopt, false, 30, 10, 10, true, {})); }),
+    EXPECT_EQ(codeOf([&] {
+                  other->start(
+                      ScreenCaptureConfiguration::forDisplay(7, std::nullopt, false, 30, 10, 10, true, {}));
+              }),
               ScreenCaptureErrorCode::displayNotFound);
-    EXPECT_EQ(codeOf([&] { other->start(ScreenCaptureConfiguration::forRegion(7, 0, 0, 0, 10, false, 30, true)); }),
-              ScreenCaptureErrorCode::invalidRegion);
-    EXPECT_EQ(codeOf([&] { other->start(ScreenCaptureConfiguration::forDisplay(1, Rect(0, 0, 49, 300), false, 30, 10, 10, true, {})); }),
+    EXPECT_EQ(
+        codeOf([&] { other->start(ScreenCaptureConfiguration::forRegion(7, 0, 0, 0, 10, false, 30, true)); }),
+        ScreenCaptureErrorCode::invalidRegion);
+    EXPECT_EQ(codeOf([&] {
+                  other->start(ScreenCaptureConfiguration::forDisplay(1, Rect(0, 0, 49, 300), false, 30, 10,
+                                                                      10, true, {}));
+              }),
               ScreenCaptureErrorCode::invalidRegion);
     EXPECT_EQ(codeOf([&] { other->start(ScreenCaptureConfiguration::forWindow(77, false, 30, true)); }),
               ScreenCaptureErrorCode::windowNotFound);
@@ -149,7 +168,8 @@ TEST_F(Manager, StartRulesAndErrors) {
 
 TEST_F(Manager, ExclusionsRunInOrderAndKeepOnlyWhatSucceeded) {
     manager->start(ScreenCaptureConfiguration::forDisplay(1, std::nullopt, false, 30, 1512, 982, true, {}));
-    EXPECT_EQ(codeOf([&] { manager->excludeAdditionalWindows({99}); }), ScreenCaptureErrorCode::windowNotFound);
+    EXPECT_EQ(codeOf([&] { manager->excludeAdditionalWindows({99}); }),
+              ScreenCaptureErrorCode::windowNotFound);
     manager->excludeAdditionalWindows({10});
     EXPECT_EQ(manager->additionalExcludedWindowIDs(), std::set<uint32_t>{10});
     EXPECT_TRUE(manager->overlayCompositionSessionActive());
@@ -174,14 +194,16 @@ TEST_F(Manager, RecoverableStopRestartsAndGivesUpAfterThreeAttempts) {
     manager->onRecoveryFailed = [&](std::exception_ptr) { ++failures; };
     manager->onError = [&](std::exception_ptr) { ++errors; };
     manager->start(ScreenCaptureConfiguration::forDisplay(1, std::nullopt, false, 30, 1512, 982, true, {}));
-    backend->lastStop(std::make_exception_ptr(ScreenStreamBackendError(ScreenStreamBackendError::kDomain, -3802, "x")));
+    backend->lastStop(
+        std::make_exception_ptr(ScreenStreamBackendError(ScreenStreamBackendError::kDomain, -3802, "x")));
     for (int i = 0; i < 500 && successes == 0; ++i) std::this_thread::sleep_for(2ms);
     EXPECT_EQ(successes, 1);
     EXPECT_EQ(manager->healthState(), DeviceHealthState::healthy);
     EXPECT_TRUE(manager->isCapturing());
 
     backend->startFailures = 3;
-    backend->lastStop(std::make_exception_ptr(ScreenStreamBackendError(ScreenStreamBackendError::kDomain, -3802, "x")));
+    backend->lastStop(
+        std::make_exception_ptr(ScreenStreamBackendError(ScreenStreamBackendError::kDomain, -3802, "x")));
     for (int i = 0; i < 1000 && errors == 0; ++i) std::this_thread::sleep_for(2ms);
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(errors, 1);
@@ -190,7 +212,8 @@ TEST_F(Manager, RecoverableStopRestartsAndGivesUpAfterThreeAttempts) {
     auto other = ScreenCaptureManager::make(backend);
     other->onError = [&](std::exception_ptr) { ++errors; };
     other->start(ScreenCaptureConfiguration::forDisplay(1, std::nullopt, false, 30, 1512, 982, true, {}));
-    backend->lastStop(std::make_exception_ptr(ScreenStreamBackendError(ScreenStreamBackendError::kDomain, -3817, "x")));
+    backend->lastStop(
+        std::make_exception_ptr(ScreenStreamBackendError(ScreenStreamBackendError::kDomain, -3817, "x")));
     EXPECT_FALSE(other->isCapturing());
     EXPECT_EQ(other->healthState(), DeviceHealthState::disconnected);
 }
@@ -219,8 +242,8 @@ TEST(ScreenStreamDesktop, FiveSecondsAtThirtyFramesPerSecondWithRealPixels) {
     uint32_t window = xcb_generate_id(c);
     const uint32_t values[] = {0x0000ff00u, 1};
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, painter.root(), 200, 200, 400, 300, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT,
-                      values);
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
     xcb_map_window(c, window);
     xcb_flush(c);
     // Keep the screen changing so that every frame is a complete one.
@@ -250,7 +273,8 @@ TEST(ScreenStreamDesktop, FiveSecondsAtThirtyFramesPerSecondWithRealPixels) {
         std::lock_guard lock(m);
         lastFrame = frame;
     };
-    manager->start(ScreenCaptureConfiguration::forDisplay(std::nullopt, std::nullopt, false, 30, 1920, 1080, false, {}));
+    manager->start(
+        ScreenCaptureConfiguration::forDisplay(std::nullopt, std::nullopt, false, 30, 1920, 1080, false, {}));
     std::this_thread::sleep_for(5s);
     manager->stop();
     painting = false;
@@ -261,7 +285,8 @@ TEST(ScreenStreamDesktop, FiveSecondsAtThirtyFramesPerSecondWithRealPixels) {
     std::lock_guard lock(m);
     ASSERT_TRUE(lastFrame);
     ASSERT_EQ(lastFrame->width(), 1920);
-    const uint8_t* p = lastFrame->data() + size_t(350) * lastFrame->stride() + 400 * 4;  // inside the green window
+    const uint8_t* p =
+        lastFrame->data() + size_t(350) * lastFrame->stride() + 400 * 4;  // inside the green window
     EXPECT_EQ(p[0], 0);
     EXPECT_EQ(p[1], 255);
     EXPECT_EQ(p[2], 0);

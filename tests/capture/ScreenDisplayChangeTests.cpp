@@ -38,14 +38,15 @@ public:
         for (int attempt = 0; attempt < 8 && display_.empty(); ++attempt) {
             const std::string name = ":" + std::to_string(200 + std::rand() % 700);
             launch(name, width, height);
-            for (int i = 0; i < 100 && display_.empty() && pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i) {
+            for (int i = 0; i < 100 && display_.empty() && pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0;
+                 ++i) {
                 std::this_thread::sleep_for(50ms);
                 try {
                     X11Desktop probe(name.c_str());
                     ucred peer{};
                     socklen_t size = sizeof peer;
-                    if (getsockopt(xcb_get_file_descriptor(probe.connection()), SOL_SOCKET, SO_PEERCRED, &peer,
-                                   &size) == 0 &&
+                    if (getsockopt(xcb_get_file_descriptor(probe.connection()), SOL_SOCKET, SO_PEERCRED,
+                                   &peer, &size) == 0 &&
                         peer.pid == pid_)
                         display_ = name;
                     else
@@ -64,8 +65,9 @@ private:
         pid_ = fork();
         if (pid_ == 0) {
             const std::string screen = std::to_string(width) + "x" + std::to_string(height);
-            execlp("Xephyr", "Xephyr", name.c_str(), "-screen", screen.c_str(), "-resizeable", "-br", "+extension",
-                   "RANDR", "-noreset", "-nolisten", "tcp", "-nolisten", "local", (char*)nullptr);
+            execlp("Xephyr", "Xephyr", name.c_str(), "-screen", screen.c_str(), "-resizeable", "-br",
+                   "+extension", "RANDR", "-noreset", "-nolisten", "tcp", "-nolisten", "local",
+                   (char*)nullptr);
             _exit(127);
         }
     }
@@ -79,15 +81,17 @@ private:
     std::string display_;
 };
 
-bool hasXephyr() { return std::system("command -v Xephyr >/dev/null 2>&1") == 0; }
+bool hasXephyr() {
+    return std::system("command -v Xephyr >/dev/null 2>&1") == 0;
+}
 
 uint32_t fillWindow(X11Desktop& desktop, int x, int y, int width, int height, uint32_t colour) {
     xcb_connection_t* c = desktop.connection();
     const uint32_t window = xcb_generate_id(c);
     const uint32_t values[] = {colour, 1};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, desktop.root(), int16_t(x), int16_t(y), uint16_t(width),
-                      uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
-                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, desktop.root(), int16_t(x), int16_t(y),
+                      uint16_t(width), uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
     xcb_map_window(c, window);
     free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // a round trip: applied
     return window;
@@ -150,7 +154,8 @@ TEST(ScreenDisplayChangeDesktop, ModeChangeIsReportedAndTheStreamFollowsTheNewSi
     manager->onError = [&](std::exception_ptr) { ++errors; };
     FrameSink sink;
     sink.attach(*manager);
-    manager->start(ScreenCaptureConfiguration::forDisplay(std::nullopt, std::nullopt, false, 30, 1280, 720, false, {}));
+    manager->start(
+        ScreenCaptureConfiguration::forDisplay(std::nullopt, std::nullopt, false, 30, 1280, 720, false, {}));
     ASSERT_TRUE(manager->currentDisplayId());
     const std::string displayId = std::to_string(*manager->currentDisplayId());
 
@@ -206,7 +211,8 @@ TEST(ScreenStreamDesktop, CursorIsDrawnAtThePointerOverTheGrabbedPixels) {
     auto manager = ScreenCaptureManager::make();
     FrameSink sink;
     sink.attach(*manager);
-    manager->start(ScreenCaptureConfiguration::forDisplay(std::nullopt, std::nullopt, false, 30, 1920, 1080, true, {}));
+    manager->start(
+        ScreenCaptureConfiguration::forDisplay(std::nullopt, std::nullopt, false, 30, 1920, 1080, true, {}));
     ASSERT_TRUE(sink.waitFor(0, [](const VideoFrame&) { return true; }));
     manager->stop();
     std::lock_guard lock(sink.mutex);
@@ -298,14 +304,16 @@ TEST(ScreenStreamDesktop, RegionOfOddWidthIsCopiedRowByRowWithTheCursor) {
         bool inWindow;
     };
     // Window corners in frame coordinates, and just outside them; the last column and row too.
-    const Probe probes[] = {{50, 40, true}, {349, 339, true}, {49, 40, false}, {350, 339, false},
+    const Probe probes[] = {{50, 40, true},  {349, 339, true},  {49, 40, false},  {350, 339, false},
                             {50, 39, false}, {801, 451, false}, {349, 340, false}};
     for (const auto& p : probes) {
         SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
         const uint32_t pixel = pixelAt(frame, p.x, p.y);
         EXPECT_EQ(pixel >> 24, 0xffu);
-        if (p.inWindow) EXPECT_EQ(pixel, 0xff0000ffu);
-        else EXPECT_NE(pixel, 0xff0000ffu);
+        if (p.inWindow)
+            EXPECT_EQ(pixel, 0xff0000ffu);
+        else
+            EXPECT_NE(pixel, 0xff0000ffu);
     }
     xcb_destroy_window(c, window);
     xcb_flush(c);

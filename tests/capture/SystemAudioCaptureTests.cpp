@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
 
 using namespace doziv;
 using namespace std::chrono_literals;
@@ -220,7 +220,8 @@ namespace {
 // Plays a float sine into one sink through its own playback stream.
 class TonePlayer {
 public:
-    TonePlayer(std::shared_ptr<PulseContext> context, const std::string& sink, double frequency, float amplitude)
+    TonePlayer(std::shared_ptr<PulseContext> context, const std::string& sink, double frequency,
+               float amplitude)
         : context_(std::move(context)), frequency_(frequency), amplitude_(amplitude) {
         PulseContext::Lock lock(*context_);
         pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, 48000, 1};
@@ -244,7 +245,8 @@ private:
         auto* self = static_cast<TonePlayer*>(userdata);
         std::vector<float> samples(bytes / sizeof(float));
         for (auto& v : samples)
-            v = self->amplitude_ * float(std::sin(2 * M_PI * self->frequency_ * double(self->frame_++) / 48000.0));
+            v = self->amplitude_ *
+                float(std::sin(2 * M_PI * self->frequency_ * double(self->frame_++) / 48000.0));
         pa_stream_write(s, samples.data(), samples.size() * sizeof(float), nullptr, 0, PA_SEEK_RELATIVE);
     }
     std::shared_ptr<PulseContext> context_;
@@ -258,7 +260,8 @@ struct PrivateSink {
     std::shared_ptr<PulseContext> context = PulseContext::shared();
     std::string name;
     uint32_t module = PA_INVALID_INDEX;
-    explicit PrivateSink(const std::string& tag) : name("doziv_test_" + tag + "_" + std::to_string(getpid())) {
+    explicit PrivateSink(const std::string& tag)
+        : name("doziv_test_" + tag + "_" + std::to_string(getpid())) {
         module = context->loadModule("module-null-sink", "sink_name=" + name + " rate=48000 channels=2");
     }
     void unload() {
@@ -275,7 +278,8 @@ std::string leftAsS16(const std::vector<AudioBuffer>& buffers, size_t skipFrames
     for (const auto& b : buffers)
         for (size_t i = 0; i < b.frameCount(); ++i, ++index) {
             if (index < skipFrames || index >= skipFrames + frames) continue;
-            const auto v = static_cast<int16_t>(std::lround(std::clamp(b.samples[i * b.format.channels], -1.0f, 1.0f) * 32767));
+            const auto v = static_cast<int16_t>(
+                std::lround(std::clamp(b.samples[i * b.format.channels], -1.0f, 1.0f) * 32767));
             bytes.append(reinterpret_cast<const char*>(&v), 2);
         }
     return bytes;

@@ -12,7 +12,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-MediaTime ns(std::chrono::nanoseconds value) { return MediaTime(value.count(), 1'000'000'000); }
+MediaTime ns(std::chrono::nanoseconds value) {
+    return MediaTime(value.count(), 1'000'000'000);
+}
 
 class TimestampSynchronizerTest : public ::testing::Test {
 protected:
@@ -89,7 +91,8 @@ TEST_F(TimestampSynchronizerTest, SourceFirstSeenAfterPauseKeepsItsOwnTimeUntilT
     EXPECT_DOUBLE_EQ(sync.presentationTime(ns(500s), "mic").seconds(), 0.0);
     EXPECT_TRUE(logged("[TimestampSynchronizer] ✅ Initialized epoch for source 'mic': 500.0s"));
     EXPECT_DOUBLE_EQ(sync.presentationTime(ns(501s), "mic").seconds(), 1.0);
-    EXPECT_TRUE(logged("Negative timestamp for source 'mic': -1.0s after pause adjustment, using epoch-adjusted PTS"));
+    EXPECT_TRUE(logged(
+        "Negative timestamp for source 'mic': -1.0s after pause adjustment, using epoch-adjusted PTS"));
     EXPECT_DOUBLE_EQ(sync.presentationTime(ns(505s), "mic").seconds(), 3.0);
     // Before the source's own epoch: zero.
     EXPECT_EQ(sync.presentationTime(ns(400s), "mic"), MediaTime::zero());
@@ -155,8 +158,10 @@ TEST(AudioCaptureTimelineTest, AnchorsOnFirstAcceptedBuffer) {
     TimestampSynchronizer::AudioCaptureTimeline timeline;
     EXPECT_FALSE(timeline.presentationTime(MediaTime(100, 1), MediaTime(-1, 1), MediaTime::zero()));
     EXPECT_FALSE(timeline.anchor);
-    EXPECT_DOUBLE_EQ(timeline.presentationTime(MediaTime(100, 1), MediaTime(3, 1), MediaTime::zero())->seconds(), 3.0);
-    EXPECT_DOUBLE_EQ(timeline.presentationTime(MediaTime(101, 1), MediaTime(9, 1), MediaTime(1, 2))->seconds(), 3.5);
+    EXPECT_DOUBLE_EQ(
+        timeline.presentationTime(MediaTime(100, 1), MediaTime(3, 1), MediaTime::zero())->seconds(), 3.0);
+    EXPECT_DOUBLE_EQ(
+        timeline.presentationTime(MediaTime(101, 1), MediaTime(9, 1), MediaTime(1, 2))->seconds(), 3.5);
     EXPECT_FALSE(timeline.presentationTime(MediaTime(90, 1), MediaTime(9, 1), MediaTime::zero()));
     ASSERT_TRUE(timeline.anchor);
     EXPECT_EQ(timeline.anchor->capture, MediaTime(100, 1));
@@ -213,7 +218,9 @@ TEST_F(TimestampSynchronizerTest, AdjustedBufferAcceptsExactlyOneDayAndRejectsBe
 
     frame->pts = ns(100s + 86400s + 1ms);
     EXPECT_FALSE(sync.adjustedSampleBuffer(*frame));
-    EXPECT_TRUE(logged("[TimestampSynchronizer] ERROR: Invalid adjusted PTS: 86400.001s (original: 86500.001s) - returning nil"));
+    EXPECT_TRUE(
+        logged("[TimestampSynchronizer] ERROR: Invalid adjusted PTS: 86400.001s (original: 86500.001s) - "
+               "returning nil"));
 
     AudioBuffer audio;
     audio.samples.assign(96, 0.5f);

@@ -43,7 +43,6 @@ protected:
         };
         return V4L2CameraLayer::make(options);
     }
-
 };
 
 TEST_F(V4L2CameraLayerTest, IdsAreTheEnumeratorsBusAndCard) {

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
-#include <string>
 #include <cstdint>
 #include <cstdlib>
-#include <unistd.h>
+#include <string>
 
 using namespace doziv::test;
 
@@ -40,7 +40,8 @@ TEST(PrivateDesktop, SinkMonitorDeliversWhatIsPlayed) {
     // A sink of this test's own, so that parallel tests playing into the default sink do not mix in.
     std::string sink = "doziv_desktop_test_" + std::to_string(getpid());
     int status = 0;
-    std::string module = runCommand("pactl load-module module-null-sink sink_name=" + sink + " rate=48000", &status);
+    std::string module =
+        runCommand("pactl load-module module-null-sink sink_name=" + sink + " rate=48000", &status);
     ASSERT_EQ(status, 0) << module;
 
     // 5 s of a 1 kHz tone at half scale, played while the monitor is recorded. A null sink renders
@@ -57,8 +58,9 @@ TEST(PrivateDesktop, SinkMonitorDeliversWhatIsPlayed) {
     ASSERT_EQ(write(fd, tone.data(), tone.size()), static_cast<ssize_t>(tone.size()));
     close(fd);
     std::string format = " --raw --format=s16le --rate=48000 --channels=1 ";
-    std::string command = "(pacat" + format + "-d " + sink + " < " + path + " & sleep 0.5; timeout 4 parec --latency-msec=20" +
-                          format + "-d " + sink + ".monitor 2>/dev/null; wait)";
+    std::string command = "(pacat" + format + "-d " + sink + " < " + path +
+                          " & sleep 0.5; timeout 4 parec --latency-msec=20" + format + "-d " + sink +
+                          ".monitor 2>/dev/null; wait)";
     std::string pcm = runCommand(command);
     runCommand("pactl unload-module " + module);
     unlink(path);

@@ -17,7 +17,9 @@ using namespace doziv::test;
 
 namespace {
 
-std::string engine() { return std::string("'") + DOZIV_ENGINE_PATH + "'"; }
+std::string engine() {
+    return std::string("'") + DOZIV_ENGINE_PATH + "'";
+}
 
 std::vector<Json> responseLines(const std::string& output) {
     std::vector<Json> lines;
@@ -45,23 +47,33 @@ void expectFinishedMaster(const std::filesystem::path& master, double seconds) {
     ASSERT_TRUE(std::filesystem::exists(master)) << master;
     auto manifest = runCommand("cat '" + (master.parent_path() / "recording.json").string() + "'");
     EXPECT_NE(manifest.find("\"state\":\"ready\""), std::string::npos) << manifest;
-    auto streams = runCommand("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" + master.string() + "'");
+    auto streams =
+        runCommand("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" + master.string() + "'");
     EXPECT_NE(streams.find("h264"), std::string::npos) << streams;
     EXPECT_NE(streams.find("aac"), std::string::npos) << streams;
     double duration = std::strtod(
-        runCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + master.string() + "'").c_str(), nullptr);
+        runCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + master.string() + "'")
+            .c_str(),
+        nullptr);
     EXPECT_NEAR(duration, seconds, 0.3);
 }
 
 TEST(EngineProtocol, AnswersEachCommandWithItsFieldsAndCodes) {
     std::string input =
-        R"({"action":"setMicMute","requestId":"m","params":{"muted":true}})" "\n"
-        R"({"action":"setMicMute","requestId":"m2","params":{"muted":1}})" "\n"
-        R"({"action":"startRecording","requestId":"s","params":{"outputPath":"/x.mp4","width":1921}})" "\n"
-        R"({"action":"startRecording","requestId":"s2"})" "\n"
-        R"({"action":"cancelOperation","requestId":"c","params":{"requestId":"nothing"}})" "\n"
-        R"({"action":"pauseRecording","requestId":"p","timeout":0})" "\n"
-        R"({"action":"getSystemCapabilities","requestId":"caps"})" "\n";
+        R"({"action":"setMicMute","requestId":"m","params":{"muted":true}})"
+        "\n"
+        R"({"action":"setMicMute","requestId":"m2","params":{"muted":1}})"
+        "\n"
+        R"({"action":"startRecording","requestId":"s","params":{"outputPath":"/x.mp4","width":1921}})"
+        "\n"
+        R"({"action":"startRecording","requestId":"s2"})"
+        "\n"
+        R"({"action":"cancelOperation","requestId":"c","params":{"requestId":"nothing"}})"
+        "\n"
+        R"({"action":"pauseRecording","requestId":"p","timeout":0})"
+        "\n"
+        R"({"action":"getSystemCapabilities","requestId":"caps"})"
+        "\n";
     int status = -1;
     auto output = runCommand("printf '%s' '" + input + "' | " + engine() + " 2>/dev/null", &status);
     EXPECT_EQ(status, 0);
@@ -107,7 +119,8 @@ TEST(EngineRecordCommand, RefusesBadArguments) {
     auto output = runCommand(engine() + " record 2>&1", &status);
     EXPECT_NE(status, 0);
     EXPECT_NE(output.find("record needs --seconds"), std::string::npos) << output;
-    for (const char* args : {"--seconds 0", "--seconds abc", "--seconds 1 --region 1,2,3", "--seconds 1 --bogus"}) {
+    for (const char* args :
+         {"--seconds 0", "--seconds abc", "--seconds 1 --region 1,2,3", "--seconds 1 --bogus"}) {
         runCommand(engine() + " record " + args + " >/dev/null 2>&1", &status);
         EXPECT_NE(status, 0) << args;
     }
@@ -118,7 +131,8 @@ TEST(EngineRecordCommand, RecordsTheDisplayIntoAProject) {
     DOZIV_REQUIRE_PULSE();
     auto root = freshRoot();
     int status = -1;
-    auto output = runCommand(engine() + " record --seconds 5 --root '" + root.string() + "' 2>/dev/null", &status);
+    auto output =
+        runCommand(engine() + " record --seconds 5 --root '" + root.string() + "' 2>/dev/null", &status);
     ASSERT_EQ(status, 0) << output;
     while (!output.empty() && output.back() == '\n') output.pop_back();
     std::filesystem::path master(output);
@@ -139,14 +153,12 @@ TEST(EngineProtocol, RecordsThroughJsonLines) {
     // The shell starts, waits for the answer, records for 5 s, then stops; the test only reads what
     // came out.
     auto script = fs::privateTemporaryDirectory() / ("engine-session-" + makeUuidString() + ".sh");
-    fs::writeFileAtomically(script, "coproc ENGINE { " + engine() + " 2>/dev/null; }\n" +
-                                        "echo '" + start + "' >&${ENGINE[1]}\n" +
-                                        "read -r answer <&${ENGINE[0]}; echo \"$answer\"\n" +
-                                        "sleep 5\n" +
-                                        "echo '{\"action\":\"status\",\"requestId\":\"status\"}' >&${ENGINE[1]}\n" +
-                                        "echo '{\"action\":\"stopRecording\",\"requestId\":\"stop\"}' >&${ENGINE[1]}\n" +
-                                        "exec {ENGINE[1]}>&-\n" +
-                                        "cat <&${ENGINE[0]}\nwait\n");
+    fs::writeFileAtomically(
+        script, "coproc ENGINE { " + engine() + " 2>/dev/null; }\n" + "echo '" + start +
+                    "' >&${ENGINE[1]}\n" + "read -r answer <&${ENGINE[0]}; echo \"$answer\"\n" + "sleep 5\n" +
+                    "echo '{\"action\":\"status\",\"requestId\":\"status\"}' >&${ENGINE[1]}\n" +
+                    "echo '{\"action\":\"stopRecording\",\"requestId\":\"stop\"}' >&${ENGINE[1]}\n" +
+                    "exec {ENGINE[1]}>&-\n" + "cat <&${ENGINE[0]}\nwait\n");
     int status = -1;
     auto output = runCommand("bash '" + script.string() + "'", &status);
     std::filesystem::remove(script);

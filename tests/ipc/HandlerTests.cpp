@@ -12,8 +12,9 @@ class Handler : public ::testing::Test, public HandlerFixture {};
 // MARK: - Entry and dispatch
 
 TEST_F(Handler, UnreadableCommandsAreParseErrorsWithoutRequestId) {
-    for (const std::string text : {"not json", "{\"requestId\":\"r1\"}", "{\"action\":null,\"requestId\":\"r1\"}",
-                                   "{\"action\":5}", "[1,2]", "{\"action\":\"status\",\"timeout\":\"1\"}"}) {
+    for (const std::string text :
+         {"not json", "{\"requestId\":\"r1\"}", "{\"action\":null,\"requestId\":\"r1\"}", "{\"action\":5}",
+          "[1,2]", "{\"action\":\"status\",\"timeout\":\"1\"}"}) {
         SCOPED_TRACE(text);
         Json response = send(text);
         EXPECT_EQ(response["action"], "unknown");
@@ -46,10 +47,14 @@ TEST_F(Handler, UnknownActionsAreAnsweredAndTheirOperationCompletes) {
 }
 
 TEST_F(Handler, EveryActionIsDispatched) {
-    const char* actions[] = {"startRecording",  "stopRecording",         "pauseRecording", "resumeRecording",
-                             "restartRecording", "status",               "requestPermissions", "getDisplays",
-                             "getCameras",       "getMicrophones",       "getWindows",     "setMicMute",
-                             "getDeviceStatus",  "getSystemCapabilities", "cancelOperation", "getProtocolInfo",
+    const char* actions[] = {"startRecording",     "stopRecording",
+                             "pauseRecording",     "resumeRecording",
+                             "restartRecording",   "status",
+                             "requestPermissions", "getDisplays",
+                             "getCameras",         "getMicrophones",
+                             "getWindows",         "setMicMute",
+                             "getDeviceStatus",    "getSystemCapabilities",
+                             "cancelOperation",    "getProtocolInfo",
                              "getErrorCodes"};
     for (const char* action : actions) {
         SCOPED_TRACE(action);
@@ -77,17 +82,18 @@ TEST_F(Handler, NonPositiveTimeoutWithRequestIdIsTimedOutBeforeRunning) {
 
 TEST_F(Handler, ResponseKeysAreSortedAndAbsentOnesLeftOut) {
     std::string text = handler->handleCommand(R"({"action":"nope","requestId":"r"})");
-    EXPECT_EQ(text,
-              R"({"action":"nope","error":"Unknown action: nope","errorCode":7002,"errorDomain":"ipc",)"
-              R"("errorRecoverable":false,"protocolVersion":"1.2.0","requestId":"r","success":false})");
+    EXPECT_EQ(text, R"({"action":"nope","error":"Unknown action: nope","errorCode":7002,"errorDomain":"ipc",)"
+                    R"("errorRecoverable":false,"protocolVersion":"1.2.0","requestId":"r","success":false})");
     std::string ok = handler->handleCommand(R"({"action":"setMicMute","params":{"muted":true}})");
-    EXPECT_EQ(ok, R"({"action":"setMicMute","data":{"muted":true},"protocolVersion":"1.2.0","success":true})");
+    EXPECT_EQ(ok,
+              R"({"action":"setMicMute","data":{"muted":true},"protocolVersion":"1.2.0","success":true})");
 }
 
 TEST_F(Handler, NonFiniteDataFallsBackToTheEncodingError) {
     coordinator->currentStatus.duration = std::numeric_limits<double>::infinity();
     std::string text = handler->handleCommand(R"({"action":"status","requestId":"s"})");
-    EXPECT_EQ(text.rfind(R"({"success":false,"protocolVersion":"1.2.0","error":"Encoding failed)", 0), 0u) << text;
+    EXPECT_EQ(text.rfind(R"({"success":false,"protocolVersion":"1.2.0","error":"Encoding failed)", 0), 0u)
+        << text;
     EXPECT_NE(text.find(R"("errorCode":7001})"), std::string::npos);
     EXPECT_EQ(text.find("requestId"), std::string::npos);
 }
@@ -129,7 +135,8 @@ TEST_F(Handler, InvalidConfigurationsAreRefusedBeforeTheCoordinator) {
         {R"({"mode":"window","windowId":1234})", "Window capture mode requires windowId"},
         {R"({"width":1921})", "Video width must be even"},
         {R"({"width":1921,"height":1081})", "Video width must be even, Video height must be even"},
-        {R"({"mode":"region","region":{"x":0,"y":0,"width":100}})", "Region capture mode requires region coordinates"},
+        {R"({"mode":"region","region":{"x":0,"y":0,"width":100}})",
+         "Region capture mode requires region coordinates"},
         {R"({"mode":"region","region":{"x":0,"y":0,"width":100,"height":"50"}})",
          "Region capture mode requires region coordinates"},
         {R"({"mode":"region","region":{"x":0,"y":0,"width":101,"height":50}})",
@@ -156,7 +163,8 @@ TEST_F(Handler, StartAppliesParametersOfTheRightKindOnly) {
         "displayID":7,"displayId":"+9","windowId":"1234","cameraId":"cam","microphoneId":"mic",
         "includeCamera":true,"showCursor":false}})");
     ASSERT_EQ(response["success"], true) << response.dump();
-    EXPECT_EQ(response["data"], (Json{{"outputPath", "out/a.mp4"}, {"mode", "screen"}, {"isRecording", true}}));
+    EXPECT_EQ(response["data"],
+              (Json{{"outputPath", "out/a.mp4"}, {"mode", "screen"}, {"isRecording", true}}));
     ASSERT_TRUE(coordinator->started);
     const auto& c = *coordinator->started;
     EXPECT_EQ(c.outputURL, std::filesystem::current_path() / "out/a.mp4");
@@ -185,24 +193,26 @@ TEST_F(Handler, StartAppliesParametersOfTheRightKindOnly) {
 
 TEST_F(Handler, ModeOtherThanTheFourNamesRecordsTheScreen) {
     for (const char* mode : {R"("display")", R"("Screen")", "3"}) {
-        Json response = send(std::string(R"({"action":"startRecording","params":{"outputPath":"/o.mp4","mode":)") +
-                             mode + "}}");
+        Json response =
+            send(std::string(R"({"action":"startRecording","params":{"outputPath":"/o.mp4","mode":)") + mode +
+                 "}}");
         EXPECT_EQ(response["data"]["mode"], "screen") << mode;
     }
 }
 
 TEST(HandlerParsing, UnsignedTextIds) {
     const std::pair<const char*, std::optional<uint32_t>> cases[] = {
-        {"1234", 1234u}, {"+5", 5u},          {"-0", 0u},        {"4294967295", 4294967295u},
-        {"4294967296", {}}, {"-1", {}},       {"", {}},          {"+", {}},
-        {"12a", {}},     {" 1", {}},          {"0x10", {}},
+        {"1234", 1234u},    {"+5", 5u}, {"-0", 0u},   {"4294967295", 4294967295u},
+        {"4294967296", {}}, {"-1", {}}, {"", {}},     {"+", {}},
+        {"12a", {}},        {" 1", {}}, {"0x10", {}},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(parseUInt32Text(text), expected) << text;
 }
 
 TEST_F(Handler, NumericDisplayIdOutOfRangeIsIgnored) {
     for (const char* id : {"-1", "4294967296"}) {
-        send(std::string(R"({"action":"startRecording","params":{"outputPath":"/o.mp4","displayID":)") + id + "}}");
+        send(std::string(R"({"action":"startRecording","params":{"outputPath":"/o.mp4","displayID":)") + id +
+             "}}");
         ASSERT_TRUE(coordinator->started);
         EXPECT_FALSE(coordinator->started->displayID) << id;
     }
@@ -222,7 +232,8 @@ TEST_F(Handler, RestartReadsOnlySizeAndFrameRate) {
     EXPECT_FALSE(c.includeCamera);
 
     // A restart takes no window id, so window mode never validates.
-    Json window = send(R"({"action":"restartRecording","params":{"outputPath":"/o.mp4","mode":"window","windowId":"5"}})");
+    Json window = send(
+        R"({"action":"restartRecording","params":{"outputPath":"/o.mp4","mode":"window","windowId":"5"}})");
     EXPECT_EQ(window["error"], "Invalid configuration: Window capture mode requires windowId");
     EXPECT_EQ(window["errorCode"], 3004);
 }
@@ -246,7 +257,8 @@ TEST_F(Handler, CoordinatorFailuresPassTheirTextOn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action);
         (*coordinator).*c.error = std::make_exception_ptr(RecordingError(RecordingErrorCode::cannotPause));
-        Json response = send(Json{{"action", c.action}, {"requestId", "f"}, {"params", {{"outputPath", "/o.mp4"}}}});
+        Json response =
+            send(Json{{"action", c.action}, {"requestId", "f"}, {"params", {{"outputPath", "/o.mp4"}}}});
         EXPECT_EQ(response["success"], false);
         EXPECT_EQ(response["error"], "Cannot pause recording in current state");
         EXPECT_EQ(response["errorCode"], c.code);

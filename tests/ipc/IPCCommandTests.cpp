@@ -6,14 +6,17 @@ using namespace doziv;
 
 namespace {
 
-IPCCommand read(const char* text) { return IPCCommand::fromJson(Json::parse(text)); }
+IPCCommand read(const char* text) {
+    return IPCCommand::fromJson(Json::parse(text));
+}
 
 TEST(IPCCommand, ReadsAnActionOnlyCommandWithEverythingElseAbsent) {
     for (const char* text : {R"({"action":"status"})", R"({"action":"status","timeout":null,"params":null})",
                              R"({"action":"status","extra":[1,2],"other":{}})"}) {
         auto command = read(text);
         EXPECT_EQ(command.action, "status") << text;
-        EXPECT_FALSE(command.protocolVersion || command.requestId || command.params || command.timeout) << text;
+        EXPECT_FALSE(command.protocolVersion || command.requestId || command.params || command.timeout)
+            << text;
     }
 }
 
@@ -51,9 +54,18 @@ TEST(AnyCodable, ReadsEachJsonKindAndWritesItBack) {
         size_t kind;  // index into AnyCodable::Value
     };
     const std::vector<Case> cases = {
-        {"5", 1},          {"-9223372036854775808", 1}, {"5.5", 2},       {"18446744073709551615", 2},
-        {"true", 3},       {"false", 3},                {R"("123")", 4},  {"null", 0},
-        {R"([1,"a",null])", 5}, {R"({"k":{"n":[true]}})", 6}, {"[]", 5}, {"{}", 6},
+        {"5", 1},
+        {"-9223372036854775808", 1},
+        {"5.5", 2},
+        {"18446744073709551615", 2},
+        {"true", 3},
+        {"false", 3},
+        {R"("123")", 4},
+        {"null", 0},
+        {R"([1,"a",null])", 5},
+        {R"({"k":{"n":[true]}})", 6},
+        {"[]", 5},
+        {"{}", 6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
@@ -77,7 +89,7 @@ TEST(AnyCodable, NoConversionBetweenKinds) {
 
 TEST(AnyCodable, BuiltValuesWriteAsTheirKind) {
     EXPECT_EQ(AnyCodable("text").toJson(), Json("text"));  // a C string is no Boolean
-    EXPECT_EQ(AnyCodable(int32_t{7}).toJson(), Json(7));    // narrower integers keep their value
+    EXPECT_EQ(AnyCodable(int32_t{7}).toJson(), Json(7));   // narrower integers keep their value
     EXPECT_EQ(AnyCodable(uint32_t{4294967295u}).toJson(), Json(4294967295));
     EXPECT_EQ(AnyCodable(std::vector<std::string>{"a", "b"}).toJson(), Json::parse(R"(["a","b"])"));
     EXPECT_EQ(AnyCodable(nullptr).toJson(), Json(nullptr));

@@ -64,8 +64,9 @@ TEST_F(IPCDispatcherTest, ResponsesAreCompactWithSortedKeysAndEscapedSlashes) {
     dispatcher.registerAction("echo", [](const IPCCommand& command) {
         return ipcSuccessResponse(command.action, command.requestId, AnyCodableMap{{"path", "/a/b"}});
     });
-    EXPECT_EQ(dispatcher.handleCommand(R"({"action":"echo","requestId":"r"})"),
-              R"({"action":"echo","data":{"path":"\/a\/b"},"protocolVersion":"1.2.0","requestId":"r","success":true})");
+    EXPECT_EQ(
+        dispatcher.handleCommand(R"({"action":"echo","requestId":"r"})"),
+        R"({"action":"echo","data":{"path":"\/a\/b"},"protocolVersion":"1.2.0","requestId":"r","success":true})");
     EXPECT_EQ(dispatcher.handleCommand(R"({"action":"x"})"),
               R"({"action":"x","error":"Unknown action: x","errorCode":7002,"errorDomain":"ipc",)"
               R"("errorRecoverable":false,"protocolVersion":"1.2.0","success":false})");
@@ -105,14 +106,19 @@ TEST_F(IPCDispatcherTest, ProtocolInfoAndErrorCatalogue) {
     EXPECT_EQ(info["data"]["protocolVersion"], "1.2.0");
     EXPECT_EQ(info["data"]["minimumSupportedVersion"], "1.0.0");
     ASSERT_EQ(info["data"]["features"].size(), 6u);
-    EXPECT_EQ(info["data"]["features"][0], Json::parse(R"({"name":"multiDisplay","supported":true,"version":"1.1.0"})"));
+    EXPECT_EQ(info["data"]["features"][0],
+              Json::parse(R"({"name":"multiDisplay","supported":true,"version":"1.1.0"})"));
     EXPECT_EQ(info["data"]["features"][5]["name"], "hotPlugEvents");
 
     Json codes = send(R"({"action":"getErrorCodes"})")["data"]["errorCodes"];
     ASSERT_EQ(codes.size(), 44u);
-    EXPECT_EQ(codes[0], Json::parse(R"({"code":0,"domain":"success","message":"Operation completed successfully","recoverable":true})"));
+    EXPECT_EQ(
+        codes[0],
+        Json::parse(
+            R"({"code":0,"domain":"success","message":"Operation completed successfully","recoverable":true})"));
     EXPECT_EQ(codes[43]["code"], 7003);
-    auto disconnected = std::find_if(codes.begin(), codes.end(), [](const Json& e) { return e["code"] == 4005; });
+    auto disconnected =
+        std::find_if(codes.begin(), codes.end(), [](const Json& e) { return e["code"] == 4005; });
     ASSERT_NE(disconnected, codes.end());
     EXPECT_EQ((*disconnected)["message"], "Device was disconnected");
     EXPECT_EQ((*disconnected)["recoverable"], true);
@@ -129,7 +135,8 @@ TEST_F(IPCDispatcherTest, CancelOperation) {
     EXPECT_EQ(answer["error"], "Operation not found or already completed");
     EXPECT_EQ(answer["errorCode"], 1002);
 
-    for (const char* text : {R"({"action":"cancelOperation"})", R"({"action":"cancelOperation","params":{"requestId":5}})"}) {
+    for (const char* text :
+         {R"({"action":"cancelOperation"})", R"({"action":"cancelOperation","params":{"requestId":5}})"}) {
         answer = send(text);
         EXPECT_EQ(answer["error"], "Missing required parameter: requestId") << text;
         EXPECT_EQ(answer["errorCode"], 1004);
@@ -155,7 +162,8 @@ TEST_F(IPCDispatcherTest, AThrowingHandlerIsAnsweredAsAnInternalError) {
 }
 
 TEST(IPCResponseBuilding, ErrorFieldsComeTogetherOrNotAtAll) {
-    Json plain = makeIPCResponse(true, "status", std::nullopt, std::nullopt, std::nullopt, std::nullopt).toJson();
+    Json plain =
+        makeIPCResponse(true, "status", std::nullopt, std::nullopt, std::nullopt, std::nullopt).toJson();
     EXPECT_EQ(plain, Json::parse(R"({"action":"status","protocolVersion":"1.2.0","success":true})"));
     Json failed = makeIPCResponse(false, "a", "r", std::nullopt, "no", ErrorCode::avSyncDrift).toJson();
     EXPECT_EQ(failed["errorCode"], 6004);

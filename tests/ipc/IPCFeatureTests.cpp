@@ -23,10 +23,22 @@ TEST(IPCProtocolVersion, ParsingTable) {
         std::optional<V> version;
     };
     const std::vector<Case> cases = {
-        {"1.2.3", V{1, 2, 3}},  {"1.2", V{1, 2, 0}},       {"-1.2", V{-1, 2, 0}},   {"1.2.3-beta", V{1, 2, 0}},
-        {"1..2", V{1, 2, 0}},   {"1.x.2", V{1, 2, 0}},     {"2.0.1.9", V{2, 0, 1}}, {".1.2.", V{1, 2, 0}},
-        {"+1.2", V{1, 2, 0}},   {".", std::nullopt},       {"..", std::nullopt},    {"1", std::nullopt},
-        {"abc", std::nullopt},  {"", std::nullopt},        {" 1.2", std::nullopt},  {"-.1", std::nullopt},
+        {"1.2.3", V{1, 2, 3}},
+        {"1.2", V{1, 2, 0}},
+        {"-1.2", V{-1, 2, 0}},
+        {"1.2.3-beta", V{1, 2, 0}},
+        {"1..2", V{1, 2, 0}},
+        {"1.x.2", V{1, 2, 0}},
+        {"2.0.1.9", V{2, 0, 1}},
+        {".1.2.", V{1, 2, 0}},
+        {"+1.2", V{1, 2, 0}},
+        {".", std::nullopt},
+        {"..", std::nullopt},
+        {"1", std::nullopt},
+        {"abc", std::nullopt},
+        {"", std::nullopt},
+        {" 1.2", std::nullopt},
+        {"-.1", std::nullopt},
         {"99999999999.1.2", V{1, 2, 0}},  // a number the version cannot hold does not read
     };
     for (const auto& c : cases) {
@@ -46,8 +58,8 @@ TEST(IPCProtocolVersion, OrderAndCompatibility) {
         V a, b;
         bool compatible;
     };
-    for (const auto& c : std::vector<Case>{{{1, 0, 0}, {1, 9, 3}, true}, {{1, 2, 0}, {2, 0, 0}, false},
-                                           {{0, 1, 0}, {0, 2, 0}, true}}) {
+    for (const auto& c : std::vector<Case>{
+             {{1, 0, 0}, {1, 9, 3}, true}, {{1, 2, 0}, {2, 0, 0}, false}, {{0, 1, 0}, {0, 2, 0}, true}}) {
         EXPECT_EQ(isCompatible(c.a, c.b), c.compatible);
         EXPECT_EQ(isCompatible(c.b, c.a), c.compatible);
     }
@@ -71,9 +83,11 @@ TEST(IPCFeature, SupportByVersion) {
 
 TEST(IPCProtocolVersion, JsonObject) {
     EXPECT_EQ(protocolVersionToJson(V{1, 2, 0}), Json::parse(R"({"major":1,"minor":2,"patch":0})"));
-    EXPECT_EQ(protocolVersionFromJson(Json::parse(R"({"major":1,"minor":2,"patch":3,"extra":true})")), (V{1, 2, 3}));
-    for (const char* text : {R"({"major":1,"minor":2})", R"({"major":1,"minor":2,"patch":null})",
-                             R"({"major":1,"minor":2,"patch":"0"})", R"({"major":1,"minor":2,"patch":0.5})"}) {
+    EXPECT_EQ(protocolVersionFromJson(Json::parse(R"({"major":1,"minor":2,"patch":3,"extra":true})")),
+              (V{1, 2, 3}));
+    for (const char* text :
+         {R"({"major":1,"minor":2})", R"({"major":1,"minor":2,"patch":null})",
+          R"({"major":1,"minor":2,"patch":"0"})", R"({"major":1,"minor":2,"patch":0.5})"}) {
         EXPECT_THROW(protocolVersionFromJson(Json::parse(text)), JsonError) << text;
     }
 }

@@ -61,8 +61,10 @@ protected:
     std::vector<std::pair<std::string, std::string>> cancelled;
 
     void SetUp() override {
-        manager->setOnOperationTimedOut([this](const auto& id, const auto& action) { timedOut.emplace_back(id, action); });
-        manager->setOnOperationCancelled([this](const auto& id, const auto& action) { cancelled.emplace_back(id, action); });
+        manager->setOnOperationTimedOut(
+            [this](const auto& id, const auto& action) { timedOut.emplace_back(id, action); });
+        manager->setOnOperationCancelled(
+            [this](const auto& id, const auto& action) { cancelled.emplace_back(id, action); });
     }
 };
 
@@ -122,7 +124,7 @@ TEST_F(OperationManagerTest, CancelOnlyActiveOperationsAndNotifyLater) {
     EXPECT_EQ(cancelled, (std::vector<std::pair<std::string, std::string>>{{"r1", "startRecording"}}));
     EXPECT_TRUE(manager->isOperationCancelled("r1"));
     scheduler->advance(10s);
-    EXPECT_TRUE(timedOut.empty());  // the timer was stopped
+    EXPECT_TRUE(timedOut.empty());                 // the timer was stopped
     EXPECT_FALSE(manager->cancelOperation("r1"));  // already finished
 
     manager->completeOperation("r1");

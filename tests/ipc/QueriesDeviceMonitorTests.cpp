@@ -57,7 +57,9 @@ struct MonitorFixture : ::testing::Test {
         settle();
         return true;
     }
-    static DeviceMonitorPlatform::CaptureDevice camera(const std::string& id) { return {id, "Cam " + id, true, false}; }
+    static DeviceMonitorPlatform::CaptureDevice camera(const std::string& id) {
+        return {id, "Cam " + id, true, false};
+    }
 
     std::shared_ptr<FakeMonitorPlatform> platform = std::make_shared<FakeMonitorPlatform>();
     std::shared_ptr<DeviceMonitor> monitor;
@@ -135,7 +137,8 @@ TEST_F(MonitorFixture, ErrorsResetsAndEventJson) {
     monitor->resetDeviceHealth("m");
     EXPECT_EQ(monitor->getDeviceHealth("m"), DeviceHealthState::healthy);
 
-    DeviceMonitorEvent event(DeviceMonitorEventType::cameraConnected, "c", "Cam", DeviceHealthState::healthy, 0);
+    DeviceMonitorEvent event(DeviceMonitorEventType::cameraConnected, "c", "Cam", DeviceHealthState::healthy,
+                             0);
     Json json = event.toJson();
     EXPECT_FALSE(json.contains("message"));
     json["message"] = nullptr;

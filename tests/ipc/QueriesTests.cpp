@@ -97,8 +97,8 @@ TEST_F(Queries, CamerasMicrophonesAndWindowsEntries) {
 
 TEST_F(Queries, SetMicMuteNeedsABoolean) {
     for (const char* text : {R"({"action":"setMicMute","params":{"muted":0}})",
-                             R"({"action":"setMicMute","params":{"muted":"true"}})", R"({"action":"setMicMute"})",
-                             R"({"action":"setMicMute","params":{}})"}) {
+                             R"({"action":"setMicMute","params":{"muted":"true"}})",
+                             R"({"action":"setMicMute"})", R"({"action":"setMicMute","params":{}})"}) {
         Json response = send(text);
         EXPECT_EQ(response["error"], "Missing required parameter: muted (boolean)") << text;
         EXPECT_EQ(response["errorCode"], 1004);
@@ -125,14 +125,16 @@ TEST_F(Queries, DeviceStatusLooksHealthUpPerKind) {
     // The same id text among the displays stays healthy.
     EXPECT_EQ(data["devices"]["displays"][0]["healthState"], "healthy");
     EXPECT_EQ(data["devices"]["microphones"], Json::array());
-    EXPECT_EQ(data["permissions"], (Json{{"camera", "notDetermined"}, {"microphone", "granted"}, {"screen", "notDetermined"}}));
+    EXPECT_EQ(data["permissions"],
+              (Json{{"camera", "notDetermined"}, {"microphone", "granted"}, {"screen", "notDetermined"}}));
 
     platform->displaysFail = true;
     EXPECT_EQ(send(R"({"action":"getDeviceStatus"})")["data"]["devices"]["displays"], Json::array());
 }
 
 TEST_F(Queries, PermissionsAndCapabilities) {
-    EXPECT_EQ(send(R"({"action":"requestPermissions"})")["data"], (Json{{"microphone", true}, {"screen", false}}));
+    EXPECT_EQ(send(R"({"action":"requestPermissions"})")["data"],
+              (Json{{"microphone", true}, {"screen", false}}));
     Json capabilities = send(R"({"action":"getSystemCapabilities"})")["data"];
     EXPECT_EQ(capabilities, (Json{{"macOSVersion", "14.2.1"},
                                   {"supportsScreenCaptureKitAudio", true},
@@ -159,7 +161,9 @@ TEST_F(Queries, ProtocolInfoAndErrorCatalogue) {
     EXPECT_EQ(info["features"].size(), 6u);
     Json codes = send(R"({"action":"getErrorCodes"})")["data"]["errorCodes"];
     ASSERT_EQ(codes.size(), 44u);
-    EXPECT_EQ(codes[0], (Json{{"code", 0}, {"domain", "success"}, {"message", codes[0]["message"]}, {"recoverable", true}}));
+    EXPECT_EQ(
+        codes[0],
+        (Json{{"code", 0}, {"domain", "success"}, {"message", codes[0]["message"]}, {"recoverable", true}}));
     for (const auto& entry : codes) {
         if (entry["code"] == 4005) {
             EXPECT_EQ(entry["domain"], "device");

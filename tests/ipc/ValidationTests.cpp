@@ -6,7 +6,9 @@ using namespace doziv;
 
 namespace {
 
-AnyCodableMap params(const char* json) { return anyCodableMapFromJson(Json::parse(json)); }
+AnyCodableMap params(const char* json) {
+    return anyCodableMapFromJson(Json::parse(json));
+}
 
 struct Case {
     const char* action;
@@ -20,7 +22,9 @@ TEST(Validation, ActionsAndParameterNames) {
         {"getWindows", nullptr, {"Unknown action: getWindows"}},
         {"startRecording", nullptr, {"Missing required parameter: outputPath"}},
         {"startRecording", R"({"outputPath":null,"region":1})", {}},
-        {"startRecording", R"({"bogus":1})", {"Missing required parameter: outputPath", "Unknown parameter: bogus"}},
+        {"startRecording",
+         R"({"bogus":1})",
+         {"Missing required parameter: outputPath", "Unknown parameter: bogus"}},
         {"setMicrophoneMuted", R"({"muted":true,"extra":1})", {"Unknown parameter: extra"}},
         {"setMicrophoneMuted", R"({})", {"Missing required parameter: muted"}},
         {"status", R"({"anything":1,"at":"all"})", {}},
@@ -67,8 +71,8 @@ TEST(Validation, StartRecordingValues) {
         {R"({"outputPath":"/o","frameRate":120})", {}},
         {R"({"outputPath":"/o","frameRate":29.97})", {}},
         {R"({"outputPath":"/o","mode":"window","videoWidth":101,"frameRate":0})",
-         {"windowId is required for window mode", "videoWidth must be even", "videoWidth must be between 320 and 7680",
-          "frameRate must be between 1 and 120"}},
+         {"windowId is required for window mode", "videoWidth must be even",
+          "videoWidth must be between 320 and 7680", "frameRate must be between 1 and 120"}},
     };
     for (const auto& [json, errors] : cases) {
         SCOPED_TRACE(json);

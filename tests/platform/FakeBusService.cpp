@@ -71,7 +71,8 @@ void FakeBusService::loop() {
             std::lock_guard guard(lock_);
             if (stopping_) return;
         }
-        pollfd fds[2] = {{sd_bus_get_fd(bus_), static_cast<short>(sd_bus_get_events(bus_)), 0}, {wakeFd_, POLLIN, 0}};
+        pollfd fds[2] = {{sd_bus_get_fd(bus_), static_cast<short>(sd_bus_get_events(bus_)), 0},
+                         {wakeFd_, POLLIN, 0}};
         ::poll(fds, 2, 100);
         uint64_t drained;
         [[maybe_unused]] auto n = ::read(wakeFd_, &drained, sizeof drained);

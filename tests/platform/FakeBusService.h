@@ -14,11 +14,14 @@
 
 namespace doziv::test {
 
-inline bool hasSessionBus() { return std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr; }
+inline bool hasSessionBus() {
+    return std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr;
+}
 
-#define DOZIV_REQUIRE_SESSION_BUS()                                                                  \
-    do {                                                                                             \
-        if (!::doziv::test::hasSessionBus()) GTEST_SKIP() << "needs a D-Bus session: run under scripts/with-desktop"; \
+#define DOZIV_REQUIRE_SESSION_BUS()                                                  \
+    do {                                                                             \
+        if (!::doziv::test::hasSessionBus())                                         \
+            GTEST_SKIP() << "needs a D-Bus session: run under scripts/with-desktop"; \
     } while (0)
 
 class FakeBusService {

@@ -81,7 +81,8 @@ TEST_F(EngineLogTest, ThrowingBodyStillEndsTheIntervalAndTheErrorPassesUnchanged
     struct BodyError : std::runtime_error {
         using std::runtime_error::runtime_error;
     };
-    EXPECT_THROW(DozivSignposts::interval("PreviewHotSwap", []() -> int { throw BodyError("boom"); }), BodyError);
+    EXPECT_THROW(DozivSignposts::interval("PreviewHotSwap", []() -> int { throw BodyError("boom"); }),
+                 BodyError);
     ASSERT_EQ(engineLines.size(), 2u);
     EXPECT_NE(engineLines[1].find("end PreviewHotSwap #"), std::string::npos);
 }
@@ -94,7 +95,9 @@ TEST_F(EngineLogTest, IntervalCarriedIntoACompletionEndsOnceWhenItRuns) {
     std::function<void()> completion;
     {
         auto interval = DozivSignposts::beginInterval("ZoomExport");
-        completion = [scope = std::make_shared<DozivSignposts::Interval>(std::move(interval))] { scope->end(); };
+        completion = [scope = std::make_shared<DozivSignposts::Interval>(std::move(interval))] {
+            scope->end();
+        };
     }
     EXPECT_EQ(engineLines.size(), 1u);  // the moved-from interval printed nothing
     clock->advance(std::chrono::milliseconds(3));

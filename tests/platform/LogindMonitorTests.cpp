@@ -29,7 +29,7 @@ constexpr const char* sessionInterface = "org.freedesktop.login1.Session";
 // A logind look-alike: the manager answers GetSession with one session whose "Active" it serves.
 struct FakeLogind {
     bool active = true;
-    std::string lastCaller;  // the monitor's unique name, once it has asked for its session
+    std::string lastCaller;       // the monitor's unique name, once it has asked for its session
     std::vector<int> inhibitors;  // our ends of the descriptors handed out; they hang up when released
     std::string inhibitWhat, inhibitMode;
 
@@ -53,11 +53,12 @@ struct FakeLogind {
     static int getSession(sd_bus_message* call, void* userdata, sd_bus_error*) {
         const char* name = nullptr;
         if (sd_bus_message_read(call, "s", &name) < 0) return -EINVAL;
-        if (const char* sender = sd_bus_message_get_sender(call)) static_cast<FakeLogind*>(userdata)->lastCaller = sender;
+        if (const char* sender = sd_bus_message_get_sender(call))
+            static_cast<FakeLogind*>(userdata)->lastCaller = sender;
         return sd_bus_reply_method_return(call, "o", sessionPath);
     }
-    static int getActive(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void* userdata,
-                         sd_bus_error*) {
+    static int getActive(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
+                         void* userdata, sd_bus_error*) {
         return sd_bus_message_append(reply, "b", static_cast<FakeLogind*>(userdata)->active ? 1 : 0);
     }
 };
@@ -108,8 +109,12 @@ protected:
         service.emplace("com.doziv.test.login1");
         ASSERT_TRUE(service->ok());
         service->run([&](sd_bus* bus) {
-            ASSERT_GE(sd_bus_add_object_vtable(bus, nullptr, managerPath, managerInterface, managerVtable, &logind), 0);
-            ASSERT_GE(sd_bus_add_object_vtable(bus, nullptr, sessionPath, sessionInterface, sessionVtable, &logind), 0);
+            ASSERT_GE(
+                sd_bus_add_object_vtable(bus, nullptr, managerPath, managerInterface, managerVtable, &logind),
+                0);
+            ASSERT_GE(
+                sd_bus_add_object_vtable(bus, nullptr, sessionPath, sessionInterface, sessionVtable, &logind),
+                0);
         });
     }
 
@@ -136,7 +141,8 @@ protected:
     void setActive(bool active) {
         service->run([&](sd_bus* bus) {
             logind.active = active;
-            ASSERT_GE(sd_bus_emit_properties_changed(bus, sessionPath, sessionInterface, "Active", nullptr), 0);
+            ASSERT_GE(sd_bus_emit_properties_changed(bus, sessionPath, sessionInterface, "Active", nullptr),
+                      0);
         });
     }
 
@@ -161,13 +167,15 @@ TEST_F(LogindMonitorTest, DeliversPowerSleepAndSessionSignalsOfItsSession) {
     setActive(true);  // no change from the initial value: nothing to report
     setActive(false);
     setActive(true);
-    emit(managerPath, managerInterface, "SessionRemoved", "so", 0, "c8", "/org/freedesktop/login1/session/c8");
+    emit(managerPath, managerInterface, "SessionRemoved", "so", 0, "c8",
+         "/org/freedesktop/login1/session/c8");
     emit(managerPath, managerInterface, "SessionRemoved", "so", 0, "c7", sessionPath);
 
     auto events = log.waitFor(8);
-    EXPECT_EQ(events, (std::vector<Event>{Event::willPowerOff, Event::willSleep, Event::didWake,
-                                          Event::sessionLocked, Event::sessionUnlocked, Event::sessionResignedActive,
-                                          Event::sessionBecameActive, Event::sessionEnded}));
+    EXPECT_EQ(events,
+              (std::vector<Event>{Event::willPowerOff, Event::willSleep, Event::didWake, Event::sessionLocked,
+                                  Event::sessionUnlocked, Event::sessionResignedActive,
+                                  Event::sessionBecameActive, Event::sessionEnded}));
 }
 
 TEST_F(LogindMonitorTest, IgnoresLookAlikeSignalsFromAnotherConnection) {
@@ -185,7 +193,8 @@ TEST_F(LogindMonitorTest, IgnoresLookAlikeSignalsFromAnotherConnection) {
     impostor.run([&](sd_bus* bus) {
         ASSERT_GE(sd_bus_emit_signal(bus, managerPath, managerInterface, "PrepareForShutdown", "b", 1), 0);
         sd_bus_message* direct = nullptr;
-        ASSERT_GE(sd_bus_message_new_signal(bus, &direct, managerPath, managerInterface, "PrepareForShutdown"), 0);
+        ASSERT_GE(
+            sd_bus_message_new_signal(bus, &direct, managerPath, managerInterface, "PrepareForShutdown"), 0);
         ASSERT_GE(sd_bus_message_set_destination(direct, monitorName.c_str()), 0);
         ASSERT_GE(sd_bus_message_append(direct, "b", 1), 0);
         ASSERT_GE(sd_bus_send(bus, direct, nullptr), 0);

@@ -1,5 +1,5 @@
-#include "Utilities/Linux/PsiMemoryPressure.h"
 #include "Utilities/FileSystem.h"
+#include "Utilities/Linux/PsiMemoryPressure.h"
 #include "Utilities/SerialQueue.h"
 
 #include "support/TemporaryFolder.h"
@@ -27,19 +27,26 @@ struct PsiCase {
 };
 
 const PsiCase psiCases[] = {
-    {"idle", "some avg10=0.00 avg60=0.00 avg300=0.00 total=0\nfull avg10=0.00 avg60=0.00 avg300=0.00 total=0\n",
+    {"idle",
+     "some avg10=0.00 avg60=0.00 avg300=0.00 total=0\nfull avg10=0.00 avg60=0.00 avg300=0.00 total=0\n",
      Level::normal},
-    {"justBelowWarning", "some avg10=9.99 avg60=20.00 avg300=30.00 total=5\nfull avg10=4.99 avg60=0 avg300=0 total=1\n",
+    {"justBelowWarning",
+     "some avg10=9.99 avg60=20.00 avg300=30.00 total=5\nfull avg10=4.99 avg60=0 avg300=0 total=1\n",
      Level::normal},
-    {"someAtWarning", "some avg10=10.00 avg60=1.00 avg300=0.10 total=99\nfull avg10=0.00 avg60=0.00 avg300=0.00 total=0\n",
+    {"someAtWarning",
+     "some avg10=10.00 avg60=1.00 avg300=0.10 total=99\nfull avg10=0.00 avg60=0.00 avg300=0.00 total=0\n",
      Level::warning},
-    {"fullAtWarning", "some avg10=6.00 avg60=1.00 avg300=0.10 total=99\nfull avg10=5.00 avg60=0.00 avg300=0.00 total=0\n",
+    {"fullAtWarning",
+     "some avg10=6.00 avg60=1.00 avg300=0.10 total=99\nfull avg10=5.00 avg60=0.00 avg300=0.00 total=0\n",
      Level::warning},
-    {"someAtCritical", "some avg10=40.00 avg60=1.00 avg300=0.10 total=9\nfull avg10=3.00 avg60=0.00 avg300=0.00 total=0\n",
+    {"someAtCritical",
+     "some avg10=40.00 avg60=1.00 avg300=0.10 total=9\nfull avg10=3.00 avg60=0.00 avg300=0.00 total=0\n",
      Level::critical},
-    {"fullAtCritical", "some avg10=25.00 avg60=1.00 avg300=0.10 total=9\nfull avg10=20.00 avg60=0.00 avg300=0.00 total=0\n",
+    {"fullAtCritical",
+     "some avg10=25.00 avg60=1.00 avg300=0.10 total=9\nfull avg10=20.00 avg60=0.00 avg300=0.00 total=0\n",
      Level::critical},
-    {"saturated", "some avg10=100.00 avg60=100.00 avg300=100.00 total=1\nfull avg10=100.00 avg60=9 avg300=9 total=1\n",
+    {"saturated",
+     "some avg10=100.00 avg60=100.00 avg300=100.00 total=1\nfull avg10=100.00 avg60=9 avg300=9 total=1\n",
      Level::critical},
     // Kernels before "full" lines existed for every resource print only "some".
     {"noFullLine", "some avg10=12.50 avg60=0.00 avg300=0.00 total=7\n", Level::warning},
@@ -51,8 +58,8 @@ const PsiCase psiCases[] = {
     {"trailingJunk", "some avg10=1.5x avg60=0.00 avg300=0.00 total=0\n", std::nullopt},
     {"negative", "some avg10=-1.00 avg60=0.00 avg300=0.00 total=0\n", std::nullopt},
     {"aboveHundred", "some avg10=100.01 avg60=0.00 avg300=0.00 total=0\n", std::nullopt},
-    {"brokenFullSpoilsReading", "some avg10=1.00 avg60=0 avg300=0 total=0\nfull avg10=nan avg60=0 avg300=0 total=0\n",
-     std::nullopt},
+    {"brokenFullSpoilsReading",
+     "some avg10=1.00 avg60=0 avg300=0 total=0\nfull avg10=nan avg60=0 avg300=0 total=0\n", std::nullopt},
 };
 
 class PsiLevelTest : public ::testing::TestWithParam<PsiCase> {};
@@ -101,7 +108,8 @@ protected:
 TEST_F(PsiFileTest, ReadsTheFileAndFailsWhenItIsMissing) {
     PsiMemoryPressure monitor(path);
     EXPECT_EQ(monitor.currentLevel(), std::nullopt);
-    write("some avg10=45.00 avg60=0.00 avg300=0.00 total=0\nfull avg10=0.00 avg60=0.00 avg300=0.00 total=0\n");
+    write(
+        "some avg10=45.00 avg60=0.00 avg300=0.00 total=0\nfull avg10=0.00 avg60=0.00 avg300=0.00 total=0\n");
     EXPECT_EQ(monitor.currentLevel(), Level::critical);
 }
 

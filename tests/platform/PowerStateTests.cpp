@@ -17,8 +17,8 @@ TEST(PowerProfileMapping, OnlyPowerSaverIsLowPower) {
     struct Case {
         const char* profile;
         bool lowPower;
-    } cases[] = {{"power-saver", true}, {"balanced", false}, {"performance", false},
-                 {"Power-Saver", false}, {"", false},       {"power-saver ", false}};
+    } cases[] = {{"power-saver", true},  {"balanced", false}, {"performance", false},
+                 {"Power-Saver", false}, {"", false},         {"power-saver ", false}};
     for (auto& c : cases) EXPECT_EQ(PowerState::isLowPowerProfile(c.profile), c.lowPower) << c.profile;
 }
 
@@ -44,8 +44,8 @@ TEST(PowerProfilesOverBus, ReadsTheDaemonsActiveProfile) {
     ASSERT_TRUE(service.ok());
     FakeProfiles profiles;
     service.run([&](sd_bus* bus) {
-        ASSERT_GE(sd_bus_add_object_vtable(bus, nullptr, "/net/hadess/PowerProfiles", "net.hadess.PowerProfiles",
-                                           profilesVtable, &profiles),
+        ASSERT_GE(sd_bus_add_object_vtable(bus, nullptr, "/net/hadess/PowerProfiles",
+                                           "net.hadess.PowerProfiles", profilesVtable, &profiles),
                   0);
     });
     // The first endpoint has no daemon behind it: the next one answers.
@@ -62,8 +62,9 @@ TEST(PowerProfilesOverBus, ReadsTheDaemonsActiveProfile) {
 
 TEST(PowerProfilesOverBus, NoDaemonMeansNeverLowPower) {
     DOZIV_REQUIRE_SESSION_BUS();
-    PowerProfiles power(PowerProfiles::Bus::session,
-                        {{"com.doziv.test.NoSuchDaemon", "/net/hadess/PowerProfiles", "net.hadess.PowerProfiles"}});
+    PowerProfiles power(
+        PowerProfiles::Bus::session,
+        {{"com.doziv.test.NoSuchDaemon", "/net/hadess/PowerProfiles", "net.hadess.PowerProfiles"}});
     EXPECT_EQ(power.activeProfile(), std::nullopt);
     EXPECT_FALSE(power.isLowPowerModeEnabled());
 }

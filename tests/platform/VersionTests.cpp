@@ -30,8 +30,8 @@ TEST(VersionTest, VersionInfoHasExactlyTheTenKeysWithIntegerComponents) {
 
 TEST(VersionTest, TextsAgreeWithTheComponentsAndTheBuild) {
     Json info = DozivRuvozoduVersion::versionInfo();
-    std::string version = fmt::format("{}.{}.{}", info["major"].get<int>(), info["minor"].get<int>(),
-                                      info["patch"].get<int>());
+    std::string version =
+        fmt::format("{}.{}.{}", info["major"].get<int>(), info["minor"].get<int>(), info["patch"].get<int>());
     EXPECT_EQ(version, DOZIV_VERSION);
     EXPECT_EQ(info["version"], version);
     // No build number is stamped into this build, so it reads "1".

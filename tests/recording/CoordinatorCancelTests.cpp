@@ -38,7 +38,8 @@ TEST_F(CoordinatorCancelTest, CancelWhilePausedRemovesThePlainTakeAndItsZoomSide
     EXPECT_FALSE(c->hasFinalizableWriter());
     EXPECT_FALSE(ActiveRecordingMarkerStore::read());
     EXPECT_FALSE(c->isLifecycleOperationInProgress);
-    EXPECT_TRUE(logged("[Coordinator] ✅ State machine reset to .idle after cancel - ready for new recording"));
+    EXPECT_TRUE(
+        logged("[Coordinator] ✅ State machine reset to .idle after cancel - ready for new recording"));
     auto names = eventNames();
     EXPECT_EQ(std::count(names.begin(), names.end(), "stopped"), 0);
     EXPECT_EQ(std::count(names.begin(), names.end(), "finalized"), 0);
@@ -110,7 +111,8 @@ TEST_F(CoordinatorCancelTest, AWriterWhoseOutputMovedIsNotCancelled) {
     moved->status_ = AssetWriterStatus::writing;
     c->cancelWriterIfStorageIsOwned(moved);
     EXPECT_EQ(moved->status(), AssetWriterStatus::writing);
-    EXPECT_TRUE(logged("[Coordinator] Writer cancellation skipped because recording storage moved or changed"));
+    EXPECT_TRUE(
+        logged("[Coordinator] Writer cancellation skipped because recording storage moved or changed"));
     c->cancelWriterIfStorageIsOwned(writer);
     EXPECT_EQ(writer->status(), AssetWriterStatus::cancelled);
 }

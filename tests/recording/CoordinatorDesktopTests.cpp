@@ -57,11 +57,13 @@ TEST_F(CoordinatorDesktopTest, RecordsFiveSecondsIntoAManagedProject) {
     EXPECT_FALSE(ActiveRecordingMarkerStore::read());
     EXPECT_TRUE(ActiveRecordingMarkerStore::unfinishedRecordings().empty());
 
-    auto streams = runCommand("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" + url.string() + "'");
+    auto streams =
+        runCommand("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" + url.string() + "'");
     EXPECT_NE(streams.find("h264"), std::string::npos) << streams;
     EXPECT_NE(streams.find("aac"), std::string::npos) << streams;
     auto duration = std::strtod(
-        runCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + url.string() + "'").c_str(),
+        runCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + url.string() + "'")
+            .c_str(),
         nullptr);
     EXPECT_NEAR(duration, 5.0, 0.3);
 }

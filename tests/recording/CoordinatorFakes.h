@@ -46,13 +46,17 @@ struct FakeInput : RecordingCoordinator::MasterWriterInput {
 struct FakeWriter : RecordingCoordinator::MasterWriter {
     explicit FakeWriter(std::filesystem::path url) : url(std::move(url)) {}
     std::filesystem::path outputURL() const override { return url; }
-    std::shared_ptr<RecordingCoordinator::MasterWriterInput> makeVideoInput(const VideoOutputSettings& s) override {
+    std::shared_ptr<RecordingCoordinator::MasterWriterInput> makeVideoInput(
+        const VideoOutputSettings& s) override {
         return std::make_shared<FakeInput>(AssetWriterInput::MediaType::video, s.width, s.height, 0);
     }
-    std::shared_ptr<RecordingCoordinator::MasterWriterInput> makeAudioInput(const AudioOutputSettings& s) override {
+    std::shared_ptr<RecordingCoordinator::MasterWriterInput> makeAudioInput(
+        const AudioOutputSettings& s) override {
         return std::make_shared<FakeInput>(AssetWriterInput::MediaType::audio, 0, 0, s.sampleRate);
     }
-    bool canAdd(const std::shared_ptr<RecordingCoordinator::MasterWriterInput>&) const override { return true; }
+    bool canAdd(const std::shared_ptr<RecordingCoordinator::MasterWriterInput>&) const override {
+        return true;
+    }
     void add(const std::shared_ptr<RecordingCoordinator::MasterWriterInput>& input) override {
         inputs.push_back(std::static_pointer_cast<FakeInput>(input));
     }
@@ -177,8 +181,11 @@ struct FakeSystemAudio : RecordingCoordinator::SystemAudioSource {
 };
 
 struct FakeDisk : RecordingCoordinator::DiskSpace {
-    Check canStartRecording(const std::optional<std::filesystem::path>&) override { return evaluate(available); }
-    void startMonitoring(std::chrono::seconds interval, const std::optional<std::filesystem::path>&) override {
+    Check canStartRecording(const std::optional<std::filesystem::path>&) override {
+        return evaluate(available);
+    }
+    void startMonitoring(std::chrono::seconds interval,
+                         const std::optional<std::filesystem::path>&) override {
         monitoringInterval = interval;
     }
     void stopMonitoring() override { monitoringInterval.reset(); }

@@ -72,7 +72,8 @@ TEST_F(CoordinatorGracefulStopTest, ATakeWithoutFramesIsAbandoned) {
     EXPECT_EQ(lastWriter->status(), AssetWriterStatus::cancelled);
     EXPECT_FALSE(std::filesystem::exists(config.outputURL));
     EXPECT_EQ(count("stopped") + count("finalized"), 0);
-    EXPECT_TRUE(logged("[Coordinator] ❌ CRITICAL: 0 video frames written (graceful stop) - aborting finishWriting()"));
+    EXPECT_TRUE(logged(
+        "[Coordinator] ❌ CRITICAL: 0 video frames written (graceful stop) - aborting finishWriting()"));
 }
 
 TEST_F(CoordinatorGracefulStopTest, AWriterThatFailedBeforeTheStopEndsIdle) {
@@ -173,7 +174,8 @@ TEST_F(CoordinatorGracefulStopTest, AnEmptyMasterIsMarkedForRecoveryAndLeftInPla
     EXPECT_EQ(c->sessionState(), State::idle);
     EXPECT_EQ(manifestState(project), "recoveryRequired");
     EXPECT_TRUE(std::filesystem::exists(config.outputURL));
-    EXPECT_TRUE(logged("[Coordinator] ⚠️ Writer failed in finishWriting callback (graceful): Unknown error"));
+    EXPECT_TRUE(
+        logged("[Coordinator] ⚠️ Writer failed in finishWriting callback (graceful): Unknown error"));
 }
 
 }  // namespace

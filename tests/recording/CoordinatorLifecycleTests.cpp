@@ -32,7 +32,8 @@ TEST_F(CoordinatorLifecycleTest, StartRefusalsNameTheirError) {
     std::vector<Case> cases = {
         {"audio only", [](auto&, auto& c) { c.captureScreen = false, c.captureMicrophone = true; },
          Code::invalidVideoConfiguration,
-         "Invalid video configuration: Audio-only recording is not supported: capture the screen or the camera"},
+         "Invalid video configuration: Audio-only recording is not supported: capture the screen or the "
+         "camera"},
         {"three channels", [](auto&, auto& c) { c.captureMicrophone = true, c.audioChannels = 3; },
          Code::invalidAudioConfiguration, "Invalid audio configuration: Channel count must be 1 or 2"},
         {"low disk", [](auto& t, auto&) { t.disk->available = 512ULL << 20; }, Code::insufficientDiskSpace,
@@ -40,7 +41,8 @@ TEST_F(CoordinatorLifecycleTest, StartRefusalsNameTheirError) {
         {"unknown disk", [](auto& t, auto&) { t.disk->available.reset(); }, Code::insufficientDiskSpace,
          "Unable to check disk space"},
         {"no permission", [](auto& t, auto&) { t.screen->permission = false; }, Code::permissionDenied,
-         "Screen Recording permission not granted. Please grant permission in System Settings > Privacy & Security > "
+         "Screen Recording permission not granted. Please grant permission in System Settings > Privacy & "
+         "Security > "
          "Screen Recording"},
         {"writer start", [](auto& t, auto&) { t.failWriterStart = true; }, Code::writerStartFailed,
          "Failed to start video writer: "},
@@ -116,7 +118,8 @@ TEST_F(CoordinatorLifecycleTest, ATakenOverFlagIsNotClearedByItsFormerOwner) {
 TEST_F(CoordinatorLifecycleTest, StartWhileRecordingIsRefusedAndLeavesTheSession) {
     auto c = makeCoordinator();
     c->performStartRecording(configuration());
-    EXPECT_EQ(recordingErrorOf([&] { c->performStartRecording(configuration("second.mp4")); }), Code::alreadyRecording);
+    EXPECT_EQ(recordingErrorOf([&] { c->performStartRecording(configuration("second.mp4")); }),
+              Code::alreadyRecording);
     EXPECT_EQ(c->sessionState(), State::recording);
     EXPECT_TRUE(c->hasFinalizableWriter());
     EXPECT_FALSE(c->isLifecycleOperationInProgress);
@@ -150,7 +153,8 @@ TEST_F(CoordinatorLifecycleTest, TracksFollowTheMode) {
         std::vector<std::string> tracks;
         for (auto& input : lastWriter->inputs) {
             tracks.push_back(input->type == AssetWriterInput::MediaType::video
-                                 ? "video " + std::to_string(input->width) + "x" + std::to_string(input->height)
+                                 ? "video " + std::to_string(input->width) + "x" +
+                                       std::to_string(input->height)
                                  : "audio " + std::to_string(input->sampleRate));
         }
         EXPECT_EQ(tracks, test.tracks);
@@ -251,7 +255,11 @@ TEST(CoordinatorFinalizeGate, ExactlyOneSideEndsTheWait) {
     FinalizeResumeOnceGate::Fire fire;
     int timeouts = 0;
     int value = FinalizeResumeOnceGate::awaitCompletion<int>(
-        timeout, [&](auto f) { fire = f; }, [&] { ++timeouts; }, [](auto done) { done(); done(); },
+        timeout, [&](auto f) { fire = f; }, [&] { ++timeouts; },
+        [](auto done) {
+            done();
+            done();
+        },
         [](bool late) { return late ? -1 : 7; });
     EXPECT_EQ(value, 7);
     fire();

@@ -12,7 +12,8 @@ namespace {
 using namespace std::chrono_literals;
 
 double probe(const std::string& entries, const std::filesystem::path& url) {
-    return std::strtod(runCommand("ffprobe -v error " + entries + " -of csv=p=0 '" + url.string() + "'").c_str(), nullptr);
+    return std::strtod(
+        runCommand("ffprobe -v error " + entries + " -of csv=p=0 '" + url.string() + "'").c_str(), nullptr);
 }
 
 struct PauseCase {
@@ -20,7 +21,8 @@ struct PauseCase {
     bool microphone, systemAudio;
 };
 
-class CoordinatorPauseDesktopTest : public CoordinatorFixture, public ::testing::WithParamInterface<PauseCase> {};
+class CoordinatorPauseDesktopTest : public CoordinatorFixture,
+                                    public ::testing::WithParamInterface<PauseCase> {};
 
 // The microphone alone is written straight to its track; with system audio it goes through the mixer.
 INSTANTIATE_TEST_SUITE_P(Sources, CoordinatorPauseDesktopTest,
@@ -54,8 +56,9 @@ TEST_P(CoordinatorPauseDesktopTest, ATwoSecondPauseInASixSecondTakeLeavesFourSec
     std::this_thread::sleep_for(2s);
     auto url = coordinator->performStopRecording();
 
-    auto streams = runCommand("ffprobe -v error -show_entries stream=codec_type,start_time,duration -of csv=p=0 '" +
-                              url.string() + "'");
+    auto streams =
+        runCommand("ffprobe -v error -show_entries stream=codec_type,start_time,duration -of csv=p=0 '" +
+                   url.string() + "'");
     const double video = probe("-select_streams v:0 -show_entries stream=duration", url);
     const double audio = probe("-select_streams a:0 -show_entries stream=duration", url);
     RecordProperty("videoSeconds", std::to_string(video));

@@ -93,7 +93,8 @@ TEST_F(CoordinatorPauseTest, RefusalsNameTheirErrorAndTouchNothing) {
     for (auto& test : cases) {
         SCOPED_TRACE(test.name);
         auto c = makeCoordinator();
-        if (test.startRecording) c->performStartRecording(configuration("refusal" + std::to_string(index++) + ".mp4"));
+        if (test.startRecording)
+            c->performStartRecording(configuration("refusal" + std::to_string(index++) + ".mp4"));
         if (test.pauseFirst) c->performPauseRecording();
         const auto state = c->sessionState();
         const auto pausedTotal = c->timestampSynchronizer->totalPauseTime();
@@ -102,8 +103,10 @@ TEST_F(CoordinatorPauseTest, RefusalsNameTheirErrorAndTouchNothing) {
         if (test.holdFlag) other = c->beginLifecycleOperation("stale: ");
         clock->advance(1s);
         EXPECT_EQ(recordingErrorOf([&] {
-                      if (test.pause) c->performPauseRecording();
-                      else c->performResumeRecording();
+                      if (test.pause)
+                          c->performPauseRecording();
+                      else
+                          c->performResumeRecording();
                   }),
                   test.code);
         EXPECT_EQ(c->sessionState(), state);
@@ -124,7 +127,8 @@ TEST_F(CoordinatorPauseTest, RestartWhileRecordingAbandonsTheTakeAndStartsAfresh
     c->performRestartRecording(second);
 
     EXPECT_EQ(firstWriter->status(), AssetWriterStatus::cancelled);
-    EXPECT_FALSE(std::filesystem::exists(first.outputURL)) << "the running master is abandoned, not finalised";
+    EXPECT_FALSE(std::filesystem::exists(first.outputURL))
+        << "the running master is abandoned, not finalised";
     EXPECT_TRUE(std::filesystem::exists(second.outputURL));
     EXPECT_EQ(c->sessionState(), State::recording);
     EXPECT_FALSE(c->isPausedState);

@@ -27,7 +27,8 @@ TEST_F(CoordinatorPressureDesktopTest, AFillingVolumeStopsTheTakeWithAPlayableFi
         std::error_code error;
         auto written = std::filesystem::file_size(output, error);
         uint64_t used = error ? 0 : written;
-        return std::optional(DiskSpaceMonitor::DiskSpaceInfo::make(3 * GiB, used > startFree ? 0 : startFree - used));
+        return std::optional(
+            DiskSpaceMonitor::DiskSpaceInfo::make(3 * GiB, used > startFree ? 0 : startFree - used));
     };
     // The check runs every 100 ms instead of every 30 s.
     auto timers = [](SerialQueue& queue, double, std::function<void()> handler) {
@@ -50,9 +51,11 @@ TEST_F(CoordinatorPressureDesktopTest, AFillingVolumeStopsTheTakeWithAPlayableFi
     config.captureSystemAudio = false;
     c->performStartRecording(config);
     ASSERT_EQ(c->sessionState(), RecordingSessionState::recording);
-    for (int i = 0; i < 600 && count("diskSpaceCriticalStopRequested") == 0; ++i) std::this_thread::sleep_for(50ms);
+    for (int i = 0; i < 600 && count("diskSpaceCriticalStopRequested") == 0; ++i)
+        std::this_thread::sleep_for(50ms);
     ASSERT_EQ(count("diskSpaceCriticalStopRequested"), 1)
-        << std::filesystem::file_size(output) << " bytes; " << (c->status().errors.empty() ? "" : c->status().errors.back());
+        << std::filesystem::file_size(output) << " bytes; "
+        << (c->status().errors.empty() ? "" : c->status().errors.back());
     auto codes = errorCodes();
     ASSERT_FALSE(codes.empty());
     EXPECT_EQ(codes.front(), RecordingErrorCode::diskSpaceCritical);
@@ -61,10 +64,13 @@ TEST_F(CoordinatorPressureDesktopTest, AFillingVolumeStopsTheTakeWithAPlayableFi
     auto url = c->performStopRecording();
     EXPECT_EQ(url, output);
     EXPECT_EQ(c->sessionState(), RecordingSessionState::idle);
-    auto streams = runCommand("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" + url.string() + "'");
+    auto streams =
+        runCommand("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" + url.string() + "'");
     EXPECT_NE(streams.find("h264"), std::string::npos) << streams;
     auto duration = std::strtod(
-        runCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + url.string() + "'").c_str(), nullptr);
+        runCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + url.string() + "'")
+            .c_str(),
+        nullptr);
     EXPECT_GT(duration, 0.1);
 }
 

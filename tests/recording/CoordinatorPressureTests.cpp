@@ -42,7 +42,8 @@ TEST_F(CoordinatorPressureTest, MinutesRemainingFollowTheVideoRate) {
         auto config = configuration();
         config.videoBitRate = test.bitRate;
         c->currentConfiguration = config;
-        EXPECT_EQ(c->estimatedMinutesRemaining(test.available), test.minutes) << test.bitRate << " " << test.available;
+        EXPECT_EQ(c->estimatedMinutesRemaining(test.available), test.minutes)
+            << test.bitRate << " " << test.available;
     }
 }
 
@@ -53,10 +54,14 @@ TEST_F(CoordinatorPressureTest, AnnouncementNeedsALiveSessionAndANewLevel) {
         bool already;
         bool announce;
     };
-    for (auto test : {Case{Level::warning, State::recording, false, true}, Case{Level::critical, State::paused, false, true},
-                      Case{Level::warning, State::recording, true, false}, Case{Level::ok, State::recording, false, false},
-                      Case{Level::critical, State::starting, false, false}, Case{Level::critical, State::stopping, false, false}}) {
-        EXPECT_EQ(RecordingCoordinator::shouldAnnounceDiskWarning(test.level, test.state, test.already), test.announce)
+    for (auto test : {Case{Level::warning, State::recording, false, true},
+                      Case{Level::critical, State::paused, false, true},
+                      Case{Level::warning, State::recording, true, false},
+                      Case{Level::ok, State::recording, false, false},
+                      Case{Level::critical, State::starting, false, false},
+                      Case{Level::critical, State::stopping, false, false}}) {
+        EXPECT_EQ(RecordingCoordinator::shouldAnnounceDiskWarning(test.level, test.state, test.already),
+                  test.announce)
             << static_cast<int>(test.level) << " " << rawValue(test.state);
     }
 }
@@ -88,7 +93,7 @@ TEST_F(CoordinatorPressureTest, CriticalSpaceRequestsOneStopAndReportsEveryTime)
     ASSERT_EQ(stops.size(), 1u);
     EXPECT_DOUBLE_EQ(stops[0].availableGB, 1.5);
     EXPECT_EQ(errorCodes(), (std::vector<RecordingErrorCode>{RecordingErrorCode::diskSpaceCritical,
-                                                              RecordingErrorCode::diskSpaceCritical}));
+                                                             RecordingErrorCode::diskSpaceCritical}));
     EXPECT_TRUE(logged("[Coordinator] 🛑 Critical disk space (1.5 GB) - requesting graceful auto-stop"));
     // The coordinator stops nothing itself.
     EXPECT_EQ(c->sessionState(), State::recording);
@@ -105,12 +110,15 @@ TEST_F(CoordinatorPressureTest, TheAutoStopSwitchOnlyTurnsOffForBooleanFalse) {
         std::optional<UserDefaults::Value> stored;
         bool requested;
     };
-    for (const auto& test : {Case{std::nullopt, true}, Case{UserDefaults::Value(false), false}, Case{UserDefaults::Value("false"), true},
-                             Case{UserDefaults::Value(true), true}}) {
+    for (const auto& test :
+         {Case{std::nullopt, true}, Case{UserDefaults::Value(false), false},
+          Case{UserDefaults::Value("false"), true}, Case{UserDefaults::Value(true), true}}) {
         SCOPED_TRACE(test.stored ? test.stored->dump() : "absent");
         static int take = 0;
-        if (test.stored) defaults->set("autoStopOnCriticalDisk", *test.stored);
-        else defaults->remove("autoStopOnCriticalDisk");
+        if (test.stored)
+            defaults->set("autoStopOnCriticalDisk", *test.stored);
+        else
+            defaults->remove("autoStopOnCriticalDisk");
         auto c = makeWatchedCoordinator();
         c->performStartRecording(configuration("take-" + std::to_string(++take) + ".mp4"));
         c->handleDiskSpaceWarning(Level::critical, GiB + GiB / 2);
@@ -195,7 +203,9 @@ TEST_F(CoordinatorPressureTest, MemoryPressureKeepsTheTwoNewestFramesAndReportsO
     queueFrames(3);
     c->handleMemoryPressure(RecordingCoordinator::MemoryPressureLevel::warning);
     auto errors = c->status().errors;
-    EXPECT_EQ(std::count(errors.begin(), errors.end(), "Low memory pressure - reduced frame buffer (dropped 3 frames)"), 1);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(),
+                         "Low memory pressure - reduced frame buffer (dropped 3 frames)"),
+              1);
     EXPECT_EQ(count("warning"), 0);
 
     // Critical warns even with nothing to trim.

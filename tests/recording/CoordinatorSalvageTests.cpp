@@ -71,7 +71,8 @@ TEST_F(CoordinatorSalvageTest, ManagedMastersGoToTheProjectsRecoveringFolder) {
     std::filesystem::create_directory(base / "outside");
     std::filesystem::create_directory_symlink(base / "outside", linked.directory / "Recovering");
     std::ofstream(linked.masterURL()) << "x";
-    EXPECT_EQ(RecordingCoordinator::handlePartialOutputFile(linked.masterURL(), true, 1).kind, Kind::leftInPlace);
+    EXPECT_EQ(RecordingCoordinator::handlePartialOutputFile(linked.masterURL(), true, 1).kind,
+              Kind::leftInPlace);
     EXPECT_TRUE(std::filesystem::exists(linked.masterURL()));
     EXPECT_EQ(RecordingProjectStorage::load(linked.directory).manifest.state,
               RecordingProjectStorage::CaptureState::recoveryRequired);

@@ -20,7 +20,8 @@ TEST_F(CoordinatorSourceLossDesktopTest, ALostMicrophoneDegradesTheTakeWhichStil
     DOZIV_REQUIRE_PULSE();
     auto context = PulseContext::shared();
     const std::string name = "doziv_loss_sine_" + std::to_string(::getpid());
-    const auto module = context->loadModule("module-sine-source", "source_name=" + name + " rate=48000 frequency=660");
+    const auto module =
+        context->loadModule("module-sine-source", "source_name=" + name + " rate=48000 frequency=660");
 
     RecordingCoordinator::Environment env;
     env.defaults = defaults;
@@ -63,7 +64,8 @@ TEST_F(CoordinatorSourceLossDesktopTest, ALostMicrophoneDegradesTheTakeWhichStil
     EXPECT_EQ(c->sessionState(), RecordingSessionState::idle);
     auto manifest = runCommand("cat '" + project.manifestURL().string() + "'");
     EXPECT_NE(manifest.find("\"state\":\"ready\""), std::string::npos) << manifest;
-    auto streams = runCommand("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" + url.string() + "'");
+    auto streams =
+        runCommand("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" + url.string() + "'");
     EXPECT_NE(streams.find("h264"), std::string::npos) << streams;
 }
 

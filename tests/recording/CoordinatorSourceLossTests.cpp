@@ -128,7 +128,7 @@ TEST_F(CoordinatorSourceLossTest, CameraOnlyRecordingsHearOfTheCameraButNotOfThe
     c->handleCameraDisconnected("cam-1");
     c->handleCameraRecoveryFailed("cam-1", 3);
     EXPECT_EQ(errorCodes(), (std::vector<RecordingErrorCode>{RecordingErrorCode::deviceDisconnected,
-                                                              RecordingErrorCode::deviceRecoveryFailed}));
+                                                             RecordingErrorCode::deviceRecoveryFailed}));
     EXPECT_EQ(c->sessionState(), State::recording);
 }
 
@@ -175,8 +175,9 @@ TEST_F(CoordinatorSourceLossTest, ClearingExclusionStampsFallsBackToComposition)
     c->onOverlayCompositionFallback = [&] { ++fallbacks; };
     c->clearOverlayExclusionStamps();
     EXPECT_EQ(fallbacks, 1);
-    EXPECT_TRUE(logged("[RecordingCoordinator] Cleared overlay/cursor exclusion stamps after recovery re-apply "
-                       "failure (bake-in fallback)"));
+    EXPECT_TRUE(
+        logged("[RecordingCoordinator] Cleared overlay/cursor exclusion stamps after recovery re-apply "
+               "failure (bake-in fallback)"));
     EXPECT_FALSE(logged("Restored cursor capture"));
 }
 

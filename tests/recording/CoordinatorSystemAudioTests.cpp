@@ -67,7 +67,9 @@ TEST_F(CoordinatorSystemAudioTest, EveryEndOfASessionStopsIt) {
          }},
         {"forced clean-up", [](auto&, RecordingCoordinator& c) { c.forceCleanup(); }},
         {"writer failure",
-         [](auto&, RecordingCoordinator& c) { c.writerQueue.sync([&] { c.stopAllCaptureForWriterFailure(); }); }},
+         [](auto&, RecordingCoordinator& c) {
+             c.writerQueue.sync([&] { c.stopAllCaptureForWriterFailure(); });
+         }},
         {"stop of a failed writer",
          [](auto& t, RecordingCoordinator& c) {
              t.lastWriter->status_ = AssetWriterStatus::failed;
@@ -75,7 +77,8 @@ TEST_F(CoordinatorSystemAudioTest, EveryEndOfASessionStopsIt) {
          }},
         {"stop without frames",
          [](auto&, RecordingCoordinator& c) {
-             EXPECT_EQ(recordingErrorOf([&] { c.performStopRecording(); }), RecordingErrorCode::noFramesWritten);
+             EXPECT_EQ(recordingErrorOf([&] { c.performStopRecording(); }),
+                       RecordingErrorCode::noFramesWritten);
          }},
         {"termination",
          [](auto&, RecordingCoordinator& c) {

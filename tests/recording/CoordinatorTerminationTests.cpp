@@ -69,7 +69,8 @@ TEST_F(CoordinatorTerminationTest, TheBudgetRunsOutWhileTheFinishHangs) {
     auto config = configuration();
     c->performStartRecording(config);
     c->status_.videoFramesWritten = 10;
-    auto result = std::async(std::launch::async, [&] { return c->performFinalizeForApplicationTermination(); });
+    auto result =
+        std::async(std::launch::async, [&] { return c->performFinalizeForApplicationTermination(); });
     // Both time-outs armed: the budget and the graceful stop's finish.
     while (true) {
         std::lock_guard guard(scheduler.lock);
@@ -105,9 +106,13 @@ TEST_F(CoordinatorTerminationTest, DispositionFollowsFlagStateAndWriter) {
 
 TEST(CoordinatorWaitForShutdown, TheOperationOrTheTimeOut) {
     std::function<void()> fire;
-    auto scheduleAfter = [&](std::chrono::nanoseconds, std::function<void()> work) { fire = std::move(work); };
-    EXPECT_TRUE(RecordingCoordinator::waitForShutdown(1s, [] { return true; }, scheduleAfter));
-    EXPECT_FALSE(RecordingCoordinator::waitForShutdown(1s, [] { return false; }, scheduleAfter));
+    auto scheduleAfter = [&](std::chrono::nanoseconds, std::function<void()> work) {
+        fire = std::move(work);
+    };
+    EXPECT_TRUE(RecordingCoordinator::waitForShutdown(
+        1s, [] { return true; }, scheduleAfter));
+    EXPECT_FALSE(RecordingCoordinator::waitForShutdown(
+        1s, [] { return false; }, scheduleAfter));
 
     std::promise<void> release;
     auto released = release.get_future().share();
@@ -135,9 +140,11 @@ TEST_F(CoordinatorCaptureFailureTest, OneRequestPerSession) {
     c->requestCaptureFailureStop("stream_recovery_failed");
     auto names = eventNames();
     EXPECT_EQ(std::count(names.begin(), names.end(), "captureFailureStopRequested"), 1);
-    EXPECT_EQ(loggedCount("[Coordinator] 🛟 Fatal screen-capture failure (display_disconnected) - requesting app-layer "
-                          "auto-stop to finalize the recording"),
-              1);
+    EXPECT_EQ(
+        loggedCount(
+            "[Coordinator] 🛟 Fatal screen-capture failure (display_disconnected) - requesting app-layer "
+            "auto-stop to finalize the recording"),
+        1);
     EXPECT_EQ(loggedCount("Fatal screen-capture failure"), 1);
 }
 

@@ -26,7 +26,8 @@ TEST_F(CoordinatorWriterFailureTest, FullErrorTextNamesDomainCodeAndUnderlyingEr
     auto wrapped = RecordingError::writerFinishFailed(
         "disk full", std::make_exception_ptr(RecordingCoordinator::EngineError("disk full")));
     const std::string text = RecordingCoordinator::formatFullError(std::make_exception_ptr(wrapped));
-    EXPECT_EQ(text.rfind("Description: " + wrapped.description() + " | Domain: DozivRuvozodu.RecordingError | Code: " +
+    EXPECT_EQ(text.rfind("Description: " + wrapped.description() +
+                             " | Domain: DozivRuvozodu.RecordingError | Code: " +
                              std::to_string(static_cast<int>(RecordingErrorCode::writerFinishFailed)),
                          0),
               0u)
@@ -45,8 +46,14 @@ struct FinalizeCase {
 
 TEST_F(CoordinatorWriterFailureTest, AnErroredStopFinalisesWhatTheWriterHolds) {
     const std::vector<FinalizeCase> cases = {
-        {"finalized", Ending::completes, true, {"[Coordinator] ✅ Error-state finalize succeeded: take-1.mp4"}},
-        {"failed", Ending::fails, false, {"[Coordinator] ⚠️ Error-state finalize failed (status: 3): unknown"}},
+        {"finalized",
+         Ending::completes,
+         true,
+         {"[Coordinator] ✅ Error-state finalize succeeded: take-1.mp4"}},
+        {"failed",
+         Ending::fails,
+         false,
+         {"[Coordinator] ⚠️ Error-state finalize failed (status: 3): unknown"}},
         {"timed out",
          Ending::timesOut,
          false,
@@ -55,15 +62,18 @@ TEST_F(CoordinatorWriterFailureTest, AnErroredStopFinalisesWhatTheWriterHolds) {
         {"switched off",
          Ending::notAttempted,
          false,
-         {"[Coordinator] ⚠️ errorStopFinalizeEnabled=false - skipping error-state finalize (fast-discard branch)"}},
+         {"[Coordinator] ⚠️ errorStopFinalizeEnabled=false - skipping error-state finalize (fast-discard "
+          "branch)"}},
         {"no frames", Ending::noFrames, false, {}},
     };
     int take = 0;
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         autoComplete = false;
-        if (test.ending == Ending::notAttempted) defaults->set("errorStopFinalizeEnabled", false);
-        else defaults->remove("errorStopFinalizeEnabled");
+        if (test.ending == Ending::notAttempted)
+            defaults->set("errorStopFinalizeEnabled", false);
+        else
+            defaults->remove("errorStopFinalizeEnabled");
         auto c = makeWatchedCoordinator();
         auto config = configuration("take-" + std::to_string(++take) + ".mp4");
         c->performStartRecording(config);
@@ -80,10 +90,17 @@ TEST_F(CoordinatorWriterFailureTest, AnErroredStopFinalisesWhatTheWriterHolds) {
             EXPECT_NEAR(std::chrono::duration<double>(*scheduler.longest()).count(), 60.0, 1e-9);
         }
         switch (test.ending) {
-        case Ending::completes: writer->completeNow(AssetWriterStatus::completed); break;
-        case Ending::fails: writer->completeNow(AssetWriterStatus::failed); break;
-        case Ending::timesOut: scheduler.fire(60s); break;
-        default: break;
+            case Ending::completes:
+                writer->completeNow(AssetWriterStatus::completed);
+                break;
+            case Ending::fails:
+                writer->completeNow(AssetWriterStatus::failed);
+                break;
+            case Ending::timesOut:
+                scheduler.fire(60s);
+                break;
+            default:
+                break;
         }
         std::optional<std::filesystem::path> result;
         auto code = recordingErrorOf([&] { result = stop.get(); });
@@ -95,9 +112,10 @@ TEST_F(CoordinatorWriterFailureTest, AnErroredStopFinalisesWhatTheWriterHolds) {
             EXPECT_EQ(code, RecordingErrorCode::writerFinishFailed);
         }
         for (const auto& line : test.logLines) EXPECT_TRUE(logged(line)) << line;
-        EXPECT_EQ(logged("[Coordinator] 🛟 Error-state stop with a still-writing writer - finalizing take-" +
-                         std::to_string(take) + ".mp4 instead of discarding"),
-                  reachesGate);
+        EXPECT_EQ(
+            logged("[Coordinator] 🛟 Error-state stop with a still-writing writer - finalizing take-" +
+                   std::to_string(take) + ".mp4 instead of discarding"),
+            reachesGate);
         EXPECT_EQ(c->sessionState(), State::idle);
         coordinator.reset();
         std::lock_guard guard(scheduler.lock);

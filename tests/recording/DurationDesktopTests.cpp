@@ -14,7 +14,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-double probeSeconds(const std::filesystem::path& file, const std::string& entries, const std::string& select = "") {
+double probeSeconds(const std::filesystem::path& file, const std::string& entries,
+                    const std::string& select = "") {
     auto text = runCommand("ffprobe -v error " + select + " -show_entries " + entries + " -of csv=p=0 '" +
                            file.string() + "'");
     return std::strtod(text.c_str(), nullptr);

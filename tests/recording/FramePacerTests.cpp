@@ -6,7 +6,9 @@
 namespace doziv {
 namespace {
 
-MediaTime seconds(double value) { return MediaTime::fromSeconds(value, 1'000'000'000); }
+MediaTime seconds(double value) {
+    return MediaTime::fromSeconds(value, 1'000'000'000);
+}
 
 TEST(ScreenFramePacingPolicy, ClampsFrameRateAndGapFactor) {
     struct Case {
@@ -34,9 +36,9 @@ TEST(ScreenFramePacingPolicy, PlacesADuplicateOneFrameAfterTheLastOnceTwoFramesO
     const MediaTime ten(10, 1);
     for (const auto& c : std::vector<Case>{
              {ten, ten + MediaTime(2, 30), ten + MediaTime(1, 30)},  // exactly two frames: a duplicate
-             {ten, ten + MediaTime(59, 900), std::nullopt},           // just under two frames
-             {ten, ten + MediaTime(5, 30), ten + MediaTime(1, 30)},   // far behind: still one frame on
-             {MediaTime::zero(), seconds(5), std::nullopt},           // nothing written yet
+             {ten, ten + MediaTime(59, 900), std::nullopt},          // just under two frames
+             {ten, ten + MediaTime(5, 30), ten + MediaTime(1, 30)},  // far behind: still one frame on
+             {MediaTime::zero(), seconds(5), std::nullopt},          // nothing written yet
              {seconds(-1), seconds(5), std::nullopt},
              {MediaTime::invalid(), seconds(5), std::nullopt},
              {ten, MediaTime::invalid(), std::nullopt},

@@ -20,7 +20,8 @@ inline double toneAmplitude(const std::vector<float>& block, double frequency, d
         beforePrevious = previous;
         previous = current;
     }
-    const double power = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+    const double power =
+        previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
     return 2 * std::sqrt(std::max(0.0, power)) / static_cast<double>(block.size());
 }
 
@@ -36,7 +37,8 @@ struct MasterAudio {
             sampleRate = buffer->format.sampleRate;
             if (startSeconds < 0) startSeconds = buffer->pts.seconds();
             const auto channels = static_cast<size_t>(buffer->format.channels);
-            for (size_t i = 0; i < buffer->samples.size(); i += channels) channel.push_back(buffer->samples[i]);
+            for (size_t i = 0; i < buffer->samples.size(); i += channels)
+                channel.push_back(buffer->samples[i]);
         }
     }
 
@@ -45,7 +47,8 @@ struct MasterAudio {
         std::vector<std::vector<float>> result;
         if (sampleRate <= 0) return result;
         const auto block = static_cast<size_t>(sampleRate / 10);
-        for (auto at = static_cast<size_t>(std::max(0.0, offset) * sampleRate); at + block <= channel.size(); at += block)
+        for (auto at = static_cast<size_t>(std::max(0.0, offset) * sampleRate); at + block <= channel.size();
+             at += block)
             result.emplace_back(channel.begin() + static_cast<std::ptrdiff_t>(at),
                                 channel.begin() + static_cast<std::ptrdiff_t>(at + block));
         return result;

@@ -38,7 +38,8 @@ TEST_F(MixedMicrophoneDesktopTest, TheMicrophoneSineFillsTheMixedTrackAfterItsFi
     auto whole = audio.blocks(0.0);
     int wholeWithSine = 0;
     for (const auto& block : whole) wholeWithSine += toneAmplitude(block, 440, rate) >= 0.1;
-    RecordProperty("wholeTakeBlocksWithSine", std::to_string(wholeWithSine) + "/" + std::to_string(whole.size()));
+    RecordProperty("wholeTakeBlocksWithSine",
+                   std::to_string(wholeWithSine) + "/" + std::to_string(whole.size()));
     std::string lateLine = "none";
     {
         std::lock_guard guard(logLock);

@@ -23,7 +23,7 @@ TEST(CaptureRegion, ValidatesPositiveEvenSizesAndAnyOrigin) {
         bool valid;
     };
     const std::vector<Case> cases = {
-        {{-10, -10, 100, 100}, true}, {{0, 0, 2, 2}, true},     {{0, 0, 0, 100}, false},
+        {{-10, -10, 100, 100}, true}, {{0, 0, 2, 2}, true},      {{0, 0, 0, 100}, false},
         {{0, 0, 100, -2}, false},     {{0, 0, 101, 100}, false}, {{0, 0, 100, 99}, false},
     };
     for (const auto& c : cases) {
@@ -35,7 +35,8 @@ TEST(CaptureRegion, ValidatesPositiveEvenSizesAndAnyOrigin) {
 TEST(CaptureRegion, JsonHasExactlyFourIntegerKeys) {
     CaptureRegion region{-10, 20, 640, 480};
     EXPECT_EQ(region.toJson(), Json::parse(R"({"x":-10,"y":20,"width":640,"height":480})"));
-    EXPECT_EQ(CaptureRegion::fromJson(Json::parse(R"({"x":-10,"y":20,"width":640,"height":480,"z":1})")), region);
+    EXPECT_EQ(CaptureRegion::fromJson(Json::parse(R"({"x":-10,"y":20,"width":640,"height":480,"z":1})")),
+              region);
     EXPECT_THROW(CaptureRegion::fromJson(Json::parse(R"({"x":1,"y":2,"width":3})")), JsonError);
     EXPECT_THROW(CaptureRegion::fromJson(Json::parse(R"({"x":1,"y":2,"width":"3","height":4})")), JsonError);
     EXPECT_THROW(CaptureRegion::fromJson(Json::parse("[1,2,3,4]")), JsonError);
@@ -72,7 +73,8 @@ TEST(RecordingConfiguration, ValidationCollectsMessagesInOrder) {
              c.windowId = 42;
          },
          {}},
-        {"region absent", [](auto& c) { c.mode = CaptureMode::region; },
+        {"region absent",
+         [](auto& c) { c.mode = CaptureMode::region; },
          {"Region capture mode requires region coordinates"}},
         {"region 101x100",
          [](auto& c) {
@@ -86,7 +88,9 @@ TEST(RecordingConfiguration, ValidationCollectsMessagesInOrder) {
              c.region = CaptureRegion{-10, -10, 100, 100};
          },
          {}},
-        {"camera without id", [](auto& c) { c.mode = CaptureMode::camera; }, {"Camera mode requires cameraId"}},
+        {"camera without id",
+         [](auto& c) { c.mode = CaptureMode::camera; },
+         {"Camera mode requires cameraId"}},
         {"camera with empty id counts as present",
          [](auto& c) {
              c.mode = CaptureMode::camera;
@@ -129,8 +133,8 @@ TEST(RecordingConfiguration, RefusesAudioOnlyUpFront) {
     window.mode = CaptureMode::window;
     window.captureScreen = false;
     window.videoWidth = 3;
-    EXPECT_EQ(window.validate().errors,
-              (std::vector<std::string>{"Window capture mode requires windowId", audioOnly, "Video width must be even"}));
+    EXPECT_EQ(window.validate().errors, (std::vector<std::string>{"Window capture mode requires windowId",
+                                                                  audioOnly, "Video width must be even"}));
 }
 
 TEST(RecordingConfiguration, CommandDefaultsAreTheProtocolsValues) {

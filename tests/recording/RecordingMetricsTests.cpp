@@ -70,9 +70,9 @@ TEST(RecordingMetrics, JsonRoundTrip) {
 
 TEST(RecordingMetrics, ReadingFailsOnAMissingOrMistypedKey) {
     const Json good = makeMetrics().toJson();
-    for (const char* key : {"sessionId", "startTime", "framesWritten", "framesDropped", "peakDropRate",
-                            "autoDowngradeCount", "overlaysActive", "cameraBlurEnabled", "isAppleSilicon",
-                            "recordingFPS", "resolution"}) {
+    for (const char* key :
+         {"sessionId", "startTime", "framesWritten", "framesDropped", "peakDropRate", "autoDowngradeCount",
+          "overlaysActive", "cameraBlurEnabled", "isAppleSilicon", "recordingFPS", "resolution"}) {
         Json missing = good;
         missing.erase(key);
         EXPECT_THROW(RecordingMetrics::fromJson(missing), JsonError) << key;

@@ -9,7 +9,9 @@
 namespace doziv {
 namespace {
 
-MediaTime seconds(double value) { return MediaTime::fromSeconds(value, 1'000'000'000); }
+MediaTime seconds(double value) {
+    return MediaTime::fromSeconds(value, 1'000'000'000);
+}
 
 TEST(SampleBufferRetiming, MovesAnAudioBufferToTheTargetAndKeepsItsDuration) {
     AudioBuffer buffer;
@@ -65,7 +67,8 @@ void runTimeline(const std::vector<TimelineStep>& steps) {
     TimestampSynchronizer::AudioCaptureTimeline timeline;
     for (size_t i = 0; i < steps.size(); ++i) {
         const auto& step = steps[i];
-        auto result = timeline.presentationTime(seconds(step.capture), seconds(step.recording), seconds(step.pause));
+        auto result =
+            timeline.presentationTime(seconds(step.capture), seconds(step.recording), seconds(step.pause));
         ASSERT_EQ(result.has_value(), step.expected.has_value()) << "step " << i;
         if (result) {
             EXPECT_NEAR(result->seconds(), *step.expected, 1e-9) << "step " << i;

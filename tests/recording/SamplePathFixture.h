@@ -67,13 +67,17 @@ class FakeWriter : public RecordingCoordinator::MasterWriter {
 public:
     using Path = RecordingCoordinator::Path;
     Path outputURL() const override { return "/tmp/fake.mp4"; }
-    std::shared_ptr<RecordingCoordinator::MasterWriterInput> makeVideoInput(const VideoOutputSettings&) override {
+    std::shared_ptr<RecordingCoordinator::MasterWriterInput> makeVideoInput(
+        const VideoOutputSettings&) override {
         return std::make_shared<FakeInput>(AssetWriterInput::MediaType::video);
     }
-    std::shared_ptr<RecordingCoordinator::MasterWriterInput> makeAudioInput(const AudioOutputSettings&) override {
+    std::shared_ptr<RecordingCoordinator::MasterWriterInput> makeAudioInput(
+        const AudioOutputSettings&) override {
         return std::make_shared<FakeInput>(AssetWriterInput::MediaType::audio);
     }
-    bool canAdd(const std::shared_ptr<RecordingCoordinator::MasterWriterInput>&) const override { return true; }
+    bool canAdd(const std::shared_ptr<RecordingCoordinator::MasterWriterInput>&) const override {
+        return true;
+    }
     void add(const std::shared_ptr<RecordingCoordinator::MasterWriterInput>&) override {}
     void setMovieFragmentInterval(MediaTime) override {}
     MediaTime movieFragmentInterval() const override { return MediaTime::invalid(); }
@@ -105,7 +109,10 @@ class FakeScreenSource : public ScreenCaptureService {
 public:
     bool isCapturing() const override { return !stopped; }
     void start(const ScreenCaptureConfiguration&) override {}
-    void stop() override { ++stopCount; stopped = true; }
+    void stop() override {
+        ++stopCount;
+        stopped = true;
+    }
     bool requestPermission() override { return true; }
     std::vector<AvailableDisplay> getAvailableDisplays() override { return {}; }
     std::atomic<int> stopCount{0};
@@ -125,7 +132,9 @@ public:
 
 class FakeDiskSpace : public RecordingCoordinator::DiskSpace {
 public:
-    Check canStartRecording(const std::optional<std::filesystem::path>&) override { return {true, Level::ok, {}}; }
+    Check canStartRecording(const std::optional<std::filesystem::path>&) override {
+        return {true, Level::ok, {}};
+    }
     void startMonitoring(std::chrono::seconds, const std::optional<std::filesystem::path>&) override {}
     void stopMonitoring() override { ++stopCount; }
     std::atomic<int> stopCount{0};
@@ -160,7 +169,8 @@ public:
             std::lock_guard guard(logLock);
             events.push_back(event);
         });
-        coordinator->makeFramePacingTimer = [this](std::chrono::nanoseconds interval, std::function<void()> tick) {
+        coordinator->makeFramePacingTimer = [this](std::chrono::nanoseconds interval,
+                                                   std::function<void()> tick) {
             pacingInterval = interval;
             pacingTick = std::move(tick);
             return std::shared_ptr<void>(std::make_shared<int>(0));
@@ -210,12 +220,18 @@ public:
         return buffer;
     }
 
-    void flush() { coordinator->writerQueue.sync([] {}); }
+    void flush() {
+        coordinator->writerQueue.sync([] {});
+    }
     void sendFrame(double seconds) {
         coordinator->handleVideoFrame(frameAt(seconds));
         flush();
     }
-    void tick() { coordinator->writerQueue.sync([this] { if (pacingTick) pacingTick(); }); }
+    void tick() {
+        coordinator->writerQueue.sync([this] {
+            if (pacingTick) pacingTick();
+        });
+    }
     // Moves the manual clock to `seconds` after the recording's start.
     void setNow(double seconds) {
         clock->set(std::chrono::nanoseconds(static_cast<int64_t>((epochSeconds + seconds) * 1e9 + 0.5)));

@@ -11,7 +11,9 @@ namespace {
 using SamplePath = samplepaths::SamplePathFixture;
 using samplepaths::FakeInput;
 
-MediaTime seconds(double value) { return MediaTime::fromSeconds(value, 1'000'000'000); }
+MediaTime seconds(double value) {
+    return MediaTime::fromSeconds(value, 1'000'000'000);
+}
 
 // MARK: - Session start
 
@@ -163,7 +165,7 @@ TEST_F(SamplePath, ARefusedAppendWhileWritingQueuesTheFrame) {
 
 struct FailureCase {
     const char* name;
-    std::function<void(samplepaths::SamplePathFixture&)> setUp;  // before the failure
+    std::function<void(samplepaths::SamplePathFixture&)> setUp;   // before the failure
     std::function<void(samplepaths::SamplePathFixture&)> sample;  // one sample of the path
     bool failDuringAppend;
     std::string reason;
@@ -171,16 +173,21 @@ struct FailureCase {
 };
 
 // Test names in listings read as the path, not as bytes.
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
-class WriterFailure : public samplepaths::SamplePathFixture, public ::testing::WithParamInterface<FailureCase> {};
+class WriterFailure : public samplepaths::SamplePathFixture,
+                      public ::testing::WithParamInterface<FailureCase> {};
 
 void startWithFrame(samplepaths::SamplePathFixture& f) {
     f.coordinator->handleVideoFrame(samplepaths::SamplePathFixture::frameAt(0.1));
     f.coordinator->writerQueue.sync([] {});
 }
 
-std::shared_ptr<FakeInput> addAudioInput(samplepaths::SamplePathFixture& f, std::shared_ptr<RecordingCoordinator::MasterWriterInput> RecordingCoordinator::*member) {
+std::shared_ptr<FakeInput> addAudioInput(
+    samplepaths::SamplePathFixture& f,
+    std::shared_ptr<RecordingCoordinator::MasterWriterInput> RecordingCoordinator::*member) {
     auto input = std::make_shared<FakeInput>(AssetWriterInput::MediaType::audio);
     f.coordinator.get()->*member = input;
     return input;
@@ -222,22 +229,22 @@ TEST_P(WriterFailure, RunsTheShutdownOnceAndRequestsOneStop) {
 INSTANTIATE_TEST_SUITE_P(
     EveryPath, WriterFailure,
     ::testing::Values(
-        FailureCase{"screen", [](auto&) {}, [](auto& f) { f.coordinator->handleVideoFrame(f.frameAt(0.2)); }, false,
-                    "screen early detection", "Writer failed: Disk full"},
+        FailureCase{"screen", [](auto&) {}, [](auto& f) { f.coordinator->handleVideoFrame(f.frameAt(0.2)); },
+                    false, "screen early detection", "Writer failed: Disk full"},
         FailureCase{"screenAppend", startWithFrame,
                     [](auto& f) { f.coordinator->handleVideoFrame(f.frameAt(0.2)); }, true, "screen append",
                     "Frame append failed: Disk full"},
         FailureCase{"microphone",
                     [](auto& f) { addAudioInput(f, &RecordingCoordinator::microphoneAudioInput); },
-                    [](auto& f) { f.coordinator->handleMicrophoneAudio(f.audioAt(f.epochSeconds + 0.3)); }, false,
-                    "microphone early detection", "Writer failed (microphone): Disk full"},
+                    [](auto& f) { f.coordinator->handleMicrophoneAudio(f.audioAt(f.epochSeconds + 0.3)); },
+                    false, "microphone early detection", "Writer failed (microphone): Disk full"},
         FailureCase{"microphoneAppend",
                     [](auto& f) {
                         addAudioInput(f, &RecordingCoordinator::microphoneAudioInput);
                         startWithFrame(f);
                     },
-                    [](auto& f) { f.coordinator->handleMicrophoneAudio(f.audioAt(f.epochSeconds + 0.3)); }, true,
-                    "microphone", "Microphone append failed: Disk full"},
+                    [](auto& f) { f.coordinator->handleMicrophoneAudio(f.audioAt(f.epochSeconds + 0.3)); },
+                    true, "microphone", "Microphone append failed: Disk full"},
         FailureCase{"systemAudio", [](auto& f) { addAudioInput(f, &RecordingCoordinator::systemAudioInput); },
                     [](auto& f) { f.coordinator->handleSystemAudio(f.audioAt(0.3)); }, false,
                     "system audio early detection", "Writer failed (system audio): Disk full"},
@@ -254,10 +261,11 @@ INSTANTIATE_TEST_SUITE_P(
                         configuration.mode = CaptureMode::camera;
                         f.configure(configuration);
                         f.coordinator->effectiveCaptureCamera = true;
-                        f.coordinator->cameraInput = std::make_shared<FakeInput>(AssetWriterInput::MediaType::video);
+                        f.coordinator->cameraInput =
+                            std::make_shared<FakeInput>(AssetWriterInput::MediaType::video);
                     },
-                    [](auto& f) { f.coordinator->handleCameraFrame(f.frameAt(0.3)); }, false, "camera-only guard",
-                    "Writer failed (camera-only guard): Disk full"}),
+                    [](auto& f) { f.coordinator->handleCameraFrame(f.frameAt(0.3)); }, false,
+                    "camera-only guard", "Writer failed (camera-only guard): Disk full"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SamplePath, AFailureWithoutAnErrorReadsUnknownError) {
@@ -293,8 +301,10 @@ TEST_F(SamplePath, TheStopRequestFollowsTheAutoFinalizeSetting) {
                                            {"text", Json("no"), true}}) {
         coordinator->stateMachine.forceState(RecordingSessionState::recording);
         configure(*coordinator->currentConfiguration);
-        if (c.stored) defaults->set("enableAutoFinalizeOnFailure", *c.stored);
-        else defaults->remove("enableAutoFinalizeOnFailure");
+        if (c.stored)
+            defaults->set("enableAutoFinalizeOnFailure", *c.stored);
+        else
+            defaults->remove("enableAutoFinalizeOnFailure");
         events.clear();
         writer->fail("Disk full");
         sendFrame(0.2);
@@ -368,7 +378,8 @@ TEST_F(SamplePath, MicrophoneFormatChangesAreCountedAndLoggedThreeTimes) {
     coordinator->microphoneAudioInput = mic;
     const double rates[] = {48000, 44100, 48000, 44100, 48000, 44100};
     for (int i = 0; i < 6; ++i) {
-        coordinator->handleMicrophoneAudio(audioAt(epochSeconds + 0.1 + i * 0.01, std::vector<float>(2 * 441, 0.f), rates[i]));
+        coordinator->handleMicrophoneAudio(
+            audioAt(epochSeconds + 0.1 + i * 0.01, std::vector<float>(2 * 441, 0.f), rates[i]));
     }
     flush();
     EXPECT_EQ(coordinator->micFormatChangeCount, 5);
@@ -440,7 +451,9 @@ TEST_F(CameraOnly, ARefusedAppendWhileWritingLogsDiagnosticsOnly) {
     setNow(0.5);
     coordinator->handleCameraFrame(frameAt(0.5));
     flush();
-    EXPECT_EQ(countLines("[Coordinator] ⚠️ Camera-only append returned false with writer still writing — pixelFormat=BGRA dims=64x32 ioSurface=false"), 1);
+    EXPECT_EQ(countLines("[Coordinator] ⚠️ Camera-only append returned false with writer still writing — "
+                         "pixelFormat=BGRA dims=64x32 ioSurface=false"),
+              1);
     EXPECT_EQ(coordinator->sessionState(), RecordingSessionState::recording);
     EXPECT_TRUE(statusErrors().empty());
 }
@@ -452,7 +465,8 @@ TEST_F(SamplePath, CameraFramesOfAScreenRecordingNeverReachTheMaster) {
     for (int i = 0; i < 300; ++i) coordinator->handleCameraFrame(frameAt(0.1));
     flush();
     EXPECT_TRUE(camera->times().empty());
-    EXPECT_EQ(countLines("[Coordinator] 📹 Camera frame received (window capture mode - no action needed)"), 6);
+    EXPECT_EQ(countLines("[Coordinator] 📹 Camera frame received (window capture mode - no action needed)"),
+              6);
 }
 
 }  // namespace

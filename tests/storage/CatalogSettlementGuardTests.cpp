@@ -30,19 +30,22 @@ TEST_F(CatalogTest, FixtureFolderReportsEachIssue) {
     auto reservedEmpty = reserve();
     auto damaged = reserve();
     writeText(damaged.manifestURL(), "{broken");
-    auto missingMaster = storage::update(reserve(), [](storage::Manifest& m) { m.state = storage::CaptureState::ready; });
+    auto missingMaster =
+        storage::update(reserve(), [](storage::Manifest& m) { m.state = storage::CaptureState::ready; });
 
     // A copy made in place of the original: same id, new folder identity; the original's manifest is
     // rewritten for the copy so both load and share one id.
     auto original = reserve();
     writeText(original.masterURL(), "x");
     const auto copy = root / ("Copy" + original.directory.filename().string().substr(9));
-    ASSERT_EQ(std::system(("cp -a '" + original.directory.string() + "' '" + copy.string() + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("cp -a '" + original.directory.string() + "' '" + copy.string() + "'").c_str()),
+              0);
     auto copyManifest = original.manifest;
     copyManifest.containerIdentity = storage::LocationIdentity::fromDirectory(copy);
     writeText(copy / "recording.json", copyManifest.encoded());
 
-    std::filesystem::create_directory(root / "Recording_2026-01-01_00-00-00_abcdef12");  // pattern, no manifest
+    std::filesystem::create_directory(root /
+                                      "Recording_2026-01-01_00-00-00_abcdef12");  // pattern, no manifest
     std::filesystem::create_directory(root / "Other folder");
     writeText(root / "loose.mp4", std::string(7, 'l'));
     writeText(root / ".dotfile", "x");
@@ -56,7 +59,8 @@ TEST_F(CatalogTest, FixtureFolderReportsEachIssue) {
 
     auto issuesOf = [&](const std::filesystem::path& folder) {
         std::vector<std::string> messages;
-        for (const auto& issue : snapshot.issues) if (issue.directory == folder) messages.push_back(issue.message);
+        for (const auto& issue : snapshot.issues)
+            if (issue.directory == folder) messages.push_back(issue.message);
         return messages;
     };
     const std::string invalid = storage::StorageError(Code::invalidDescriptor).description();
@@ -66,8 +70,10 @@ TEST_F(CatalogTest, FixtureFolderReportsEachIssue) {
     EXPECT_EQ(issuesOf(missingMaster.directory), std::vector<std::string>{catalog::needsRecoveryMessage});
     EXPECT_EQ(issuesOf(root / "Recording_2026-01-01_00-00-00_abcdef12"), std::vector<std::string>{invalid});
     EXPECT_TRUE(issuesOf(root / "Other folder").empty());
-    EXPECT_EQ(issuesOf(copy), (std::vector<std::string>{catalog::needsRecoveryMessage, catalog::copiesMessage}));
-    EXPECT_EQ(issuesOf(original.directory), (std::vector<std::string>{catalog::needsRecoveryMessage, catalog::copiesMessage}));
+    EXPECT_EQ(issuesOf(copy),
+              (std::vector<std::string>{catalog::needsRecoveryMessage, catalog::copiesMessage}));
+    EXPECT_EQ(issuesOf(original.directory),
+              (std::vector<std::string>{catalog::needsRecoveryMessage, catalog::copiesMessage}));
     EXPECT_EQ(snapshot.issues.back().message, catalog::copiesMessage);
 
     const int64_t readyBytes = 100 + 10 + static_cast<int64_t>(readText(ready.manifestURL()).size());
@@ -101,7 +107,8 @@ TEST_F(SettlementTest, DiscardOnlyEmptyReservedFolders) {
 
 TEST_F(SettlementTest, SidecarOnlyIsRemovedAndMediaIsKept) {
     auto withSidecar = reserve();
-    const auto sidecar = withSidecar.directory / storage::zoomSidecarName(withSidecar.manifest.masterFileName);
+    const auto sidecar =
+        withSidecar.directory / storage::zoomSidecarName(withSidecar.manifest.masterFileName);
     writeText(sidecar, "{}");
     EXPECT_TRUE(storage::holdsOnlyMetadata(withSidecar));
     EXPECT_TRUE(storage::settleUnfinishedProject(storage::Reference::from(withSidecar)));

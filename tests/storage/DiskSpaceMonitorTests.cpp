@@ -47,7 +47,8 @@ struct ManualTimers {
         std::vector<std::shared_ptr<std::function<void()>>> live;
         {
             std::lock_guard lock(mutex);
-            for (auto& [interval, timer] : timers) if (auto t = timer.lock()) live.push_back(t);
+            for (auto& [interval, timer] : timers)
+                if (auto t = timer.lock()) live.push_back(t);
         }
         for (auto& t : live) (*t)();
     }
@@ -56,7 +57,12 @@ struct ManualTimers {
 TEST(DiskSpaceMonitorTest, LevelsAndStartMessages) {
     FakeSpace space;
     DiskSpaceMonitor monitor(5, 2, 1, space.reader());
-    struct Case { double gb; Level level; bool canStart; std::string message; };
+    struct Case {
+        double gb;
+        Level level;
+        bool canStart;
+        std::string message;
+    };
     const std::vector<Case> cases = {
         {6, Level::ok, true, "6.0 GB available"},
         {5, Level::ok, true, "5.0 GB available"},
@@ -148,7 +154,8 @@ TEST(DiskSpaceMonitorTest, PresetArithmetic) {
     space.available = 1000;
     auto refused = monitor.canRecord(hd, 59);
     EXPECT_FALSE(refused.canRecord);
-    EXPECT_NE(refused.reason->find(" MB more for 0 minute recording at hd preset."), std::string::npos) << *refused.reason;
+    EXPECT_NE(refused.reason->find(" MB more for 0 minute recording at hd preset."), std::string::npos)
+        << *refused.reason;
 
     // Equal totals: the first given wins.
     space.available = 100 * GB;
@@ -174,7 +181,8 @@ TEST(DiskSpaceMonitorTest, ComparisonSummary) {
     DiskSpaceMonitor::PresetSpaceComparison comparison;
     comparison.availableSpace = 10 * GB;
     comparison.duration = 90;
-    comparison.estimates = {{preset("a", 1280, 720), {}, true}, {preset("b", 1920, 1080), {}, true},
+    comparison.estimates = {{preset("a", 1280, 720), {}, true},
+                            {preset("b", 1920, 1080), {}, true},
                             {preset("c", 3840, 2160), {}, false}};
     EXPECT_EQ(comparison.summary(), "2 of 3 presets fit within 10.0 GB for 1 minute recording");
     EXPECT_EQ(comparison.bestPreset()->id, "b");

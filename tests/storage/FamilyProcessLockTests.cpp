@@ -47,7 +47,8 @@ TEST(FamilyLockChild, Run) {
 pid_t startChild(const std::string& mode, const std::filesystem::path& folder, int notifyFd) {
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     std::vector<std::string> args = {self, "--gtest_filter=FamilyLockChild.Run"};
-    std::vector<std::string> env = {"DOZIV_FAMILY_LOCK_MODE=" + mode, "DOZIV_FAMILY_LOCK_FOLDER=" + folder.string(),
+    std::vector<std::string> env = {"DOZIV_FAMILY_LOCK_MODE=" + mode,
+                                    "DOZIV_FAMILY_LOCK_FOLDER=" + folder.string(),
                                     "DOZIV_FAMILY_LOCK_NOTIFY_FD=" + std::to_string(notifyFd)};
     std::vector<char*> argv, envp;
     for (auto& a : args) argv.push_back(a.data());
@@ -126,7 +127,10 @@ TEST_F(FamilyProcessLockTest, RefusedLockFiles) {
 }
 
 TEST(FamilyProcessLockResponseTest, StartupFailureResponses) {
-    struct Case { std::exception_ptr error; std::string reason; };
+    struct Case {
+        std::exception_ptr error;
+        std::string reason;
+    };
     auto make = [](auto error) { return std::make_exception_ptr(error); };
     const std::vector<Case> cases = {
         {make(FamilyProcessLock::Failure(Code::alreadyOwned)), "app_family_busy"},
@@ -144,13 +148,15 @@ TEST(FamilyProcessLockResponseTest, StartupFailureResponses) {
             EXPECT_EQ(response.action, "init");
             ASSERT_TRUE(response.data);
             EXPECT_EQ(response.data->at("reason"), AnyCodable(c.reason));
-            EXPECT_FALSE(response.requestId || response.errorCode || response.errorDomain || response.errorRecoverable);
+            EXPECT_FALSE(response.requestId || response.errorCode || response.errorDomain ||
+                         response.errorRecoverable);
         }
     }
     auto busy = FamilyProcessLock::startupFailureResponse(FamilyProcessLock::Failure(Code::alreadyOwned));
-    EXPECT_EQ(busy.encoded(),
-              R"({"protocolVersion":"1.2.0","success":false,"action":"init","data":{"reason":"app_family_busy"},)"
-              R"("error":"Another Doziv app or recorder command is running. Finish and quit it before starting this command."})");
+    EXPECT_EQ(
+        busy.encoded(),
+        R"({"protocolVersion":"1.2.0","success":false,"action":"init","data":{"reason":"app_family_busy"},)"
+        R"("error":"Another Doziv app or recorder command is running. Finish and quit it before starting this command."})");
     EXPECT_EQ(IPCResponse::fromJson(busy.toJson()), busy);
 }
 

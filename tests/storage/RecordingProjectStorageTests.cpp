@@ -25,7 +25,8 @@ TEST_F(ProjectStorageTest, ReserveCreatesFolderManifestAndNames) {
     local.tm_sec = 9;
     local.tm_isdst = -1;
     const auto now = std::chrono::system_clock::from_time_t(std::mktime(&local));
-    auto project = storage::reserve(root, "Recording", now, [] { return std::string("ab12cd34-0000-4000-8000-000000000000"); });
+    auto project = storage::reserve(root, "Recording", now,
+                                    [] { return std::string("ab12cd34-0000-4000-8000-000000000000"); });
 
     EXPECT_EQ(project.directory.filename(), "Recording_2026-03-31_14-05-09_AB12CD34");
     EXPECT_EQ(project.manifest.masterFileName, "Recording_2026-03-31_14-05-09.mp4");
@@ -37,19 +38,25 @@ TEST_F(ProjectStorageTest, ReserveCreatesFolderManifestAndNames) {
 
     // Keys in sorted order, no title, no export policy when none was given.
     const auto text = readText(project.manifestURL());
-    const std::regex keys(R"(^\{"containerIdentity":\{"fileID":\d+,"volumeID":"[0-9a-f]+"\},"createdAt":[0-9.e+]+,"id":"AB12CD34-0000-4000-8000-000000000000","layoutVersion":1,"masterFileName":"Recording_2026-03-31_14-05-09.mp4","state":"reserved"\}$)");
+    const std::regex keys(
+        R"(^\{"containerIdentity":\{"fileID":\d+,"volumeID":"[0-9a-f]+"\},"createdAt":[0-9.e+]+,"id":"AB12CD34-0000-4000-8000-000000000000","layoutVersion":1,"masterFileName":"Recording_2026-03-31_14-05-09.mp4","state":"reserved"\}$)");
     EXPECT_TRUE(std::regex_match(text, keys)) << text;
     EXPECT_EQ(storage::load(project.directory), project);
 }
 
 TEST_F(ProjectStorageTest, ReserveWithPolicyWritesItAndHidesScreenRecordings) {
-    struct Case { std::optional<ExportPolicy> policy; bool hidden; };
-    for (const auto& c : {Case{ExportPolicy::screenDirectV1, true}, Case{ExportPolicy::screenEditableV1, true},
-                          Case{ExportPolicy::cameraExemptV1, false}, Case{std::nullopt, false}}) {
+    struct Case {
+        std::optional<ExportPolicy> policy;
+        bool hidden;
+    };
+    for (const auto& c :
+         {Case{ExportPolicy::screenDirectV1, true}, Case{ExportPolicy::screenEditableV1, true},
+          Case{ExportPolicy::cameraExemptV1, false}, Case{std::nullopt, false}}) {
         auto project = reserve(c.policy);
         EXPECT_EQ(storage::isHidden(project.directory), c.hidden);
         EXPECT_EQ(storage::load(project.directory).manifest.exportPolicy, c.policy);
-        EXPECT_EQ(readText(project.manifestURL()).find("exportPolicy") != std::string::npos, c.policy.has_value());
+        EXPECT_EQ(readText(project.manifestURL()).find("exportPolicy") != std::string::npos,
+                  c.policy.has_value());
     }
     // The hidden list names each hidden folder once, one a line.
     const auto list = readText(root / ".hidden");
@@ -57,8 +64,8 @@ TEST_F(ProjectStorageTest, ReserveWithPolicyWritesItAndHidesScreenRecordings) {
 }
 
 TEST_F(ProjectStorageTest, FailingHideStillReturnsTheProject) {
-    auto project = storage::reserve(root, "Recording", std::chrono::system_clock::now(), makeUuidString, std::nullopt,
-                                    ExportPolicy::screenDirectV1,
+    auto project = storage::reserve(root, "Recording", std::chrono::system_clock::now(), makeUuidString,
+                                    std::nullopt, ExportPolicy::screenDirectV1,
                                     [](const std::filesystem::path&) { throw std::runtime_error("no"); });
     EXPECT_TRUE(storage::isRegularFile(project.manifestURL()));
     EXPECT_FALSE(storage::isHidden(project.directory));
@@ -70,9 +77,12 @@ TEST_F(ProjectStorageTest, ReserveRefusesBadPrefixesAndRootsWithoutCreatingAnyth
                   Code::unavailableLocation)
             << prefix;
     }
-    EXPECT_EQ(storageErrorOf([&] { storage::reserve("https://example.com/x", "Recording", std::chrono::system_clock::now()); }),
+    EXPECT_EQ(storageErrorOf([&] {
+                  storage::reserve("https://example.com/x", "Recording", std::chrono::system_clock::now());
+              }),
               Code::unavailableLocation);
-    EXPECT_EQ(storageErrorOf([&] { storage::reserve(root / "missing", "Recording", std::chrono::system_clock::now()); }),
+    EXPECT_EQ(storageErrorOf(
+                  [&] { storage::reserve(root / "missing", "Recording", std::chrono::system_clock::now()); }),
               Code::unavailableLocation);
     EXPECT_TRUE(std::filesystem::is_empty(root));
 }
@@ -82,7 +92,8 @@ TEST_F(ProjectStorageTest, ReserveRefusesAReplacedRootBeforeMakingAFolder) {
     std::filesystem::rename(root, base / "Old");
     std::filesystem::create_directory(root);
     EXPECT_EQ(storageErrorOf([&] {
-                  storage::reserve(root, "Recording", std::chrono::system_clock::now(), makeUuidString, identity);
+                  storage::reserve(root, "Recording", std::chrono::system_clock::now(), makeUuidString,
+                                   identity);
               }),
               Code::identityChanged);
     EXPECT_TRUE(std::filesystem::is_empty(root));
@@ -91,7 +102,10 @@ TEST_F(ProjectStorageTest, ReserveRefusesAReplacedRootBeforeMakingAFolder) {
 TEST_F(ProjectStorageTest, SameIdInTheSameSecondCollidesSixteenTimes) {
     const auto now = std::chrono::system_clock::now();
     int calls = 0;
-    auto sameID = [&] { ++calls; return std::string("11111111-2222-4333-8444-555555555555"); };
+    auto sameID = [&] {
+        ++calls;
+        return std::string("11111111-2222-4333-8444-555555555555");
+    };
     storage::reserve(root, "Recording", now, sameID);
     calls = 0;
     EXPECT_EQ(storageErrorOf([&] { storage::reserve(root, "Recording", now, sameID); }), Code::cannotReserve);
@@ -102,12 +116,18 @@ TEST_F(ProjectStorageTest, RootThroughSymbolicLinkIsResolvedForReserveButRefused
     std::filesystem::create_directory_symlink(root, base / "Link");
     auto project = storage::reserve(base / "Link", "Recording", std::chrono::system_clock::now());
     EXPECT_EQ(project.directory.parent_path(), root);
-    EXPECT_THROW(RecordingLocationPolicy::validateDirectory(base / "Link"), RecordingLocationPolicy::LocationError);
+    EXPECT_THROW(RecordingLocationPolicy::validateDirectory(base / "Link"),
+                 RecordingLocationPolicy::LocationError);
 }
 
 // Manifest edits that load must refuse, with the error each gets.
 TEST_F(ProjectStorageTest, LoadRefusesDamagedManifests) {
-    struct Case { std::string name; std::function<void(Json&)> edit; Code code; int64_t version; };
+    struct Case {
+        std::string name;
+        std::function<void(Json&)> edit;
+        Code code;
+        int64_t version;
+    };
     const std::vector<Case> cases = {
         {"version 2", [](Json& j) { j["layoutVersion"] = 2; }, Code::unsupportedVersion, 2},
         {"version 0", [](Json& j) { j["layoutVersion"] = 0; }, Code::unsupportedVersion, 0},
@@ -119,7 +139,12 @@ TEST_F(ProjectStorageTest, LoadRefusesDamagedManifests) {
         {"unknown policy", [](Json& j) { j["exportPolicy"] = "v2"; }, Code::invalidDescriptor, 0},
         {"missing id", [](Json& j) { j.erase("id"); }, Code::invalidDescriptor, 0},
         {"string date", [](Json& j) { j["createdAt"] = "2026-01-01T00:00:00Z"; }, Code::invalidDescriptor, 0},
-        {"version 2 undecodable", [](Json& j) { j["layoutVersion"] = 2; j.erase("state"); }, Code::invalidDescriptor, 0},
+        {"version 2 undecodable",
+         [](Json& j) {
+             j["layoutVersion"] = 2;
+             j.erase("state");
+         },
+         Code::invalidDescriptor, 0},
     };
     for (const auto& c : cases) {
         auto project = reserve();
@@ -165,7 +190,8 @@ TEST_F(ProjectStorageTest, ContainingProjectOfSubfolders) {
 
     const auto damaged = root / "Recording_2026-01-01_00-00-00_abcdef12";
     std::filesystem::create_directory(damaged);
-    EXPECT_EQ(storageErrorOf([&] { storage::projectContaining(damaged / "a.mp4"); }), Code::invalidDescriptor);
+    EXPECT_EQ(storageErrorOf([&] { storage::projectContaining(damaged / "a.mp4"); }),
+              Code::invalidDescriptor);
 }
 
 TEST_F(ProjectStorageTest, ProjectForMasterRequiresTheMaster) {
@@ -188,7 +214,9 @@ TEST_F(ProjectStorageTest, UpdateRefusesChangesToFixedFieldsAndKeepsTheFile) {
         [](storage::Manifest& m) { m.masterFileName = "x.avi"; },
     };
     for (size_t index = 0; index < mutations.size(); ++index) {
-        EXPECT_EQ(storageErrorOf([&] { storage::update(project, mutations[index]); }), Code::invalidDescriptor) << index;
+        EXPECT_EQ(storageErrorOf([&] { storage::update(project, mutations[index]); }),
+                  Code::invalidDescriptor)
+            << index;
     }
     EXPECT_EQ(readText(project.manifestURL()), before);
 }
@@ -205,17 +233,27 @@ TEST_F(ProjectStorageTest, UpdateAppliesToTheFreshManifestAndMarkSetsState) {
 }
 
 TEST(ProjectNamesTest, SafeNamesAndFolderPattern) {
-    struct Case { std::string name; bool safe; };
-    for (const auto& c : {Case{"a.mp4", true}, Case{"", false}, Case{".", false}, Case{"..", false},
-                          Case{"a/b", false}, Case{"a\\b", false}, Case{std::string("a\0b", 3), false},
-                          Case{"...", true}}) {
+    struct Case {
+        std::string name;
+        bool safe;
+    };
+    for (const auto& c :
+         {Case{"a.mp4", true}, Case{"", false}, Case{".", false}, Case{"..", false}, Case{"a/b", false},
+          Case{"a\\b", false}, Case{std::string("a\0b", 3), false}, Case{"...", true}}) {
         EXPECT_EQ(storage::isSafeFileName(c.name), c.safe) << c.name;
     }
-    struct Folder { std::string name; bool matches; };
-    for (const auto& c : {Folder{"Recording_2026-03-31_14-05-09_ab12CD34", true}, Folder{"x_2026-03-31_14-05-09_ABCDEF12", true},
-                          Folder{"_2026-03-31_14-05-09_ABCDEF12", false}, Folder{"Recording_2026-03-31_14-05-09_ABCDEF1", false},
-                          Folder{"Recording_2026-03-31_14-05-09_ABCDEFG1", false}, Folder{"Recording_2026-3-31_14-05-09_ABCDEF12", false},
-                          Folder{"Recording_2026-03-31_14-05-09_ABCDEF123", false}, Folder{"A_B_2026-03-31_14-05-09_00000000", true}}) {
+    struct Folder {
+        std::string name;
+        bool matches;
+    };
+    for (const auto& c :
+         {Folder{"Recording_2026-03-31_14-05-09_ab12CD34", true},
+          Folder{"x_2026-03-31_14-05-09_ABCDEF12", true}, Folder{"_2026-03-31_14-05-09_ABCDEF12", false},
+          Folder{"Recording_2026-03-31_14-05-09_ABCDEF1", false},
+          Folder{"Recording_2026-03-31_14-05-09_ABCDEFG1", false},
+          Folder{"Recording_2026-3-31_14-05-09_ABCDEF12", false},
+          Folder{"Recording_2026-03-31_14-05-09_ABCDEF123", false},
+          Folder{"A_B_2026-03-31_14-05-09_00000000", true}}) {
         EXPECT_EQ(storage::looksLikeRecordingDirectory("/r/" + c.name), c.matches) << c.name;
     }
     EXPECT_TRUE(storage::hasAllowedMasterExtension("a.M4V"));
@@ -228,7 +266,8 @@ TEST(StorageErrorTest, TextsAndEquality) {
     EXPECT_EQ(storage::StorageError::unsupportedVersion(2).description(),
               "This recording requires a newer version of Doziv. Its files have been kept.");
     EXPECT_EQ(storage::StorageError::unsupportedVersion(2), storage::StorageError::unsupportedVersion(2));
-    EXPECT_FALSE(storage::StorageError::unsupportedVersion(2) == storage::StorageError::unsupportedVersion(3));
+    EXPECT_FALSE(storage::StorageError::unsupportedVersion(2) ==
+                 storage::StorageError::unsupportedVersion(3));
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ protected:
         StorageFixture::TearDown();
     }
 
-    ActiveRecordingMarker managedMarker(const storage::Project& project, std::string session = makeUuidString()) {
+    ActiveRecordingMarker managedMarker(const storage::Project& project,
+                                        std::string session = makeUuidString()) {
         ActiveRecordingMarker marker;
         marker.outputPath = project.masterURL().string();
         marker.startedAt = *json::fromIso8601("2026-03-31T12:05:09Z");
@@ -59,7 +60,8 @@ TEST_F(MarkerTest, MinimalMarkerHasOnlyRequiredKeysAndRoundTrips) {
     const auto text = readText(store::markerURL());
     std::string escaped;
     for (char c : marker.outputPath) escaped += c == '/' ? std::string("\\/") : std::string(1, c);
-    EXPECT_EQ(text, "{\"outputPath\":\"" + escaped + "\",\"startedAt\":\"2026-03-31T12:05:09Z\",\"studioMode\":false}");
+    EXPECT_EQ(text, "{\"outputPath\":\"" + escaped +
+                        "\",\"startedAt\":\"2026-03-31T12:05:09Z\",\"studioMode\":false}");
     EXPECT_NE(text.find("\\/"), std::string::npos);
     EXPECT_EQ(store::read(), marker);
 }
@@ -67,22 +69,30 @@ TEST_F(MarkerTest, MinimalMarkerHasOnlyRequiredKeysAndRoundTrips) {
 TEST_F(MarkerTest, FullMarkerKeysInOrderAndRoundTrip) {
     auto project = reserve();
     auto marker = managedMarker(project);
-    auto withCamera = ActiveRecordingMarker{marker.outputPath, marker.startedAt, true,
+    auto withCamera = ActiveRecordingMarker{marker.outputPath,
+                                            marker.startedAt,
+                                            true,
                                             (project.directory / "Recording-camera.mp4").string(),
-                                            marker.projectReference, marker.sessionID, 4242, "screen"};
+                                            marker.projectReference,
+                                            marker.sessionID,
+                                            4242,
+                                            "screen"};
     auto json = withCamera.toJson();
     std::vector<std::string> keys;
     for (auto it = json.begin(); it != json.end(); ++it) keys.push_back(it.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"cameraSidecarPath", "captureIntent", "outputPath", "ownerProcessID",
-                                              "projectReference", "sessionID", "startedAt", "studioMode"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"cameraSidecarPath", "captureIntent", "outputPath", "ownerProcessID",
+                                        "projectReference", "sessionID", "startedAt", "studioMode"}));
     EXPECT_EQ(ActiveRecordingMarker::fromJson(json::parse(json::dumpEscapingSlashes(json))), withCamera);
 }
 
 TEST_F(MarkerTest, ReadRefusesFractionalSecondsAndLinks) {
     std::filesystem::create_directories(stateFolder);
-    writeText(store::markerURL(), R"({"outputPath":"/x.mp4","startedAt":"2026-03-31T12:05:09.5Z","studioMode":false})");
+    writeText(store::markerURL(),
+              R"({"outputPath":"/x.mp4","startedAt":"2026-03-31T12:05:09.5Z","studioMode":false})");
     EXPECT_EQ(store::read(), std::nullopt);
-    writeText(base / "real.json", R"({"outputPath":"/x.mp4","startedAt":"2026-03-31T12:05:09Z","studioMode":false})");
+    writeText(base / "real.json",
+              R"({"outputPath":"/x.mp4","startedAt":"2026-03-31T12:05:09Z","studioMode":false})");
     std::filesystem::remove(store::markerURL());
     std::filesystem::create_symlink(base / "real.json", store::markerURL());
     EXPECT_EQ(store::read(), std::nullopt);
@@ -138,7 +148,10 @@ TEST_F(MarkerTest, SwitchOffRegistersButWritesNoActiveMarker) {
 
 TEST_F(MarkerTest, RefusedMarkers) {
     auto project = reserve();
-    struct Case { std::string name; ActiveRecordingMarker marker; };
+    struct Case {
+        std::string name;
+        ActiveRecordingMarker marker;
+    };
     auto noSession = managedMarker(project);
     noSession.sessionID.reset();
     auto wrongCamera = managedMarker(project);
@@ -146,8 +159,9 @@ TEST_F(MarkerTest, RefusedMarkers) {
     auto unmanagedInsideProject = plainMarker(project.masterURL());
     auto notTheMaster = managedMarker(project);
     notTheMaster.outputPath = (project.directory / "x.mp4").string();
-    for (const auto& c : {Case{"no session", noSession}, Case{"camera path", wrongCamera},
-                          Case{"unmanaged inside project", unmanagedInsideProject}, Case{"not the master", notTheMaster}}) {
+    for (const auto& c :
+         {Case{"no session", noSession}, Case{"camera path", wrongCamera},
+          Case{"unmanaged inside project", unmanagedInsideProject}, Case{"not the master", notTheMaster}}) {
         EXPECT_FALSE(store::write(c.marker)) << c.name;
     }
     EXPECT_FALSE(std::filesystem::exists(store::markerURL()));
@@ -155,7 +169,9 @@ TEST_F(MarkerTest, RefusedMarkers) {
     EXPECT_EQ(storageErrorOf([&] { wrongCamera.validateProject(); }), Code::identityChanged);
     std::lock_guard lock(logMutex);
     ASSERT_FALSE(logLines.empty());
-    EXPECT_EQ(logLines.back().rfind("[ActiveRecordingMarker] Could not persist recording recovery information: ", 0), 0u);
+    EXPECT_EQ(logLines.back().rfind(
+                  "[ActiveRecordingMarker] Could not persist recording recovery information: ", 0),
+              0u);
 }
 
 TEST_F(MarkerTest, OutputInRecoveringFolderAndMatchingCameraValidate) {
@@ -207,7 +223,8 @@ TEST_F(MarkerTest, DetectInterruptedRecordingBySize) {
 
 // A registry this version cannot read is kept aside; it does not block every later recording.
 TEST_F(MarkerTest, UnreadableRegistryIsMovedAsideAndRegistrationContinues) {
-    for (const std::string contents : {R"({"version":2,"entries":[]})", "{not json", R"({"version":1,"entries":[{}]})"}) {
+    for (const std::string contents :
+         {R"({"version":2,"entries":[]})", "{not json", R"({"version":1,"entries":[{}]})"}) {
         std::filesystem::remove_all(stateFolder);
         std::filesystem::create_directories(stateFolder);
         writeText(store::registryURL(), contents);

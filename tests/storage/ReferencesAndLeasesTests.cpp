@@ -66,18 +66,28 @@ TEST_F(ReferenceTest, AccessChecks) {
     writeText(base / "outside.mp4", "x");
     std::filesystem::create_directory(base / "folder");
 
-    struct Case { std::string name; std::function<void()> body; std::optional<Code> code; };
+    struct Case {
+        std::string name;
+        std::function<void()> body;
+        std::optional<Code> code;
+    };
     const std::vector<Case> cases = {
-        {"A's master with B's reference", [&] { storage::validateAccess(a.masterURL(), refB); }, Code::identityChanged},
-        {"missing file in project", [&] { storage::validateAccess(a.directory / "new.mp4", refA); }, std::nullopt},
-        {"the project folder itself", [&] { storage::validateAccess(a.directory, refA); }, Code::identityChanged},
+        {"A's master with B's reference", [&] { storage::validateAccess(a.masterURL(), refB); },
+         Code::identityChanged},
+        {"missing file in project", [&] { storage::validateAccess(a.directory / "new.mp4", refA); },
+         std::nullopt},
+        {"the project folder itself", [&] { storage::validateAccess(a.directory, refA); },
+         Code::identityChanged},
         {"a folder", [&] { storage::validateAccess(base / "folder"); }, Code::invalidDescriptor},
         {"relative path", [&] { storage::validateAccess("x.mp4"); }, Code::invalidDescriptor},
         {"queued outside", [&] { storage::validateQueuedAccess(base / "outside.mp4"); }, std::nullopt},
-        {"queued master without reference", [&] { storage::validateQueuedAccess(a.masterURL()); }, Code::identityChanged},
-        {"queued master with reference", [&] { storage::validateQueuedAccess(a.masterURL(), refA); }, std::nullopt},
+        {"queued master without reference", [&] { storage::validateQueuedAccess(a.masterURL()); },
+         Code::identityChanged},
+        {"queued master with reference", [&] { storage::validateQueuedAccess(a.masterURL(), refA); },
+         std::nullopt},
         {"new output existing", [&] { storage::validateNewOutput(base / "outside.mp4"); }, Code::occupied},
-        {"new output missing folder", [&] { storage::validateNewOutput(base / "none" / "x.mp4"); }, Code::unavailableLocation},
+        {"new output missing folder", [&] { storage::validateNewOutput(base / "none" / "x.mp4"); },
+         Code::unavailableLocation},
         {"new output fine", [&] { storage::validateNewOutput(base / "new.mp4"); }, std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(storageErrorOf(c.body), c.code) << c.name;
@@ -96,8 +106,9 @@ TEST_F(ReferenceTest, PromoteTemporaryFile) {
     EXPECT_FALSE(std::filesystem::exists(base / "out.tmp"));
 
     writeText(root / "elsewhere.tmp", "x");
-    EXPECT_EQ(storageErrorOf([&] { storage::promoteTemporaryFile(root / "elsewhere.tmp", base / "out.mp4"); }),
-              Code::invalidDescriptor);
+    EXPECT_EQ(
+        storageErrorOf([&] { storage::promoteTemporaryFile(root / "elsewhere.tmp", base / "out.mp4"); }),
+        Code::invalidDescriptor);
     EXPECT_EQ(readText(base / "out.mp4"), "new");
     EXPECT_TRUE(std::filesystem::exists(root / "elsewhere.tmp"));
 }
@@ -163,7 +174,8 @@ TEST_F(LeaseTest, RefusedLeaseLeavesNoPathBehind) {
     std::filesystem::create_directory(base / "Other");
     const auto moved = base / "Other" / project.directory.filename();
     std::filesystem::rename(project.directory, moved);
-    EXPECT_EQ(storageErrorOf([&] { ops::acquireExclusive(moved / project.manifest.masterFileName); }), Code::busy);
+    EXPECT_EQ(storageErrorOf([&] { ops::acquireExclusive(moved / project.manifest.masterFileName); }),
+              Code::busy);
     // The refused request recorded nothing: the other folder stays free for maintenance.
     EXPECT_FALSE(ops::hasOperations(base / "Other"));
     EXPECT_NO_THROW(ops::acquireDirectoryMaintenance(base / "Other"));
@@ -173,7 +185,8 @@ TEST_F(LeaseTest, UnloadableProjectFolderCountsAsBusy) {
     auto project = reserve();
     writeText(project.manifestURL(), "{");
     EXPECT_TRUE(ops::hasOperations(project.directory));
-    EXPECT_EQ(storageErrorOf([&] { ops::acquire(project.masterURL(), "Recording"); }), Code::invalidDescriptor);
+    EXPECT_EQ(storageErrorOf([&] { ops::acquire(project.masterURL(), "Recording"); }),
+              Code::invalidDescriptor);
 }
 
 }  // namespace

@@ -27,8 +27,8 @@ protected:
     }
 
     storage::Project reserve(std::optional<storage::ExportPolicy> policy = std::nullopt) {
-        return storage::reserve(root, "Recording", std::chrono::system_clock::now(), makeUuidString, std::nullopt,
-                                policy);
+        return storage::reserve(root, "Recording", std::chrono::system_clock::now(), makeUuidString,
+                                std::nullopt, policy);
     }
 
     static void writeText(const std::filesystem::path& path, const std::string& text) {

@@ -8,15 +8,19 @@
 
 namespace doziv::test {
 
-inline bool hasDisplay() { return std::getenv("DISPLAY") != nullptr; }
-inline bool hasPulse() { return std::getenv("PULSE_SERVER") != nullptr; }
+inline bool hasDisplay() {
+    return std::getenv("DISPLAY") != nullptr;
+}
+inline bool hasPulse() {
+    return std::getenv("PULSE_SERVER") != nullptr;
+}
 
-#define DOZIV_REQUIRE_DISPLAY()                                                                     \
-    do {                                                                                            \
+#define DOZIV_REQUIRE_DISPLAY()                                                                              \
+    do {                                                                                                     \
         if (!::doziv::test::hasDisplay()) GTEST_SKIP() << "needs a display: run under scripts/with-desktop"; \
     } while (0)
-#define DOZIV_REQUIRE_PULSE()                                                                       \
-    do {                                                                                            \
+#define DOZIV_REQUIRE_PULSE()                                                                               \
+    do {                                                                                                    \
         if (!::doziv::test::hasPulse()) GTEST_SKIP() << "needs PulseAudio: run under scripts/with-desktop"; \
     } while (0)
 

@@ -15,7 +15,8 @@ class TemporaryFolder {
 public:
     TemporaryFolder(const std::filesystem::path& parent, std::string_view prefix) {
         std::string pattern = (parent / (std::string(prefix) + "XXXXXX")).string();
-        if (!::mkdtemp(pattern.data())) throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
+        if (!::mkdtemp(pattern.data()))
+            throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
         path_ = pattern;
     }
     ~TemporaryFolder() {

@@ -6,8 +6,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,13 +31,13 @@ protected:
 
     std::set<std::string> entries(const stdfs::path& folder) const {
         std::set<std::string> names;
-        for (const auto& entry : stdfs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+        for (const auto& entry : stdfs::directory_iterator(folder))
+            names.insert(entry.path().filename().string());
         return names;
     }
 
     static void writePlain(const stdfs::path& path, const std::string& text) { std::ofstream(path) << text; }
     static mode_t modeOf(const stdfs::path& path) { return fs::lstatPath(path)->st_mode & 07777; }
-
 };
 
 int errorNumberOf(const std::function<void()>& body) {
@@ -54,12 +54,16 @@ class ScopedEnvironment {
 public:
     ScopedEnvironment(const char* name, const std::optional<std::string>& value) : name_(name) {
         if (const char* old = getenv(name)) old_ = old;
-        if (value) setenv(name, value->c_str(), 1);
-        else unsetenv(name);
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
     }
     ~ScopedEnvironment() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
     }
 
 private:
@@ -78,9 +82,8 @@ TEST(FileSystemErrorText, NamesOperationPathAndReason) {
 
 TEST(PlainNames, Table) {
     const std::pair<std::string, bool> cases[] = {
-        {"clip.mp4", true}, {".hidden", true}, {"...", true}, {"a b", true},
-        {"", false}, {".", false}, {"..", false}, {"a/b", false}, {"/", false},
-        {std::string("a\0b", 3), false},
+        {"clip.mp4", true}, {".hidden", true}, {"...", true},  {"a b", true}, {"", false},
+        {".", false},       {"..", false},     {"a/b", false}, {"/", false},  {std::string("a\0b", 3), false},
     };
     for (const auto& [name, plain] : cases) EXPECT_EQ(fs::isPlainName(name), plain) << name;
 }
@@ -113,7 +116,8 @@ TEST_F(FileSystemTest, PathContainsSymbolicLinkChecksEveryComponent) {
         {root / "real/innerLink/x", true},
         {root / "absent/link", false},
     };
-    for (const auto& [path, expected] : cases) EXPECT_EQ(fs::pathContainsSymbolicLink(path), expected) << path;
+    for (const auto& [path, expected] : cases)
+        EXPECT_EQ(fs::pathContainsSymbolicLink(path), expected) << path;
 }
 
 TEST_F(FileSystemTest, AtomicWriteReplacesContentWithTheRequestedMode) {
@@ -186,11 +190,9 @@ TEST_F(FileSystemTest, ReadFileRefusals) {
     EXPECT_EQ(fs::readFile(root / "file"), "0123456789");
     EXPECT_EQ(fs::readFile(root / "file", 10), "0123456789");
     const std::pair<std::function<void()>, int> cases[] = {
-        {[&] { fs::readFile(root / "link"); }, ELOOP},
-        {[&] { fs::readFile(root / "dir"); }, EISDIR},
+        {[&] { fs::readFile(root / "link"); }, ELOOP},    {[&] { fs::readFile(root / "dir"); }, EISDIR},
         {[&] { fs::readFile(root / "fifo"); }, EINVAL},  // refused, not waited on
-        {[&] { fs::readFile(root / "absent"); }, ENOENT},
-        {[&] { fs::readFile(root / "file", 9); }, EFBIG},
+        {[&] { fs::readFile(root / "absent"); }, ENOENT}, {[&] { fs::readFile(root / "file", 9); }, EFBIG},
     };
     for (const auto& [read, errorNumber] : cases) EXPECT_EQ(errorNumberOf(read), errorNumber);
 }

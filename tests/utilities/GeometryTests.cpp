@@ -73,7 +73,8 @@ TEST(Geometry, UnionTable) {
         {{0, 0, 10, 10}, {20, 20, 0, 0}, {0, 0, 20, 20}},  // empty but not null: its origin counts
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.a.unionWith(c.b), c.expected) << c.a.debugDescription() << " u " << c.b.debugDescription();
+        EXPECT_EQ(c.a.unionWith(c.b), c.expected)
+            << c.a.debugDescription() << " u " << c.b.debugDescription();
     }
     EXPECT_TRUE(kNull.unionWith(kNull).isNull());
 }
@@ -109,8 +110,8 @@ TEST(Geometry, InsetOffsetAndIntegral) {
         {{0.5, 0.5, 10, 10}, {0, 0, 11, 11}},
         {{1.2, -1.2, 3.6, 2.4}, {1, -2, 4, 4}},  // max edges 4.8 and 1.2 round up to 5 and 2
         {{2, 3, 4, 5}, {2, 3, 4, 5}},
-        {{5.5, 5.5, -1, -1}, {4, 4, 2, 2}},      // standardised first: 4.5..5.5
-        {{0.5, 0.5, 0, 3}, {0, 0, 0, 4}},        // a zero-width axis stays zero
+        {{5.5, 5.5, -1, -1}, {4, 4, 2, 2}},  // standardised first: 4.5..5.5
+        {{0.5, 0.5, 0, 3}, {0, 0, 0, 4}},    // a zero-width axis stays zero
     };
     for (const auto& c : integral) {
         EXPECT_EQ(c.in.integral(), c.out) << c.in.debugDescription();

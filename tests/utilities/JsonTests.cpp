@@ -22,7 +22,9 @@ std::string errorOf(const std::function<void()>& body) {
     return "<no error>";
 }
 
-SystemTime unixSeconds(int64_t seconds) { return SystemTime(std::chrono::seconds(seconds)); }
+SystemTime unixSeconds(int64_t seconds) {
+    return SystemTime(std::chrono::seconds(seconds));
+}
 
 const Json kSample = json::parse(R"({
     "name": "clip", "count": 3, "whole": 3.0, "half": 2.5, "negative": -4, "huge": 1e30,
@@ -40,7 +42,8 @@ struct ReaderCase {
 TEST(JsonReaders, ErrorsNameThePathAndTheProblem) {
     const Json& o = kSample;
     const ReaderCase cases[] = {
-        {"string of number", [&] { json::requiredString(o, "count", "manifest"); }, "manifest.count: expected a string"},
+        {"string of number", [&] { json::requiredString(o, "count", "manifest"); },
+         "manifest.count: expected a string"},
         {"missing", [&] { json::requiredString(o, "absent", "manifest"); }, "manifest.absent: missing"},
         {"no path", [&] { json::requiredInt(o, "name"); }, "name: expected an integer"},
         {"fraction is not int", [&] { json::requiredInt(o, "half", "m"); }, "m.half: expected an integer"},
@@ -51,12 +54,16 @@ TEST(JsonReaders, ErrorsNameThePathAndTheProblem) {
         {"uint beyond range", [&] { json::requiredUInt(o, "huge", "m"); }, "m.huge: out of range"},
         {"bool of string", [&] { json::requiredBool(o, "name", "m"); }, "m.name: expected a boolean"},
         {"number of bool", [&] { json::requiredDouble(o, "flag", "m"); }, "m.flag: expected a number"},
-        {"null is not a string", [&] { json::requiredString(o, "nothing", "m"); }, "m.nothing: expected a string"},
+        {"null is not a string", [&] { json::requiredString(o, "nothing", "m"); },
+         "m.nothing: expected a string"},
         {"optional wrong type", [&] { json::optionalString(o, "count", "m"); }, "m.count: expected a string"},
         {"optional fraction", [&] { json::optionalInt(o, "half", "m"); }, "m.half: expected an integer"},
-        {"container not object", [&] { json::requiredInt(o.at("list"), "x", "m.list"); }, "m.list: expected an object"},
-        {"requireObject", [&] { json::requireObject(o.at("count"), "m.count"); }, "m.count: expected an object"},
-        {"nested path", [&] { json::requiredString(o.at("child"), "x", "m.child"); }, "m.child.x: expected a string"},
+        {"container not object", [&] { json::requiredInt(o.at("list"), "x", "m.list"); },
+         "m.list: expected an object"},
+        {"requireObject", [&] { json::requireObject(o.at("count"), "m.count"); },
+         "m.count: expected an object"},
+        {"nested path", [&] { json::requiredString(o.at("child"), "x", "m.child"); },
+         "m.child.x: expected a string"},
     };
     for (const auto& c : cases) EXPECT_EQ(errorOf(c.read), c.error) << c.label;
 }
@@ -104,7 +111,8 @@ TEST(JsonReaders, ReadingNeverInsertsIntoTheInput) {
 TEST(JsonWriters, NonFiniteNumbersAreRefusedWherever) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const Json values[] = {Json(nan), Json::object({{"a", inf}}), Json::object({{"a", {{"b", Json::array({1, -inf})}}}})};
+    const Json values[] = {Json(nan), Json::object({{"a", inf}}),
+                           Json::object({{"a", {{"b", Json::array({1, -inf})}}}})};
     for (const auto& value : values) {
         EXPECT_THROW(json::dump(value), JsonError);
         EXPECT_THROW(json::dumpEscapingSlashes(value), JsonError);
@@ -114,12 +122,14 @@ TEST(JsonWriters, NonFiniteNumbersAreRefusedWherever) {
 }
 
 TEST(JsonWriters, CompactSortedAndSlashEscaping) {
-    Json value = {{"zeta", 1}, {"Alpha", "a/b"}, {"beta", {{"y", true}, {"x", nullptr}}}, {"path/key", "\\/"}};
+    Json value = {
+        {"zeta", 1}, {"Alpha", "a/b"}, {"beta", {{"y", true}, {"x", nullptr}}}, {"path/key", "\\/"}};
     EXPECT_EQ(json::dump(value), R"({"Alpha":"a/b","beta":{"x":null,"y":true},"path/key":"\\/","zeta":1})");
     const std::string escaped = json::dumpEscapingSlashes(value);
     EXPECT_EQ(escaped, R"({"Alpha":"a\/b","beta":{"x":null,"y":true},"path\/key":"\\\/","zeta":1})");
     EXPECT_EQ(json::parse(escaped), value);  // reads back to the same value
-    EXPECT_EQ(json::dumpPretty(Json{{"b", 1}, {"a", Json::array({2})}}), "{\n  \"a\": [\n    2\n  ],\n  \"b\": 1\n}");
+    EXPECT_EQ(json::dumpPretty(Json{{"b", 1}, {"a", Json::array({2})}}),
+              "{\n  \"a\": [\n    2\n  ],\n  \"b\": 1\n}");
 }
 
 TEST(JsonWriters, InvalidUtf8IsAJsonError) {
@@ -156,7 +166,8 @@ TEST(JsonDates, Iso8601Writing) {
     EXPECT_EQ(json::toIso8601(unixSeconds(1709208000)), "2024-02-29T12:00:00Z");
     EXPECT_EQ(json::toIso8601(unixSeconds(-1)), "1969-12-31T23:59:59Z");
     // Fractions are dropped, not rounded up.
-    EXPECT_EQ(json::toIso8601(unixSeconds(1797532136) + std::chrono::milliseconds(999)), "2026-12-17T18:28:56Z");
+    EXPECT_EQ(json::toIso8601(unixSeconds(1797532136) + std::chrono::milliseconds(999)),
+              "2026-12-17T18:28:56Z");
 }
 
 struct IsoCase {

@@ -27,7 +27,8 @@ TEST(RunLoop, WorkPostedToMainFromAnotherThreadRunsOnTheLoop) {
             ran = true;
         });
     });
-    EXPECT_TRUE(loop.runUntil([&] { return ran.load(); }, std::chrono::duration_cast<std::chrono::milliseconds>(kPatience)));
+    EXPECT_TRUE(loop.runUntil([&] { return ran.load(); },
+                              std::chrono::duration_cast<std::chrono::milliseconds>(kPatience)));
     poster.join();
     EXPECT_EQ(ranOn, std::this_thread::get_id());
     EXPECT_TRUE(onMain);
@@ -58,7 +59,10 @@ TEST(RunLoop, StopEndsRunFromPostedWorkAndOtherThreads) {
     loop.post([&] { order = 3; });
     loop.run();
     EXPECT_EQ(order, 1);
-    std::thread stopper([&] { loop.post([&] { order = 4; }); loop.stop(); });
+    std::thread stopper([&] {
+        loop.post([&] { order = 4; });
+        loop.stop();
+    });
     stopper.join();
     loop.run();  // a pending stop request ends the next run before any more work
     EXPECT_EQ(order, 1);
@@ -98,5 +102,6 @@ TEST(MainThread, ALaterLoopIsNotUninstalledByAnEarlierOne) {
     first.reset();
     bool ran = false;
     MainThread::post([&] { ran = true; });
-    EXPECT_TRUE(second.runUntil([&] { return ran; }, std::chrono::duration_cast<std::chrono::milliseconds>(kPatience)));
+    EXPECT_TRUE(second.runUntil([&] { return ran; },
+                                std::chrono::duration_cast<std::chrono::milliseconds>(kPatience)));
 }

@@ -14,7 +14,9 @@ namespace {
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 
-bool rounded(const MediaTime& t) { return (t.flags & MediaTime::HasBeenRounded) != 0; }
+bool rounded(const MediaTime& t) {
+    return (t.flags & MediaTime::HasBeenRounded) != 0;
+}
 
 // Exact representation, not rational equality: the timescale the result lands on matters.
 void expectExactly(const MediaTime& t, int64_t value, int32_t timescale) {
@@ -35,8 +37,8 @@ struct ArithmeticCase {
 
 TEST(MediaTime, ArithmeticOnMixedTimescales) {
     const std::vector<ArithmeticCase> cases = {
-        {{100, 600}, {200, 600}, false, 300, 600, false},            // same timescale: direct
-        {{1, 2}, {1, 3}, false, 5, 6, false},                        // least common multiple
+        {{100, 600}, {200, 600}, false, 300, 600, false},  // same timescale: direct
+        {{1, 2}, {1, 3}, false, 5, 6, false},              // least common multiple
         {{1, 2}, {1, 3}, true, 1, 6, false},
         {{1, 30}, {1, 600}, false, 21, 600, false},
         {{1024, 44100}, {1, 48000}, false, 163840 + 147, 7056000, false},
@@ -71,21 +73,36 @@ TEST(MediaTime, OverflowSaturatesToInfinity) {
 
 TEST(MediaTime, NonNumericOperands) {
     const MediaTime five(5, 1), inv = MediaTime::invalid(), pinf = MediaTime::positiveInfinity(),
-                    ninf = MediaTime::negativeInfinity(), indef = MediaTime::indefinite();
+                                ninf = MediaTime::negativeInfinity(), indef = MediaTime::indefinite();
     struct Case {
         MediaTime result;
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {inv + five, "{INVALID}"},         {five + inv, "{INVALID}"},         {inv - inv, "{INVALID}"},
-        {pinf + ninf, "{INVALID}"},        {pinf - pinf, "{INVALID}"},        {ninf - ninf, "{INVALID}"},
-        {pinf + pinf, "{+INFINITY}"},      {pinf - ninf, "{+INFINITY}"},      {pinf + five, "{+INFINITY}"},
-        {five - pinf, "{-INFINITY}"},      {ninf + five, "{-INFINITY}"},      {indef + five, "{INDEFINITE}"},
-        {five - indef, "{INDEFINITE}"},    {indef + indef, "{INDEFINITE}"},   {pinf + indef, "{+INFINITY}"},
-        {indef - pinf, "{-INFINITY}"},     {inv + indef, "{INVALID}"},
-        {pinf.multiply(-3), "{-INFINITY}"}, {ninf.multiply(-3), "{+INFINITY}"}, {indef.multiply(2), "{INDEFINITE}"},
-        {pinf.multiplyByRatio(1, -2), "{-INFINITY}"}, {five.multiplyByRatio(1, 0), "{INVALID}"},
-        {pinf.convertScale(600), "{+INFINITY}"}, {five.convertScale(0), "{INVALID}"},
+        {inv + five, "{INVALID}"},
+        {five + inv, "{INVALID}"},
+        {inv - inv, "{INVALID}"},
+        {pinf + ninf, "{INVALID}"},
+        {pinf - pinf, "{INVALID}"},
+        {ninf - ninf, "{INVALID}"},
+        {pinf + pinf, "{+INFINITY}"},
+        {pinf - ninf, "{+INFINITY}"},
+        {pinf + five, "{+INFINITY}"},
+        {five - pinf, "{-INFINITY}"},
+        {ninf + five, "{-INFINITY}"},
+        {indef + five, "{INDEFINITE}"},
+        {five - indef, "{INDEFINITE}"},
+        {indef + indef, "{INDEFINITE}"},
+        {pinf + indef, "{+INFINITY}"},
+        {indef - pinf, "{-INFINITY}"},
+        {inv + indef, "{INVALID}"},
+        {pinf.multiply(-3), "{-INFINITY}"},
+        {ninf.multiply(-3), "{+INFINITY}"},
+        {indef.multiply(2), "{INDEFINITE}"},
+        {pinf.multiplyByRatio(1, -2), "{-INFINITY}"},
+        {five.multiplyByRatio(1, 0), "{INVALID}"},
+        {pinf.convertScale(600), "{+INFINITY}"},
+        {five.convertScale(0), "{INVALID}"},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         EXPECT_EQ(cases[i].result.debugDescription(), cases[i].expected) << "case " << i;
@@ -94,10 +111,16 @@ TEST(MediaTime, NonNumericOperands) {
 
 TEST(MediaTime, CompareFollowsCMTimeOrdering) {
     // Ascending: -inf < numeric < indefinite < +inf < invalid.
-    const std::vector<MediaTime> ascending = {
-        MediaTime::negativeInfinity(), MediaTime(kMin, 1), MediaTime(-1, 1), MediaTime(0, 1), MediaTime(1, 3),
-        MediaTime(1, 2), MediaTime(kMax, 1), MediaTime::indefinite(), MediaTime::positiveInfinity(),
-        MediaTime::invalid()};
+    const std::vector<MediaTime> ascending = {MediaTime::negativeInfinity(),
+                                              MediaTime(kMin, 1),
+                                              MediaTime(-1, 1),
+                                              MediaTime(0, 1),
+                                              MediaTime(1, 3),
+                                              MediaTime(1, 2),
+                                              MediaTime(kMax, 1),
+                                              MediaTime::indefinite(),
+                                              MediaTime::positiveInfinity(),
+                                              MediaTime::invalid()};
     for (size_t i = 0; i < ascending.size(); ++i) {
         for (size_t j = 0; j < ascending.size(); ++j) {
             const int expected = i < j ? -1 : (i > j ? 1 : 0);
@@ -106,7 +129,7 @@ TEST(MediaTime, CompareFollowsCMTimeOrdering) {
         }
     }
     EXPECT_EQ(MediaTime(1, 2), MediaTime(300, 600));  // rational equality across timescales
-    EXPECT_EQ(MediaTime(), MediaTime(5, 0));           // every invalid time equals every other
+    EXPECT_EQ(MediaTime(), MediaTime(5, 0));          // every invalid time equals every other
     // Exact even where doubles cannot tell them apart.
     EXPECT_LT(MediaTime(kMax - 1, 1000000000), MediaTime(kMax, 1000000000));
     EXPECT_LT(MediaTime(kMax, 1000000001), MediaTime(kMax, 1000000000));
@@ -115,7 +138,8 @@ TEST(MediaTime, CompareFollowsCMTimeOrdering) {
 TEST(MediaTime, MinimumAndMaximumUseTheOrdering) {
     EXPECT_EQ(MediaTime::minimum(MediaTime::invalid(), MediaTime(1, 1)).debugDescription(), "{1/1 = 1.000}");
     EXPECT_FALSE(MediaTime::maximum(MediaTime::invalid(), MediaTime(1, 1)).isValid());
-    EXPECT_TRUE(MediaTime::maximum(MediaTime::indefinite(), MediaTime::positiveInfinity()).isPositiveInfinity());
+    EXPECT_TRUE(
+        MediaTime::maximum(MediaTime::indefinite(), MediaTime::positiveInfinity()).isPositiveInfinity());
     EXPECT_TRUE(MediaTime::minimum(MediaTime::indefinite(), MediaTime(kMax, 1)).isNumeric());
     // Equal times keep the first operand.
     expectExactly(MediaTime::minimum(MediaTime(1, 2), MediaTime(2, 4)), 1, 2);
@@ -135,8 +159,8 @@ TEST(MediaTime, ConvertScaleRoundingModes) {
         {1, 3, 600, R::HalfAwayFromZero, 200, false},
         {1, 4, 2, R::HalfAwayFromZero, 1, true},  // 0.5 units
         {-1, 4, 2, R::HalfAwayFromZero, -1, true},
-        {1, 3, 2, R::HalfAwayFromZero, 1, true},   // 0.67 units
-        {1, 6, 2, R::HalfAwayFromZero, 0, true},   // 0.33 units
+        {1, 3, 2, R::HalfAwayFromZero, 1, true},  // 0.67 units
+        {1, 6, 2, R::HalfAwayFromZero, 0, true},  // 0.33 units
         {1, 4, 2, R::TowardZero, 0, true},
         {-1, 4, 2, R::TowardZero, 0, true},
         {1, 6, 2, R::AwayFromZero, 1, true},
@@ -145,8 +169,8 @@ TEST(MediaTime, ConvertScaleRoundingModes) {
         {-1, 6, 2, R::TowardPositiveInfinity, 0, true},
         {1, 6, 2, R::TowardNegativeInfinity, 0, true},
         {-1, 6, 2, R::TowardNegativeInfinity, -1, true},
-        {3, 4, 2, R::QuickTime, 1, true},      // shrinking timescale: toward zero
-        {2, 3, 7, R::QuickTime, 5, true},      // growing timescale: half away from zero (4.67)
+        {3, 4, 2, R::QuickTime, 1, true},        // shrinking timescale: toward zero
+        {2, 3, 7, R::QuickTime, 5, true},        // growing timescale: half away from zero (4.67)
         {-1, 1000, 10, R::QuickTime, -1, true},  // a negative time never becomes zero
         {0, 1000, 10, R::QuickTime, 0, false},
         {20000, 600000, 30, R::HalfAwayFromZero, 1, false},
@@ -177,8 +201,12 @@ TEST(MediaTime, FromSecondsRoundsHalfAwayFromZero) {
         bool rounded;
     };
     const std::vector<Case> cases = {
-        {0.5, 600, 300, 600, false},  {1.0 / 7.0, 600, 86, 600, true}, {2.5, 1, 3, 1, true},
-        {-2.5, 1, -3, 1, true},       {-1.4, 1, -1, 1, true},          {1.0 / 30.0, 600000, 20000, 600000, false},
+        {0.5, 600, 300, 600, false},
+        {1.0 / 7.0, 600, 86, 600, true},
+        {2.5, 1, 3, 1, true},
+        {-2.5, 1, -3, 1, true},
+        {-1.4, 1, -1, 1, true},
+        {1.0 / 30.0, 600000, 20000, 600000, false},
         {0.0, 90000, 0, 90000, false},
         // Too large for the preferred timescale: kept on a coarser one.
         {1e16, 1000, 5000000000000000000, 500, true},
@@ -200,14 +228,11 @@ TEST(MediaTime, MultiplyAndRatio) {
     expectExactly(MediaTime(3, 10).multiply(4), 12, 10);
     expectExactly(MediaTime(3, 10).multiply(-4), -12, 10);
     const std::vector<std::tuple<int64_t, int32_t, int32_t, int64_t, bool>> ratios = {
-        {10, 1, 3, 3, true},   // 3.33
-        {5, 1, 2, 3, true},    // 2.5: half away from zero
-        {-5, 1, 2, -3, true},
-        {5, -1, 2, -3, true},
-        {6, -1, 2, -3, false},
-        {5, 1, -2, -3, true},
-        {kMax, 2, 2, kMax, false},  // the intermediate needs more than 64 bits
-        {kMax, 3, 2, 0, false},     // overflow: checked below
+        {10, 1, 3, 3, true},  // 3.33
+        {5, 1, 2, 3, true},   // 2.5: half away from zero
+        {-5, 1, 2, -3, true},   {5, -1, 2, -3, true},      {6, -1, 2, -3, false},
+        {5, 1, -2, -3, true},   {kMax, 2, 2, kMax, false},  // the intermediate needs more than 64 bits
+        {kMax, 3, 2, 0, false},                             // overflow: checked below
     };
     for (const auto& [value, multiplier, divisor, expected, isRounded] : ratios) {
         const MediaTime result = MediaTime(value, 30).multiplyByRatio(multiplier, divisor);

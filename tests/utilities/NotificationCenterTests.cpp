@@ -11,9 +11,10 @@ using namespace doziv;
 TEST(NotificationCenter, DeliversByNameWithThePayload) {
     NotificationCenter center;
     std::vector<std::string> seen;
-    auto token = center.addObserver("recordingDidStart", [&](const std::string& name, const NotificationCenter::Payload& p) {
-        seen.push_back(name + ":" + p.dump());
-    });
+    auto token = center.addObserver("recordingDidStart",
+                                    [&](const std::string& name, const NotificationCenter::Payload& p) {
+                                        seen.push_back(name + ":" + p.dump());
+                                    });
     center.post("recordingDidStart", {{"id", 7}});
     center.post("somethingElse", {{"id", 8}});
     center.post("recordingDidStart");
@@ -65,13 +66,11 @@ TEST(NotificationCenter, HandlersMayAddAndRemoveObservers) {
         seen.push_back("self");
         self.reset();    // removes itself while running
         victim.reset();  // removes one that has not run yet in this post
-        added = center.addObserver("n", [&](const std::string&, const NotificationCenter::Payload&) {
-            seen.push_back("added");
-        });
+        added = center.addObserver(
+            "n", [&](const std::string&, const NotificationCenter::Payload&) { seen.push_back("added"); });
     });
-    victim = center.addObserver("n", [&](const std::string&, const NotificationCenter::Payload&) {
-        seen.push_back("victim");
-    });
+    victim = center.addObserver(
+        "n", [&](const std::string&, const NotificationCenter::Payload&) { seen.push_back("victim"); });
     center.post("n");
     EXPECT_EQ(seen, (std::vector<std::string>{"self"}));  // the new observer joins from the next post
     center.post("n");
@@ -81,13 +80,13 @@ TEST(NotificationCenter, HandlersMayAddAndRemoveObservers) {
 TEST(NotificationCenter, HandlersMayPostAgain) {
     NotificationCenter center;
     std::vector<std::string> seen;
-    auto first = center.addObserver("first", [&](const std::string& name, const NotificationCenter::Payload&) {
-        seen.push_back(name);
-        center.post("second");
-    });
-    auto second = center.addObserver("second", [&](const std::string& name, const NotificationCenter::Payload&) {
-        seen.push_back(name);
-    });
+    auto first =
+        center.addObserver("first", [&](const std::string& name, const NotificationCenter::Payload&) {
+            seen.push_back(name);
+            center.post("second");
+        });
+    auto second = center.addObserver(
+        "second", [&](const std::string& name, const NotificationCenter::Payload&) { seen.push_back(name); });
     center.post("first");
     EXPECT_EQ(seen, (std::vector<std::string>{"first", "second"}));
 }

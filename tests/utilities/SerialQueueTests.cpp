@@ -211,12 +211,15 @@ TEST(RepeatingTimer, CancelWaitsForARunningHandler) {
     auto releaseFuture = release.get_future().share();
     std::atomic<bool> finished{false};
     std::atomic<int> calls{0};
-    RepeatingTimer timer(queue, 1ms, [&] {
-        if (calls++ > 0) return;
-        entered.set_value();
-        releaseFuture.wait();
-        finished = true;
-    }, 0ms);
+    RepeatingTimer timer(
+        queue, 1ms,
+        [&] {
+            if (calls++ > 0) return;
+            entered.set_value();
+            releaseFuture.wait();
+            finished = true;
+        },
+        0ms);
     auto enteredFuture = entered.get_future();
     await(enteredFuture);
     std::atomic<bool> finishedWhenCancelReturned{false};

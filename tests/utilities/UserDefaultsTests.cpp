@@ -40,7 +40,6 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-
 };
 
 }  // namespace
@@ -85,14 +84,10 @@ TEST(UserDefaultsValues, OnlyABooleanCountsAsABoolean) {
         bool expected;
     };
     const Case cases[] = {
-        {"true", Json(true), false, true},
-        {"false", Json(false), true, false},
-        {"missing", std::nullopt, true, true},
-        {"missing default false", std::nullopt, false, false},
-        {"number 1", Json(1), false, false},
-        {"number 0", Json(0), true, true},
-        {"string true", Json("true"), false, false},
-        {"string false", Json("false"), true, true},
+        {"true", Json(true), false, true},           {"false", Json(false), true, false},
+        {"missing", std::nullopt, true, true},       {"missing default false", std::nullopt, false, false},
+        {"number 1", Json(1), false, false},         {"number 0", Json(0), true, true},
+        {"string true", Json("true"), false, false}, {"string false", Json("false"), true, true},
         {"object", Json::object(), true, true},
     };
     for (const auto& c : cases) {

@@ -18,7 +18,8 @@ std::filesystem::path writeSolidClip(uint8_t r, uint8_t g, uint8_t b, int frames
     const auto path = temporaryMediaPath("reader-clip");
     AssetWriter writer(path);
     writer.setPrefersHardwareEncoder(false);
-    auto video = writer.makeVideoInput(VideoEncoderSettings(320, 240, 30, VideoEncoderSettings::ContentType::screenContent,
+    auto video = writer.makeVideoInput(VideoEncoderSettings(320, 240, 30,
+                                                            VideoEncoderSettings::ContentType::screenContent,
                                                             VideoEncoderSettings::Quality::high)
                                            .h264Settings());
     auto audio = writer.makeAudioInput();
@@ -40,7 +41,8 @@ std::filesystem::path writeSolidClip(uint8_t r, uint8_t g, uint8_t b, int frames
 }
 
 void expectCentre(const VideoFrame& frame, int r, int g, int b, int tolerance) {
-    const uint8_t* p = frame.data() + static_cast<size_t>(frame.height() / 2) * frame.stride() + 4 * (frame.width() / 2);
+    const uint8_t* p =
+        frame.data() + static_cast<size_t>(frame.height() / 2) * frame.stride() + 4 * (frame.width() / 2);
     EXPECT_NEAR(p[2], r, tolerance);
     EXPECT_NEAR(p[1], g, tolerance);
     EXPECT_NEAR(p[0], b, tolerance);
@@ -101,15 +103,19 @@ TEST(AssetReader, SeekResumesAtTheRequestedTime) {
     ASSERT_TRUE(audio);
     EXPECT_NEAR(audio->pts.seconds(), 1.0, 0.001);
     int rest = 1;
-    while (reader.nextVideoFrame())
-        ++rest;
+    while (reader.nextVideoFrame()) ++rest;
     EXPECT_NEAR(rest, 30, 1);
     std::filesystem::remove(path);
 }
 
 // Files tagged with other matrices and ranges decode to the same colour.
 TEST(AssetReader, HonoursTheFileMatrixAndRange) {
-    struct Case { const char* matrix; const char* range; const char* tag; const char* rangeTag; };
+    struct Case {
+        const char* matrix;
+        const char* range;
+        const char* tag;
+        const char* rangeTag;
+    };
     const Case cases[] = {
         {"bt709", "full", "bt709", "pc"},
         {"bt709", "limited", "bt709", "tv"},
@@ -117,10 +123,12 @@ TEST(AssetReader, HonoursTheFileMatrixAndRange) {
     };
     for (const auto& c : cases) {
         const auto path = temporaryMediaPath("reader-tagged");
-        const std::string command =
-            std::string("ffmpeg -v error -f lavfi -i color=c=0xC83C1E:s=64x64:d=0.2 -vf format=rgb24,scale=out_color_matrix=") +
-            c.matrix + ":out_range=" + c.range + ",format=yuv420p -colorspace " + c.tag + " -color_range " + c.rangeTag +
-            " -c:v libx264 -qp 0 '" + path.string() + "'";
+        const std::string command = std::string(
+                                        "ffmpeg -v error -f lavfi -i color=c=0xC83C1E:s=64x64:d=0.2 -vf "
+                                        "format=rgb24,scale=out_color_matrix=") +
+                                    c.matrix + ":out_range=" + c.range + ",format=yuv420p -colorspace " +
+                                    c.tag + " -color_range " + c.rangeTag + " -c:v libx264 -qp 0 '" +
+                                    path.string() + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         AssetReader reader(path, true, false);
         auto frame = reader.nextVideoFrame();

@@ -34,9 +34,9 @@ WriterSetup makeWriter(const std::filesystem::path& path, int width, int height,
     WriterSetup s;
     s.writer = std::make_unique<AssetWriter>(path);
     s.writer->setPrefersHardwareEncoder(false);
-    if (fragmentInterval.isValid())
-        s.writer->setMovieFragmentInterval(fragmentInterval);
-    s.video = s.writer->makeVideoInput(VideoEncoderSettings(width, height, fps, C::screenContent, Q::high).h264Settings());
+    if (fragmentInterval.isValid()) s.writer->setMovieFragmentInterval(fragmentInterval);
+    s.video = s.writer->makeVideoInput(
+        VideoEncoderSettings(width, height, fps, C::screenContent, Q::high).h264Settings());
     EXPECT_TRUE(s.writer->canAdd(s.video));
     s.writer->add(s.video);
     if (withAudio) {
@@ -68,7 +68,8 @@ void appendFrames(WriterSetup& s, FramePool& pool, int first, int count, int fps
         ASSERT_TRUE(s.video->append(frame));
         if (withAudio) {
             ASSERT_TRUE(s.audio->waitUntilReadyForMoreMediaData());
-            ASSERT_TRUE(s.audio->append(sineBuffer(format, int64_t(i) * 48000 / fps, 48000 / fps, 440, 0.5f)));
+            ASSERT_TRUE(
+                s.audio->append(sineBuffer(format, int64_t(i) * 48000 / fps, 48000 / fps, 440, 0.5f)));
         }
     }
 }
@@ -273,7 +274,8 @@ TEST(AssetWriter, FailuresCarryTheReasonAndNeverReportSuccess) {
     }
     {
         AssetWriter writer(temporaryMediaPath("writer-odd"));
-        auto odd = writer.makeVideoInput(VideoEncoderSettings(321, 240, 30, C::screenContent, Q::high).h264Settings());
+        auto odd = writer.makeVideoInput(
+            VideoEncoderSettings(321, 240, 30, C::screenContent, Q::high).h264Settings());
         EXPECT_FALSE(writer.canAdd(odd));
         EXPECT_THROW(writer.add(odd), AssetWriterError);
         // An input belongs to the writer that made it.
@@ -336,8 +338,7 @@ size_t countOccurrences(const std::filesystem::path& path, std::string_view need
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     size_t count = 0;
-    for (size_t at = bytes.find(needle); at != std::string::npos; at = bytes.find(needle, at + 1))
-        ++count;
+    for (size_t at = bytes.find(needle); at != std::string::npos; at = bytes.find(needle, at + 1)) ++count;
     return count;
 }
 
@@ -348,8 +349,7 @@ TEST(AssetWriter, FragmentedFileKilledMidWayStaysReadable) {
     if (child == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         auto s = makeWriter(path, 320, 240, 30, true, MediaTime(600, 600));
-        if (!s.writer->startWriting())
-            _exit(2);
+        if (!s.writer->startWriting()) _exit(2);
         s.writer->startSession(MediaTime::zero());
         auto pool = FramePool::make(PixelFormat::BGRA, 320, 240);
         // Writes until killed (bounded, should the parent never do it).

@@ -12,7 +12,8 @@
 
 namespace doziv::testing {
 
-inline std::filesystem::path temporaryMediaPath(const std::string& stem, const std::string& extension = ".mp4") {
+inline std::filesystem::path temporaryMediaPath(const std::string& stem,
+                                                const std::string& extension = ".mp4") {
     return fs::privateTemporaryDirectory() / (stem + "-" + makeUuidString() + extension);
 }
 
@@ -21,8 +22,7 @@ inline std::string runCommand(const std::string& command) {
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         char buffer[4096];
         size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, n);
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
         ::pclose(pipe);
     }
     return output;
@@ -33,22 +33,20 @@ inline Json probe(const std::filesystem::path& path, bool countFrames = false) {
     const std::string command = std::string("ffprobe -v error ") + (countFrames ? "-count_frames " : "") +
                                 "-show_streams -show_format -of json '" + path.string() + "' 2>/dev/null";
     const std::string output = runCommand(command);
-    if (output.empty())
-        return Json::object();
+    if (output.empty()) return Json::object();
     return Json::parse(output);
 }
 
 inline const Json* streamOfType(const Json& probed, const std::string& type) {
-    if (!probed.contains("streams"))
-        return nullptr;
+    if (!probed.contains("streams")) return nullptr;
     for (const auto& s : probed["streams"])
-        if (s.value("codec_type", "") == type)
-            return &s;
+        if (s.value("codec_type", "") == type) return &s;
     return nullptr;
 }
 
 // `frames` of a sine at `frequency` and `amplitude`, starting at sample `first`.
-inline AudioBuffer sineBuffer(AudioFormat format, int64_t first, int frames, double frequency, float amplitude) {
+inline AudioBuffer sineBuffer(AudioFormat format, int64_t first, int frames, double frequency,
+                              float amplitude) {
     AudioBuffer buffer;
     buffer.format = format;
     buffer.samples.resize(static_cast<size_t>(frames) * format.channels);

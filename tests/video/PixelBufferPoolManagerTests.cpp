@@ -34,7 +34,10 @@ TEST(PixelBufferPoolManager, FailedCreationKeepsThePreviousPool) {
     EXPECT_EQ(frame->format(), PixelFormat::NV12);
     EXPECT_TRUE(frame->fullRange());
 
-    struct Case { PixelBufferPoolConfiguration configuration; std::string text; };
+    struct Case {
+        PixelBufferPoolConfiguration configuration;
+        std::string text;
+    };
     const Case cases[] = {
         {{64, 32, fourCharCode("abcd"), 2}, "Failed to create pixel buffer pool: -6680"},
         {{63, 32, kPixelFormat420YpCbCr8BiPlanarVideoRange, 2}, "Failed to create pixel buffer pool: -6661"},
@@ -51,7 +54,8 @@ TEST(PixelBufferPoolManager, FailedCreationKeepsThePreviousPool) {
         EXPECT_EQ(manager.getBuffer(), nullptr);
     }
     EXPECT_EQ(PixelBufferPoolError::poolNotInitialized().description(), "Pixel buffer pool not initialized");
-    EXPECT_EQ(PixelBufferPoolError::bufferAllocationFailed(-1).description(), "Failed to allocate pixel buffer: -1");
+    EXPECT_EQ(PixelBufferPoolError::bufferAllocationFailed(-1).description(),
+              "Failed to allocate pixel buffer: -1");
 }
 
 }  // namespace

@@ -16,8 +16,7 @@ std::shared_ptr<VideoFrame> randomBGRA(int width, int height, uint32_t seed) {
     std::mt19937 random(seed);
     for (int y = 0; y < height; ++y) {
         uint8_t* row = frame->data() + static_cast<size_t>(y) * frame->stride();
-        for (int x = 0; x < 4 * width; ++x)
-            row[x] = static_cast<uint8_t>(random());
+        for (int x = 0; x < 4 * width; ++x) row[x] = static_cast<uint8_t>(random());
     }
     return frame;
 }
@@ -36,11 +35,11 @@ std::shared_ptr<VideoFrame> randomBGRA(int width, int height, uint32_t seed) {
 // The vector kernel against the scalar one on rows of every tail length, at unaligned addresses,
 // on random pixels and on the extremes where clamping and rounding bite.
 TEST(PixelConversionKernels, VectorRowKernelMatchesTheScalarOneExactly) {
-    if (!PixelConversion::hasVectorKernels())
-        GTEST_SKIP() << "no vector kernels on this CPU";
+    if (!PixelConversion::hasVectorKernels()) GTEST_SKIP() << "no vector kernels on this CPU";
     std::mt19937 random(7);
     const std::vector<int> widths = {2, 4, 6, 30, 32, 34, 62, 64, 66, 96, 126, 128, 130, 258, 1922, 2560};
-    const std::vector<uint32_t> patterns = {0x00000000, 0xffffffff, 0xff0000ff, 0x00ff00ff, 0xffff0000, 0x0000ffff};
+    const std::vector<uint32_t> patterns = {0x00000000, 0xffffffff, 0xff0000ff,
+                                            0x00ff00ff, 0xffff0000, 0x0000ffff};
     for (int width : widths) {
         for (int offset : {0, 4, 12}) {
             for (int fill = -1; fill < static_cast<int>(patterns.size()); ++fill) {
@@ -57,10 +56,12 @@ TEST(PixelConversionKernels, VectorRowKernelMatchesTheScalarOneExactly) {
                     }
                 }
                 std::vector<uint8_t> scalar(3 * width + 3), vector(3 * width + 3);
-                PixelConversion::bgraRowPairToNV12Scalar(top.data() + offset, bottom.data() + offset, scalar.data(),
-                                                         scalar.data() + width, scalar.data() + 2 * width, width);
-                PixelConversion::bgraRowPairToNV12(top.data() + offset, bottom.data() + offset, vector.data() + 1,
-                                                   vector.data() + width + 1, vector.data() + 2 * width + 1, width);
+                PixelConversion::bgraRowPairToNV12Scalar(top.data() + offset, bottom.data() + offset,
+                                                         scalar.data(), scalar.data() + width,
+                                                         scalar.data() + 2 * width, width);
+                PixelConversion::bgraRowPairToNV12(top.data() + offset, bottom.data() + offset,
+                                                   vector.data() + 1, vector.data() + width + 1,
+                                                   vector.data() + 2 * width + 1, width);
                 EXPECT_EQ(0, std::memcmp(scalar.data(), vector.data() + 1, 3 * static_cast<size_t>(width)))
                     << "width " << width << " offset " << offset << " fill " << fill;
             }
@@ -71,7 +72,9 @@ TEST(PixelConversionKernels, VectorRowKernelMatchesTheScalarOneExactly) {
 // Whole frames: the scalar reference on one thread, the dispatched kernel on 1 and 16 threads and
 // on the shared pool, all byte for byte the same.
 TEST(PixelConversionKernels, FramesMatchTheReferenceForAnyThreadCount) {
-    struct Size { int width, height; };
+    struct Size {
+        int width, height;
+    };
     const Size sizes[] = {{2, 2}, {34, 18}, {66, 130}, {258, 62}, {130, 1082}, {1922, 36}, {2560, 1440}};
     ThreadPool one(1), sixteen(16);
     uint32_t seed = 1;

@@ -9,7 +9,10 @@
 namespace doziv {
 namespace {
 
-struct Colour { uint8_t r, g, b; int y, cb, cr; };
+struct Colour {
+    uint8_t r, g, b;
+    int y, cb, cr;
+};
 
 // Reference values from the BT.709 limited-range formulas in floating point, rounded.
 TEST(PixelConversion, SolidColoursMatchBT709LimitedRange) {
@@ -23,9 +26,12 @@ TEST(PixelConversion, SolidColoursMatchBT709LimitedRange) {
         bgra->fill(c.b, c.g, c.r, 255);
         auto nv12 = VideoFrame::make(PixelFormat::NV12, 6, 4);
         PixelConversion::bgraToNV12(*bgra, *nv12);
-        EXPECT_EQ(nv12->data(0)[nv12->stride(0) * 3 + 5], c.y) << int(c.r) << "," << int(c.g) << "," << int(c.b);
-        EXPECT_NEAR(nv12->data(1)[nv12->stride(1) + 4], c.cb, 1) << int(c.r) << "," << int(c.g) << "," << int(c.b);
-        EXPECT_NEAR(nv12->data(1)[nv12->stride(1) + 5], c.cr, 1) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+        EXPECT_EQ(nv12->data(0)[nv12->stride(0) * 3 + 5], c.y)
+            << int(c.r) << "," << int(c.g) << "," << int(c.b);
+        EXPECT_NEAR(nv12->data(1)[nv12->stride(1) + 4], c.cb, 1)
+            << int(c.r) << "," << int(c.g) << "," << int(c.b);
+        EXPECT_NEAR(nv12->data(1)[nv12->stride(1) + 5], c.cr, 1)
+            << int(c.r) << "," << int(c.g) << "," << int(c.b);
     }
 }
 
@@ -62,7 +68,8 @@ TEST(PixelConversion, RoundTripStaysClose) {
     int worst = 0;
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 64 * 4; ++x)
-            worst = std::max(worst, std::abs(bgra->data()[y * bgra->stride() + x] - back->data()[y * back->stride() + x]));
+            worst = std::max(
+                worst, std::abs(bgra->data()[y * bgra->stride() + x] - back->data()[y * back->stride() + x]));
     EXPECT_LE(worst, 3);
 }
 

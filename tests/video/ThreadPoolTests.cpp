@@ -17,16 +17,19 @@ TEST(ThreadPool, RunsEveryTaskExactlyOnce) {
             std::vector<std::atomic<int>> runs(static_cast<size_t>(count));
             pool.forEach(count, [&](int task) { runs[static_cast<size_t>(task)]++; });
             for (int task = 0; task < count; ++task)
-                EXPECT_EQ(runs[static_cast<size_t>(task)].load(), 1) << threads << " threads, task " << task << " of " << count;
+                EXPECT_EQ(runs[static_cast<size_t>(task)].load(), 1)
+                    << threads << " threads, task " << task << " of " << count;
         }
     }
 }
 
 TEST(ThreadPool, BandsCoverTheRangeInOrderWithoutGaps) {
-    struct Case { int threads, count, minimumBand, bands; };
+    struct Case {
+        int threads, count, minimumBand, bands;
+    };
     const Case cases[] = {
-        {16, 720, 16, 45}, {16, 2000, 16, 64}, {16, 100, 16, 6}, {16, 10, 16, 1}, {4, 720, 16, 16},
-        {1, 720, 16, 1},   {16, 0, 16, 0},     {8, 7, 1, 7},
+        {16, 720, 16, 45}, {16, 2000, 16, 64}, {16, 100, 16, 6}, {16, 10, 16, 1},
+        {4, 720, 16, 16},  {1, 720, 16, 1},    {16, 0, 16, 0},   {8, 7, 1, 7},
     };
     for (const auto& c : cases) {
         ThreadPool pool(c.threads);
@@ -35,13 +38,11 @@ TEST(ThreadPool, BandsCoverTheRangeInOrderWithoutGaps) {
         std::atomic<int> bands{0};
         pool.forEachBand(c.count, c.minimumBand, [&](int begin, int end) {
             EXPECT_LT(begin, end);
-            for (int i = begin; i < end; ++i)
-                covered[static_cast<size_t>(i)]++;
+            for (int i = begin; i < end; ++i) covered[static_cast<size_t>(i)]++;
             bands++;
         });
         EXPECT_EQ(bands.load(), c.bands);
-        for (int i = 0; i < c.count; ++i)
-            EXPECT_EQ(covered[static_cast<size_t>(i)].load(), 1) << i;
+        for (int i = 0; i < c.count; ++i) EXPECT_EQ(covered[static_cast<size_t>(i)].load(), 1) << i;
     }
     // Bands split as evenly as whole items allow.
     EXPECT_EQ(ThreadPool::bandRange(10, 3, 0), std::make_pair(0, 3));
@@ -59,8 +60,7 @@ TEST(ThreadPool, NestedAndConcurrentCallersFinish) {
             for (int round = 0; round < 50; ++round)
                 pool.forEach(8, [&](int) { pool.forEach(8, [&](int) { total++; }); });
         });
-    for (auto& caller : callers)
-        caller.join();
+    for (auto& caller : callers) caller.join();
     EXPECT_EQ(total.load(), 6 * 50 * 8 * 8);
 }
 

@@ -9,7 +9,12 @@ using C = VideoEncoderSettings::ContentType;
 using Q = VideoEncoderSettings::Quality;
 
 TEST(VideoEncoderSettings, RecommendedBitrateLadder) {
-    struct Case { int w, h, fps; C content; Q quality; int64_t expected; };
+    struct Case {
+        int w, h, fps;
+        C content;
+        Q quality;
+        int64_t expected;
+    };
     const Case cases[] = {
         {1920, 1080, 30, C::screenContent, Q::high, 12'000'000},
         {3840, 2160, 60, C::screenContent, Q::high, 96'000'000},
@@ -24,12 +29,17 @@ TEST(VideoEncoderSettings, RecommendedBitrateLadder) {
         {2560, 1440, 30, C::cameraContent, Q::low, 8'000'000},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(VideoEncoderSettings(c.w, c.h, c.fps, c.content, c.quality).recommendedBitrate(), c.expected)
+        EXPECT_EQ(VideoEncoderSettings(c.w, c.h, c.fps, c.content, c.quality).recommendedBitrate(),
+                  c.expected)
             << c.w << "x" << c.h << "@" << c.fps;
 }
 
 TEST(VideoEncoderSettings, ProfileLevelFollowsSizeAndFitsTheFrameRate) {
-    struct Case { int w, h, fps; std::string profile; int level; };
+    struct Case {
+        int w, h, fps;
+        std::string profile;
+        int level;
+    };
     const Case cases[] = {
         {1280, 720, 30, "H264_High_4_0", 40},
         {1280, 720, 60, "H264_High_4_0", 40},
@@ -73,8 +83,11 @@ TEST(VideoEncoderSettings, H264SettingsCarryEveryOption) {
     EXPECT_EQ(h264.colorProperties->yCbCrMatrix, "ITU_R_709_2");
 
     EXPECT_EQ(s.h264Settings(20'000'000).compression.averageBitRate, 20'000'000);
-    EXPECT_FALSE(VideoEncoderSettings(1920, 1080, 30, C::cameraContent, Q::high).h264Settings().compression.entropyMode);
-    EXPECT_FALSE(VideoEncoderSettings(1920, 1080, 30, C::mixed, Q::high).h264Settings().compression.entropyMode);
+    EXPECT_FALSE(VideoEncoderSettings(1920, 1080, 30, C::cameraContent, Q::high)
+                     .h264Settings()
+                     .compression.entropyMode);
+    EXPECT_FALSE(
+        VideoEncoderSettings(1920, 1080, 30, C::mixed, Q::high).h264Settings().compression.entropyMode);
 
     // The dictionary form round-trips.
     const auto back = VideoOutputSettings::fromJson(h264.toJson());
@@ -93,13 +106,15 @@ TEST(VideoEncoderSettings, HevcSettings) {
 
 Json settingsDictionary(Json width, Json height, std::optional<Json> bitrate) {
     Json j{{"codec", "avc1"}, {"width", width}, {"height", height}};
-    if (bitrate)
-        j["compressionProperties"] = Json{{"averageBitRate", *bitrate}};
+    if (bitrate) j["compressionProperties"] = Json{{"averageBitRate", *bitrate}};
     return j;
 }
 
 TEST(VideoEncoderSettings, ValidateReportsProblemsInOrder) {
-    struct Case { Json settings; std::vector<std::string> errors; };
+    struct Case {
+        Json settings;
+        std::vector<std::string> errors;
+    };
     const Case cases[] = {
         {Json{{"width", 1920}, {"height", 1080}}, {"Missing video codec"}},
         {settingsDictionary(1920.5, 1080, std::nullopt), {"Invalid or missing video width"}},

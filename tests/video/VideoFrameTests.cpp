@@ -1,7 +1,7 @@
+#include "AllocationCounting.h"
 #include "Audio/AudioBuffer.h"
 #include "Utilities/Error.h"
 #include "Video/VideoFrame.h"
-#include "AllocationCounting.h"
 
 #include <gtest/gtest.h>
 
@@ -25,27 +25,31 @@ std::atomic<size_t> failAbove{SIZE_MAX};
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(size_t size) {
-    if (countingAllocations)
-        ++allocationCount;
+    if (countingAllocations) ++allocationCount;
     if (doziv::allocations::countingOnAllThreads.load(std::memory_order_relaxed))
         doziv::allocations::countOnAllThreads.fetch_add(1, std::memory_order_relaxed);
-    if (size > doziv::allocations::failAbove.load(std::memory_order_relaxed))
-        throw std::bad_alloc();
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
+    if (size > doziv::allocations::failAbove.load(std::memory_order_relaxed)) throw std::bad_alloc();
+    if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
 #pragma GCC diagnostic pop
 
 namespace doziv {
 namespace {
 
 TEST(VideoFrame, PlanesAndStridesAreAligned) {
-    struct Case { PixelFormat format; int width, height; };
-    for (auto c : {Case{PixelFormat::BGRA, 1, 1}, Case{PixelFormat::BGRA, 1921, 3}, Case{PixelFormat::NV12, 2, 2},
-                   Case{PixelFormat::NV12, 1366, 768}}) {
+    struct Case {
+        PixelFormat format;
+        int width, height;
+    };
+    for (auto c : {Case{PixelFormat::BGRA, 1, 1}, Case{PixelFormat::BGRA, 1921, 3},
+                   Case{PixelFormat::NV12, 2, 2}, Case{PixelFormat::NV12, 1366, 768}}) {
         auto frame = VideoFrame::make(c.format, c.width, c.height);
         for (int plane = 0; plane < frame->planeCount(); ++plane) {
             EXPECT_EQ(reinterpret_cast<uintptr_t>(frame->data(plane)) % 64, 0u) << c.width;

@@ -16,8 +16,8 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -104,7 +104,8 @@ bool installStopSignals() {
 
 // One graceful stop of the recording, by a signal (through the loop) or a power event (on its own
 // thread, the system kept waiting meanwhile); either wakes the loop.
-std::unique_ptr<doziv::IPCHostShutdown> makeShutdown(const std::shared_ptr<doziv::EngineRecordingControl>& control) {
+std::unique_ptr<doziv::IPCHostShutdown> makeShutdown(
+    const std::shared_ptr<doziv::EngineRecordingControl>& control) {
     auto shutdown = std::make_unique<doziv::IPCHostShutdown>(
         [control] { return control->stopRecordingGracefully(); },
         [](const std::string& reason) {
@@ -143,7 +144,8 @@ int serve() {
         } else if (line.find_first_not_of(" \t\r") != std::string::npos) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             if (doziv::IPCHandler::isWaitingAction(actionOf(line))) {
-                waiting.emplace_back([&handler, &answer, text = line] { answer(handler.handleCommand(text)); });
+                waiting.emplace_back(
+                    [&handler, &answer, text = line] { answer(handler.handleCommand(text)); });
             } else {
                 answer(handler.handleCommand(line));
             }
@@ -258,7 +260,8 @@ std::optional<std::array<int64_t, 4>> parseRegion(const std::string& text) {
 }
 
 std::string failureText(const doziv::Json& response) {
-    if (response.contains("error") && response["error"].is_string()) return response["error"].get<std::string>();
+    if (response.contains("error") && response["error"].is_string())
+        return response["error"].get<std::string>();
     return response.dump();
 }
 
@@ -294,10 +297,12 @@ int record(const RecordOptions& options) {
     std::filesystem::path master;
     try {
         doziv::fs::createDirectories(options.root);
-        auto project = doziv::RecordingProjectStorage::reserve(options.root, "Recording", std::chrono::system_clock::now());
+        auto project = doziv::RecordingProjectStorage::reserve(options.root, "Recording",
+                                                               std::chrono::system_clock::now());
         master = project.masterURL();
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "doziv-engine: cannot make a project under %s: %s\n", options.root.c_str(), error.what());
+        std::fprintf(stderr, "doziv-engine: cannot make a project under %s: %s\n", options.root.c_str(),
+                     error.what());
         return 1;
     }
     params["outputPath"] = master.string();
@@ -316,7 +321,8 @@ int record(const RecordOptions& options) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(options.seconds);
     bool ending = false;
     for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         pollfd fd{wakePipe[0], POLLIN, 0};
         int ready = poll(&fd, 1, static_cast<int>(std::min<int64_t>(left.count(), 1000)));
@@ -349,7 +355,8 @@ int record(const RecordOptions& options) {
         return stop["data"]["outputPath"].get<std::string>();
     });
     if (failure || !saved) {
-        std::fprintf(stderr, "doziv-engine: %s\n", failure ? failure->c_str() : "the recording could not be saved");
+        std::fprintf(stderr, "doziv-engine: %s\n",
+                     failure ? failure->c_str() : "the recording could not be saved");
         return 1;
     }
     std::printf("%s\n", saved->c_str());

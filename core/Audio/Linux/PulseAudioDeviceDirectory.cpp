@@ -5,7 +5,8 @@ namespace doziv {
 PulseAudioDeviceDirectory::PulseAudioDeviceDirectory(std::shared_ptr<PulseContext> context)
     : context_(std::move(context)) {}
 
-std::optional<AudioTransportType> PulseAudioDeviceDirectory::transportOf(const PulseContext::SourceInfo& source) {
+std::optional<AudioTransportType> PulseAudioDeviceDirectory::transportOf(
+    const PulseContext::SourceInfo& source) {
     auto prop = [&](const char* key) -> std::string {
         auto it = source.properties.find(key);
         return it == source.properties.end() ? std::string() : it->second;

@@ -10,8 +10,12 @@ namespace doziv {
 using namespace std::chrono_literals;
 constexpr auto kQueryTimeout = std::chrono::milliseconds(3000);
 
-PulseContext::Lock::Lock(const PulseContext& c) : m_(c.mainloop_) { relock(); }
-PulseContext::Lock::~Lock() { unlock(); }
+PulseContext::Lock::Lock(const PulseContext& c) : m_(c.mainloop_) {
+    relock();
+}
+PulseContext::Lock::~Lock() {
+    unlock();
+}
 void PulseContext::Lock::unlock() {
     if (held_) {
         pa_threaded_mainloop_unlock(m_);
@@ -46,7 +50,9 @@ void PulseContext::stateCallback(pa_context*, void* userdata) {
     pa_threaded_mainloop_signal(self->mainloop_, 0);
 }
 
-bool PulseContext::inMainLoopThread() const { return pa_threaded_mainloop_in_thread(mainloop_); }
+bool PulseContext::inMainLoopThread() const {
+    return pa_threaded_mainloop_in_thread(mainloop_);
+}
 
 std::shared_ptr<PulseContext> PulseContext::connect(std::chrono::milliseconds timeout) {
     std::shared_ptr<PulseContext> self(new PulseContext());
@@ -56,9 +62,12 @@ std::shared_ptr<PulseContext> PulseContext::connect(std::chrono::milliseconds ti
     if (!self->context_) throw PulseError("[PulseContext] cannot create a context");
     pa_context_set_state_callback(self->context_, &PulseContext::stateCallback, self.get());
     const char* server = std::getenv("PULSE_SERVER");
-    if (pa_context_connect(self->context_, server && *server ? server : nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-        throw PulseError(fmt::format("[PulseContext] connect failed: {}", pa_strerror(pa_context_errno(self->context_))));
-    if (pa_threaded_mainloop_start(self->mainloop_) < 0) throw PulseError("[PulseContext] cannot start the main loop");
+    if (pa_context_connect(self->context_, server && *server ? server : nullptr, PA_CONTEXT_NOAUTOSPAWN,
+                           nullptr) < 0)
+        throw PulseError(
+            fmt::format("[PulseContext] connect failed: {}", pa_strerror(pa_context_errno(self->context_))));
+    if (pa_threaded_mainloop_start(self->mainloop_) < 0)
+        throw PulseError("[PulseContext] cannot start the main loop");
 
     Lock lock(*self);
     auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -184,19 +193,34 @@ std::vector<PulseContext::SinkInfo> PulseContext::sinks() {
     return out;
 }
 
-void PulseContext::subscribeCallback(pa_context*, pa_subscription_event_type_t t, uint32_t idx, void* userdata) {
+void PulseContext::subscribeCallback(pa_context*, pa_subscription_event_type_t t, uint32_t idx,
+                                     void* userdata) {
     auto* self = static_cast<PulseContext*>(userdata);
     Event e{};
     switch (t & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) {
-    case PA_SUBSCRIPTION_EVENT_SOURCE: e.facility = EventFacility::source; break;
-    case PA_SUBSCRIPTION_EVENT_SINK: e.facility = EventFacility::sink; break;
-    case PA_SUBSCRIPTION_EVENT_SERVER: e.facility = EventFacility::server; break;
-    default: e.facility = EventFacility::other; break;
+        case PA_SUBSCRIPTION_EVENT_SOURCE:
+            e.facility = EventFacility::source;
+            break;
+        case PA_SUBSCRIPTION_EVENT_SINK:
+            e.facility = EventFacility::sink;
+            break;
+        case PA_SUBSCRIPTION_EVENT_SERVER:
+            e.facility = EventFacility::server;
+            break;
+        default:
+            e.facility = EventFacility::other;
+            break;
     }
     switch (t & PA_SUBSCRIPTION_EVENT_TYPE_MASK) {
-    case PA_SUBSCRIPTION_EVENT_NEW: e.type = EventType::added; break;
-    case PA_SUBSCRIPTION_EVENT_REMOVE: e.type = EventType::removed; break;
-    default: e.type = EventType::changed; break;
+        case PA_SUBSCRIPTION_EVENT_NEW:
+            e.type = EventType::added;
+            break;
+        case PA_SUBSCRIPTION_EVENT_REMOVE:
+            e.type = EventType::removed;
+            break;
+        default:
+            e.type = EventType::changed;
+            break;
     }
     e.index = idx;
     std::vector<std::function<void(const Event&)>> handlers;
@@ -218,8 +242,8 @@ uint64_t PulseContext::addEventHandler(std::function<void(const Event&)> handler
     if (!subscribed_) {
         subscribed_ = true;
         pa_context_set_subscribe_callback(context_, &PulseContext::subscribeCallback, this);
-        auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SINK |
-                                                        PA_SUBSCRIPTION_MASK_SERVER);
+        auto mask = static_cast<pa_subscription_mask_t>(
+            PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER);
         waitFor(pa_context_subscribe(context_, mask, nullptr, nullptr), kQueryTimeout, lock);
     }
     return id;
@@ -241,7 +265,8 @@ uint32_t PulseContext::loadModule(const std::string& name, const std::string& ar
     uint32_t index = PA_INVALID_INDEX;
     Lock lock(*this);
     auto cb = [](pa_context*, uint32_t idx, void* userdata) { *static_cast<uint32_t*>(userdata) = idx; };
-    waitFor(pa_context_load_module(context_, name.c_str(), arguments.c_str(), cb, &index), kQueryTimeout, lock);
+    waitFor(pa_context_load_module(context_, name.c_str(), arguments.c_str(), cb, &index), kQueryTimeout,
+            lock);
     if (index == PA_INVALID_INDEX) throw PulseError(fmt::format("[PulseContext] cannot load {}", name));
     return index;
 }

@@ -96,7 +96,8 @@ public:
 private:
     PulseContext();
     static void stateCallback(pa_context* c, void* userdata);
-    static void subscribeCallback(pa_context* c, pa_subscription_event_type_t t, uint32_t idx, void* userdata);
+    static void subscribeCallback(pa_context* c, pa_subscription_event_type_t t, uint32_t idx,
+                                  void* userdata);
 
     pa_threaded_mainloop* mainloop_ = nullptr;
     pa_context* context_ = nullptr;

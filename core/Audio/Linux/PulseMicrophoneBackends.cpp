@@ -22,7 +22,8 @@ std::optional<PulseContext::SourceInfo> sourceById(PulseContext& c, AudioDeviceI
 
 // MARK: engine
 
-PulseMicrophoneEngine::PulseMicrophoneEngine(std::shared_ptr<PulseContext> context) : context_(std::move(context)) {}
+PulseMicrophoneEngine::PulseMicrophoneEngine(std::shared_ptr<PulseContext> context)
+    : context_(std::move(context)) {}
 
 PulseMicrophoneEngine::~PulseMicrophoneEngine() {
     if (eventToken_) context_->removeEventHandler(eventToken_);
@@ -43,7 +44,9 @@ AudioFormat PulseMicrophoneEngine::inputFormat() {
     return {static_cast<double>(s->rate), s->channels};
 }
 
-bool PulseMicrophoneEngine::hasInputs() { return inputFormat().channels > 0; }
+bool PulseMicrophoneEngine::hasInputs() {
+    return inputFormat().channels > 0;
+}
 
 void PulseMicrophoneEngine::installTap(std::function<void(AudioBuffer)> tap) {
     std::lock_guard g(mutex_);
@@ -82,7 +85,9 @@ void PulseMicrophoneEngine::start() {
             tap(AudioBuffer::copyOf(format, samples, frames, host));
         },
         [this](PulseRecordStream::Status status) {
-            if (status == PulseRecordStream::Status::suspended || status == PulseRecordStream::Status::resumed) return;
+            if (status == PulseRecordStream::Status::suspended ||
+                status == PulseRecordStream::Status::resumed)
+                return;
             std::function<void()> handler;
             {
                 std::lock_guard g(mutex_);
@@ -130,7 +135,8 @@ void PulseMicrophoneEngine::setVoiceProcessingEnabled(bool enabled) {
     if (master.empty()) master = context_->serverInfo().defaultSourceName;
     for (const auto& s : context_->sources()) {
         auto it = s.properties.find("device.master_device");
-        if (s.driver.find("echo-cancel") != std::string::npos && it != s.properties.end() && it->second == master) {
+        if (s.driver.find("echo-cancel") != std::string::npos && it != s.properties.end() &&
+            it->second == master) {
             std::lock_guard g(mutex_);
             voiceProcessingSource_ = s.name;
             return;
@@ -197,7 +203,9 @@ void PulseMicrophoneEngine::setConfigurationChangeHandler(std::function<void()> 
 PulseMicrophoneCaptureSession::PulseMicrophoneCaptureSession(std::shared_ptr<PulseContext> context)
     : context_(std::move(context)) {}
 
-PulseMicrophoneCaptureSession::~PulseMicrophoneCaptureSession() { stopRunning(); }
+PulseMicrophoneCaptureSession::~PulseMicrophoneCaptureSession() {
+    stopRunning();
+}
 
 void PulseMicrophoneCaptureSession::openStream() {
     PulseRecordStream::Options options;
@@ -219,7 +227,9 @@ void PulseMicrophoneCaptureSession::openStream() {
             cb(AudioBuffer::copyOf(format, samples, frames, host));
         },
         [this](PulseRecordStream::Status status) {
-            if (status != PulseRecordStream::Status::failed && status != PulseRecordStream::Status::terminated) return;
+            if (status != PulseRecordStream::Status::failed &&
+                status != PulseRecordStream::Status::terminated)
+                return;
             std::function<void()> handler;
             {
                 std::lock_guard g(mutex_);

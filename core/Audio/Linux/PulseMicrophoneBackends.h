@@ -44,7 +44,8 @@ class PulseMicrophoneCaptureSession : public MicrophoneCaptureSession {
 public:
     explicit PulseMicrophoneCaptureSession(std::shared_ptr<PulseContext> context);
     ~PulseMicrophoneCaptureSession() override;
-    void start(const std::string& uid, double rate, int channels, std::function<void(AudioBuffer)> onBuffer) override;
+    void start(const std::string& uid, double rate, int channels,
+               std::function<void(AudioBuffer)> onBuffer) override;
     void stopRunning() override;
     void startRunning() override;
     bool isRunning() override;

@@ -8,12 +8,17 @@ namespace doziv {
 
 using namespace std::chrono_literals;
 
-PulseRecordStream::PulseRecordStream(std::shared_ptr<PulseContext> context, Options options, DataHandler onData,
-                                     StatusHandler onStatus, std::shared_ptr<Clock> clock)
-    : context_(std::move(context)), options_(std::move(options)), onData_(std::move(onData)),
-      onStatus_(std::move(onStatus)), clock_(std::move(clock)) {}
+PulseRecordStream::PulseRecordStream(std::shared_ptr<PulseContext> context, Options options,
+                                     DataHandler onData, StatusHandler onStatus, std::shared_ptr<Clock> clock)
+    : context_(std::move(context)),
+      options_(std::move(options)),
+      onData_(std::move(onData)),
+      onStatus_(std::move(onStatus)),
+      clock_(std::move(clock)) {}
 
-PulseRecordStream::~PulseRecordStream() { stop(); }
+PulseRecordStream::~PulseRecordStream() {
+    stop();
+}
 
 void PulseRecordStream::start() {
     PulseContext::Lock lock(*context_);
@@ -33,7 +38,9 @@ void PulseRecordStream::start() {
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.tlength = attr.prebuf = attr.minreq = static_cast<uint32_t>(-1);
     attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(
-        static_cast<pa_usec_t>(std::chrono::duration_cast<std::chrono::microseconds>(options_.fragment).count()), &spec));
+        static_cast<pa_usec_t>(
+            std::chrono::duration_cast<std::chrono::microseconds>(options_.fragment).count()),
+        &spec));
     int flags = PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING;
     if (options_.dontMove) flags |= PA_STREAM_DONT_MOVE;
     const char* device = options_.sourceName.empty() ? nullptr : options_.sourceName.c_str();
@@ -113,7 +120,8 @@ void PulseRecordStream::readCallback(pa_stream* s, size_t, void* userdata) {
             auto host = self->clock_->now();
             if (pa_stream_get_latency(s, &latency, &negative) == 0 && !negative)
                 host -= std::chrono::microseconds(latency);
-            self->onData_(static_cast<const float*>(data), bytes / frameBytes, MediaTime(host.count(), 1'000'000'000));
+            self->onData_(static_cast<const float*>(data), bytes / frameBytes,
+                          MediaTime(host.count(), 1'000'000'000));
         }
         pa_stream_drop(s);
     }
@@ -123,9 +131,14 @@ void PulseRecordStream::stateCallback(pa_stream* s, void* userdata) {
     auto* self = static_cast<PulseRecordStream*>(userdata);
     if (self->stopping_ || !self->onStatus_) return;
     switch (pa_stream_get_state(s)) {
-    case PA_STREAM_FAILED: self->onStatus_(Status::failed); break;
-    case PA_STREAM_TERMINATED: self->onStatus_(Status::terminated); break;
-    default: break;
+        case PA_STREAM_FAILED:
+            self->onStatus_(Status::failed);
+            break;
+        case PA_STREAM_TERMINATED:
+            self->onStatus_(Status::terminated);
+            break;
+        default:
+            break;
     }
 }
 

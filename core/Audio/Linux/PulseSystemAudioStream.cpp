@@ -16,19 +16,25 @@ SerialQueue& systemAudioEvents() {
 }
 }  // namespace
 
-std::shared_ptr<SystemAudioStreamBackend> SystemAudioStreamBackend::system() { return PulseSystemAudioStream::create(); }
+std::shared_ptr<SystemAudioStreamBackend> SystemAudioStreamBackend::system() {
+    return PulseSystemAudioStream::create();
+}
 
 std::shared_ptr<PulseSystemAudioStream> PulseSystemAudioStream::create(std::shared_ptr<PulseContext> context,
                                                                        DefaultSinkQuery defaultSink) {
-    return std::shared_ptr<PulseSystemAudioStream>(new PulseSystemAudioStream(std::move(context), std::move(defaultSink)));
+    return std::shared_ptr<PulseSystemAudioStream>(
+        new PulseSystemAudioStream(std::move(context), std::move(defaultSink)));
 }
 
-PulseSystemAudioStream::PulseSystemAudioStream(std::shared_ptr<PulseContext> context, DefaultSinkQuery defaultSink)
+PulseSystemAudioStream::PulseSystemAudioStream(std::shared_ptr<PulseContext> context,
+                                               DefaultSinkQuery defaultSink)
     : context_(std::move(context)), defaultSink_(std::move(defaultSink)) {
     if (!defaultSink_) defaultSink_ = [](PulseContext& c) { return c.serverInfo().defaultSinkName; };
 }
 
-PulseSystemAudioStream::~PulseSystemAudioStream() { stop(); }
+PulseSystemAudioStream::~PulseSystemAudioStream() {
+    stop();
+}
 
 std::string PulseSystemAudioStream::wantedSink() {
     std::optional<std::string> named;
@@ -79,7 +85,9 @@ void PulseSystemAudioStream::open(const std::string& sink) {
             handler(AudioBuffer::copyOf(format, samples, frames, host));
         },
         [weak, generation](PulseRecordStream::Status status) {
-            if (status != PulseRecordStream::Status::failed && status != PulseRecordStream::Status::terminated) return;
+            if (status != PulseRecordStream::Status::failed &&
+                status != PulseRecordStream::Status::terminated)
+                return;
             systemAudioEvents().async([weak, generation] {
                 auto self = weak.lock();
                 if (!self) return;
@@ -141,8 +149,9 @@ void PulseSystemAudioStream::start(const Options& options, BufferHandler onBuffe
     }
     std::weak_ptr<PulseSystemAudioStream> weak = weak_from_this();
     const uint64_t token = context_->addEventHandler([weak](const PulseContext::Event& e) {
-        const bool relevant = (e.facility == PulseContext::EventFacility::sink && e.type == PulseContext::EventType::removed) ||
-                              e.facility == PulseContext::EventFacility::server;
+        const bool relevant =
+            (e.facility == PulseContext::EventFacility::sink && e.type == PulseContext::EventType::removed) ||
+            e.facility == PulseContext::EventFacility::server;
         if (!relevant) return;
         // Queries cannot run on the server's thread: hop.
         systemAudioEvents().async([weak] {

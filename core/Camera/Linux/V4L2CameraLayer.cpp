@@ -150,9 +150,13 @@ std::unique_ptr<CameraStream> V4L2CameraLayer::open(const std::string& uniqueID,
     return std::make_unique<V4L2Stream>(std::move(device), std::move(formats), std::move(callbacks));
 }
 
-uint64_t V4L2CameraLayer::addObserver(EventHandler handler) { return observers_.add(std::move(handler)); }
+uint64_t V4L2CameraLayer::addObserver(EventHandler handler) {
+    return observers_.add(std::move(handler));
+}
 
-void V4L2CameraLayer::removeObserver(uint64_t token) { observers_.remove(token); }
+void V4L2CameraLayer::removeObserver(uint64_t token) {
+    observers_.remove(token);
+}
 
 void V4L2CameraLayer::handleHotPlug(const UdevCameraMonitor::Change& change) {
     if (change.devnode.empty()) return;

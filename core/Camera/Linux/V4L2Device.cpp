@@ -34,10 +34,13 @@ int xioctl(int fd, unsigned long request, void* argument) {
 }
 
 std::string text(const __u8* bytes, size_t size) {
-    return std::string(reinterpret_cast<const char*>(bytes), strnlen(reinterpret_cast<const char*>(bytes), size));
+    return std::string(reinterpret_cast<const char*>(bytes),
+                       strnlen(reinterpret_cast<const char*>(bytes), size));
 }
 
-uint8_t clampByte(int value) { return static_cast<uint8_t>(std::clamp(value, 0, 255)); }
+uint8_t clampByte(int value) {
+    return static_cast<uint8_t>(std::clamp(value, 0, 255));
+}
 
 // YUYV (BT.601 limited range, as UVC cameras send it) to BGRA. Rows may be padded (bytesPerLine).
 bool convertYUYV(const uint8_t* source, size_t bytes, size_t bytesPerLine, VideoFrame& frame) {
@@ -73,7 +76,8 @@ struct V4L2Device::Decoder {
         const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
         if (!codec) throw Error("MJPEG decoder unavailable");
         context = avcodec_alloc_context3(codec);
-        if (!context || avcodec_open2(context, codec, nullptr) < 0) throw Error("Cannot open the MJPEG decoder");
+        if (!context || avcodec_open2(context, codec, nullptr) < 0)
+            throw Error("Cannot open the MJPEG decoder");
         frame = av_frame_alloc();
         packet = av_packet_alloc();
     }
@@ -88,8 +92,9 @@ struct V4L2Device::Decoder {
         packet->size = static_cast<int>(size);
         if (avcodec_send_packet(context, packet) < 0) return false;
         if (avcodec_receive_frame(context, frame) < 0) return false;
-        scaler = sws_getCachedContext(scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), out.width(),
-                                      out.height(), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        scaler = sws_getCachedContext(scaler, frame->width, frame->height,
+                                      static_cast<AVPixelFormat>(frame->format), out.width(), out.height(),
+                                      AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!scaler) return false;
         // JPEG is full-range BT.601.
         const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
@@ -104,7 +109,8 @@ struct V4L2Device::Decoder {
 
 V4L2Device::V4L2Device(std::string path) : path_(std::move(path)) {
     struct stat info {};
-    if (lstat(path_.c_str(), &info) != 0 || !S_ISCHR(info.st_mode)) throw Error("Not a video device: " + path_);
+    if (lstat(path_.c_str(), &info) != 0 || !S_ISCHR(info.st_mode))
+        throw Error("Not a video device: " + path_);
     fd_ = ::open(path_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (fd_ < 0) throw Error("Cannot open " + path_ + ": " + std::strerror(errno));
     v4l2_capability cap{};
@@ -113,8 +119,9 @@ V4L2Device::V4L2Device(std::string path) : path_(std::move(path)) {
         throw Error("VIDIOC_QUERYCAP failed on " + path_);
     }
     uint32_t caps = (cap.capabilities & V4L2_CAP_DEVICE_CAPS) ? cap.device_caps : cap.capabilities;
-    capabilities_ = {text(cap.driver, sizeof cap.driver), text(cap.card, sizeof cap.card), text(cap.bus_info, sizeof cap.bus_info),
-                     (caps & V4L2_CAP_VIDEO_CAPTURE) != 0, (caps & V4L2_CAP_STREAMING) != 0};
+    capabilities_ = {text(cap.driver, sizeof cap.driver), text(cap.card, sizeof cap.card),
+                     text(cap.bus_info, sizeof cap.bus_info), (caps & V4L2_CAP_VIDEO_CAPTURE) != 0,
+                     (caps & V4L2_CAP_STREAMING) != 0};
 }
 
 V4L2Device::~V4L2Device() {
@@ -123,7 +130,9 @@ V4L2Device::~V4L2Device() {
 }
 
 // The device enumerator's id, so a camera picked from its list is the one opened here.
-std::string V4L2Device::uniqueID() const { return capabilities_.busInfo + ":" + capabilities_.card; }
+std::string V4L2Device::uniqueID() const {
+    return capabilities_.busInfo + ":" + capabilities_.card;
+}
 
 std::vector<CameraDeviceFormat> V4L2Device::formats() const {
     std::vector<CameraDeviceFormat> result;
@@ -132,12 +141,14 @@ std::vector<CameraDeviceFormat> V4L2Device::formats() const {
         description.index = index;
         description.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         if (xioctl(fd_, VIDIOC_ENUM_FMT, &description) < 0) break;
-        if (description.pixelformat != V4L2_PIX_FMT_MJPEG && description.pixelformat != V4L2_PIX_FMT_YUYV) continue;
+        if (description.pixelformat != V4L2_PIX_FMT_MJPEG && description.pixelformat != V4L2_PIX_FMT_YUYV)
+            continue;
         for (uint32_t sizeIndex = 0;; ++sizeIndex) {
             v4l2_frmsizeenum size{};
             size.index = sizeIndex;
             size.pixel_format = description.pixelformat;
-            if (xioctl(fd_, VIDIOC_ENUM_FRAMESIZES, &size) < 0 || size.type != V4L2_FRMSIZE_TYPE_DISCRETE) break;
+            if (xioctl(fd_, VIDIOC_ENUM_FRAMESIZES, &size) < 0 || size.type != V4L2_FRMSIZE_TYPE_DISCRETE)
+                break;
             CameraDeviceFormat format;
             format.width = static_cast<int>(size.discrete.width);
             format.height = static_cast<int>(size.discrete.height);
@@ -151,8 +162,10 @@ std::vector<CameraDeviceFormat> V4L2Device::formats() const {
                 if (xioctl(fd_, VIDIOC_ENUM_FRAMEINTERVALS, &interval) < 0) break;
                 if (interval.type == V4L2_FRMIVAL_TYPE_DISCRETE && interval.discrete.numerator > 0) {
                     // A discrete interval is a range of one rate.
-                    double rate = static_cast<double>(interval.discrete.denominator) / interval.discrete.numerator;
-                    MediaTime duration(interval.discrete.numerator, static_cast<int32_t>(interval.discrete.denominator));
+                    double rate =
+                        static_cast<double>(interval.discrete.denominator) / interval.discrete.numerator;
+                    MediaTime duration(interval.discrete.numerator,
+                                       static_cast<int32_t>(interval.discrete.denominator));
                     format.videoSupportedFrameRateRanges.push_back({rate, rate, duration, duration});
                 } else if (interval.stepwise.min.numerator > 0 && interval.stepwise.max.numerator > 0) {
                     const auto& shortest = interval.stepwise.min;
@@ -191,7 +204,8 @@ void V4L2Device::setFormat(const CameraDeviceFormat& format, MediaTime frameDura
     wire.fmt.pix.height = static_cast<uint32_t>(format.height);
     wire.fmt.pix.pixelformat = format.pixelFormat;
     wire.fmt.pix.field = V4L2_FIELD_ANY;
-    if (xioctl(fd_, VIDIOC_S_FMT, &wire) < 0) throw Error(std::string("VIDIOC_S_FMT failed: ") + std::strerror(errno));
+    if (xioctl(fd_, VIDIOC_S_FMT, &wire) < 0)
+        throw Error(std::string("VIDIOC_S_FMT failed: ") + std::strerror(errno));
     width_ = static_cast<int>(wire.fmt.pix.width);
     height_ = static_cast<int>(wire.fmt.pix.height);
     pixelFormat_ = wire.fmt.pix.pixelformat;
@@ -292,8 +306,9 @@ void V4L2Device::captureLoop() {
         } else {
             ok = convertYUYV(data, buffer.bytesused, bytesPerLine_, *frame);
         }
-        frame->pts = MediaTime(static_cast<int64_t>(buffer.timestamp.tv_sec) * 1'000'000'000 + buffer.timestamp.tv_usec * 1000,
-                               1'000'000'000);
+        frame->pts = MediaTime(
+            static_cast<int64_t>(buffer.timestamp.tv_sec) * 1'000'000'000 + buffer.timestamp.tv_usec * 1000,
+            1'000'000'000);
         xioctl(fd_, VIDIOC_QBUF, &buffer);
         if (ok && onFrame_) onFrame_(std::move(frame));
     }

@@ -7,7 +7,8 @@ namespace doziv {
 CameraHotplugTranslator::CameraHotplugTranslator(Describe describe) : describe_(std::move(describe)) {}
 
 bool CameraHotplugTranslator::idPresentLocked(const std::string& uniqueID) const {
-    return std::any_of(nodes_.begin(), nodes_.end(), [&](const auto& entry) { return entry.second.uniqueID == uniqueID; });
+    return std::any_of(nodes_.begin(), nodes_.end(),
+                       [&](const auto& entry) { return entry.second.uniqueID == uniqueID; });
 }
 
 void CameraHotplugTranslator::seed(const std::vector<std::string>& nodes) {

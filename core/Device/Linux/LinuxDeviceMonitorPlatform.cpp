@@ -97,7 +97,8 @@ private:
     static std::vector<MonitorSnapshot> placements(X11Desktop& desktop) {
         std::vector<MonitorSnapshot> result;
         for (const auto& monitor : desktop.monitors())
-            result.push_back({monitor.displayID, Rect(monitor.rootX, monitor.rootY, monitor.width, monitor.height)});
+            result.push_back(
+                {monitor.displayID, Rect(monitor.rootX, monitor.rootY, monitor.width, monitor.height)});
         return result;
     }
 
@@ -126,7 +127,8 @@ private:
                 if (xcb_connection_has_error(connection)) return;
                 if (!changed) continue;
                 auto after = placements(*desktop);
-                for (const auto& [id, flags] : displayReconfigurations(before, after)) deliverDisplay(id, flags);
+                for (const auto& [id, flags] : displayReconfigurations(before, after))
+                    deliverDisplay(id, flags);
                 before = std::move(after);
             }
         });

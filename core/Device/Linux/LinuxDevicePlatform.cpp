@@ -3,8 +3,8 @@
 #include "Camera/Linux/UdevCameraMonitor.h"
 #include "Device/DeviceEnumerator.h"
 #include "Device/Linux/CameraHotplugTranslator.h"
-#include "Device/Linux/PulseSourceWatcher.h"
 #include "Device/Linux/PulseDeviceList.h"
+#include "Device/Linux/PulseSourceWatcher.h"
 #include "Device/Linux/V4L2DeviceList.h"
 #include "Device/Linux/X11Desktop.h"
 #include "Utilities/Log.h"
@@ -39,7 +39,8 @@ DevicePermissions LinuxDevicePlatform::checkPermissions() {
     p.camera = true;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator("/dev", ec))
-        if (entry.path().filename().string().rfind("video", 0) == 0 && access(entry.path().c_str(), R_OK | W_OK) != 0)
+        if (entry.path().filename().string().rfind("video", 0) == 0 &&
+            access(entry.path().c_str(), R_OK | W_OK) != 0)
             p.camera = false;
     p.microphone = true;  // PulseAudio has no per-application gate
     try {
@@ -51,7 +52,9 @@ DevicePermissions LinuxDevicePlatform::checkPermissions() {
     return p;
 }
 
-std::vector<CaptureDeviceDescription> LinuxDevicePlatform::cameras() { return V4L2DeviceList::list(); }
+std::vector<CaptureDeviceDescription> LinuxDevicePlatform::cameras() {
+    return V4L2DeviceList::list();
+}
 
 std::optional<CaptureDeviceDescription> LinuxDevicePlatform::defaultCamera() {
     auto list = cameras();  // the first capture node is the system default
@@ -59,7 +62,9 @@ std::optional<CaptureDeviceDescription> LinuxDevicePlatform::defaultCamera() {
     return list.front();
 }
 
-std::vector<CaptureDeviceDescription> LinuxDevicePlatform::microphones() { return PulseDeviceList::list().sources; }
+std::vector<CaptureDeviceDescription> LinuxDevicePlatform::microphones() {
+    return PulseDeviceList::list().sources;
+}
 
 std::optional<CaptureDeviceDescription> LinuxDevicePlatform::defaultMicrophone() {
     auto result = PulseDeviceList::list();
@@ -93,13 +98,16 @@ void LinuxDevicePlatform::startHotplugMonitoring(std::function<void(const Hotplu
     if (cameraIds_) return;
     cameraIds_ = std::make_unique<CameraHotplugTranslator>(&V4L2DeviceList::describe);
     cameraIds_->seed(V4L2DeviceList::nodes());
-    cameraMonitor_ = std::make_unique<UdevCameraMonitor>([this, handler](const UdevCameraMonitor::Change& change) {
-        if (change.devnode.empty()) return;
-        std::optional<HotplugNotification> notification;
-        if (change.action == UdevCameraMonitor::Action::add) notification = cameraIds_->nodeAdded(change.devnode);
-        else if (change.action == UdevCameraMonitor::Action::remove) notification = cameraIds_->nodeRemoved(change.devnode);
-        if (notification) handler(*notification);
-    });
+    cameraMonitor_ =
+        std::make_unique<UdevCameraMonitor>([this, handler](const UdevCameraMonitor::Change& change) {
+            if (change.devnode.empty()) return;
+            std::optional<HotplugNotification> notification;
+            if (change.action == UdevCameraMonitor::Action::add)
+                notification = cameraIds_->nodeAdded(change.devnode);
+            else if (change.action == UdevCameraMonitor::Action::remove)
+                notification = cameraIds_->nodeRemoved(change.devnode);
+            if (notification) handler(*notification);
+        });
     cameraMonitor_->start();
     sourceWatcher_ = std::make_unique<PulseSourceWatcher>(handler);
 }

@@ -29,7 +29,8 @@ Result list() {
         return {};
     }
     pa_context_set_state_callback(
-        context, [](pa_context*, void* user) { pa_threaded_mainloop_signal(static_cast<State*>(user)->loop, 0); },
+        context,
+        [](pa_context*, void* user) { pa_threaded_mainloop_signal(static_cast<State*>(user)->loop, 0); },
         &state);
     pa_threaded_mainloop_lock(state.loop);
     bool ready = false;
@@ -38,7 +39,10 @@ Result list() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
         for (;;) {
             pa_context_state_t s = pa_context_get_state(context);
-            if (s == PA_CONTEXT_READY) { ready = true; break; }
+            if (s == PA_CONTEXT_READY) {
+                ready = true;
+                break;
+            }
             if (!PA_CONTEXT_IS_GOOD(s) || std::chrono::steady_clock::now() > deadline) break;
             pa_threaded_mainloop_wait(state.loop);  // the state callback signals every change
         }
@@ -49,7 +53,8 @@ Result list() {
             context,
             [](pa_context*, const pa_server_info* info, void* user) {
                 auto* st = static_cast<State*>(user);
-                if (info && info->default_source_name) st->result.defaultSourceName = info->default_source_name;
+                if (info && info->default_source_name)
+                    st->result.defaultSourceName = info->default_source_name;
                 st->pending--;
                 pa_threaded_mainloop_signal(st->loop, 0);
             },
@@ -71,7 +76,8 @@ Result list() {
                 d.modelID = std::string(prop(info->proplist, PA_PROP_DEVICE_BUS)) + " " +
                             prop(info->proplist, PA_PROP_DEVICE_FORM_FACTOR) + " " +
                             prop(info->proplist, PA_PROP_DEVICE_API);
-                if (std::string(prop(info->proplist, PA_PROP_DEVICE_FORM_FACTOR)) == "internal") d.modelID += " builtin";
+                if (std::string(prop(info->proplist, PA_PROP_DEVICE_FORM_FACTOR)) == "internal")
+                    d.modelID += " builtin";
                 d.manufacturer = prop(info->proplist, PA_PROP_DEVICE_VENDOR_NAME);
                 d.isConnected = true;
                 st->result.sources.push_back(std::move(d));

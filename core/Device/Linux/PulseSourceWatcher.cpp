@@ -12,7 +12,8 @@ PulseSourceWatcher::PulseSourceWatcher(Handler handler) : handler_(std::move(han
     }
     queue_.sync([this] { refresh(false); });
     handlerId_ = pulse_->addEventHandler([this](const PulseContext::Event& event) {
-        if (event.facility != PulseContext::EventFacility::source || event.type == PulseContext::EventType::changed)
+        if (event.facility != PulseContext::EventFacility::source ||
+            event.type == PulseContext::EventType::changed)
             return;
         // The main-loop thread only hands off; the list is read on our queue.
         queue_.async([this] { refresh(true); });
@@ -25,8 +26,8 @@ PulseSourceWatcher::~PulseSourceWatcher() {
     queue_.sync([] {});  // hand-offs already queued finish while the handler still exists
 }
 
-std::vector<HotplugNotification> PulseSourceWatcher::differences(const std::map<std::string, std::string>& before,
-                                                                 const std::map<std::string, std::string>& after) {
+std::vector<HotplugNotification> PulseSourceWatcher::differences(
+    const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after) {
     std::vector<HotplugNotification> result;
     for (const auto& [name, description] : after)
         if (!before.count(name)) result.push_back({true, "microphone", name, description});
@@ -39,7 +40,8 @@ void PulseSourceWatcher::refresh(bool report) {
     std::map<std::string, std::string> now;
     try {
         for (const auto& source : pulse_->sources())
-            if (!source.isMonitor) now.emplace(source.name, source.description.empty() ? source.name : source.description);
+            if (!source.isMonitor)
+                now.emplace(source.name, source.description.empty() ? source.name : source.description);
     } catch (const Error&) {
         return;
     }

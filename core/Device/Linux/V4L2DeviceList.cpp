@@ -27,7 +27,8 @@ std::vector<double> maxRates(int fd, uint32_t pixelFormat, uint32_t width, uint3
     interval.width = width;
     interval.height = height;
     for (interval.index = 0; xioctl(fd, VIDIOC_ENUM_FRAMEINTERVALS, &interval) == 0; ++interval.index) {
-        const v4l2_fract& f = interval.type == V4L2_FRMIVAL_TYPE_DISCRETE ? interval.discrete : interval.stepwise.min;
+        const v4l2_fract& f =
+            interval.type == V4L2_FRMIVAL_TYPE_DISCRETE ? interval.discrete : interval.stepwise.min;
         if (f.numerator > 0) rates.push_back(double(f.denominator) / f.numerator);
         if (interval.type != V4L2_FRMIVAL_TYPE_DISCRETE) break;
     }
@@ -66,14 +67,15 @@ std::optional<CaptureDeviceDescription> describe(const std::string& path) {
         size.pixel_format = format.pixelformat;
         for (size.index = 0; xioctl(fd, VIDIOC_ENUM_FRAMESIZES, &size) == 0; ++size.index) {
             if (size.type != V4L2_FRMSIZE_TYPE_DISCRETE) {
-                CameraFormatDescription f{int(size.stepwise.max_width), int(size.stepwise.max_height),
-                                          maxRates(fd, format.pixelformat, size.stepwise.max_width,
-                                                   size.stepwise.max_height)};
+                CameraFormatDescription f{
+                    int(size.stepwise.max_width), int(size.stepwise.max_height),
+                    maxRates(fd, format.pixelformat, size.stepwise.max_width, size.stepwise.max_height)};
                 d.formats.push_back(f);
                 break;
             }
-            d.formats.push_back({int(size.discrete.width), int(size.discrete.height),
-                                 maxRates(fd, format.pixelformat, size.discrete.width, size.discrete.height)});
+            d.formats.push_back(
+                {int(size.discrete.width), int(size.discrete.height),
+                 maxRates(fd, format.pixelformat, size.discrete.width, size.discrete.height)});
         }
     }
     close(fd);

@@ -24,12 +24,15 @@ struct Reply {
 };
 
 std::string trimmed(std::string text) {
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\0')) text.pop_back();
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\0'))
+        text.pop_back();
     size_t start = text.find_first_not_of(' ');
     return start == std::string::npos ? std::string() : text.substr(start);
 }
 
-bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+bool startsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
 
 std::optional<std::string> processName(uint32_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
@@ -59,7 +62,8 @@ uint32_t edidVendorNumber(const uint8_t* edid, size_t size) {
     return (uint32_t(edid[8]) << 8) | edid[9];
 }
 
-double modeRefreshRate(uint32_t dotClock, uint16_t htotal, uint16_t vtotal, bool interlaced, bool doubleScan) {
+double modeRefreshRate(uint32_t dotClock, uint16_t htotal, uint16_t vtotal, bool interlaced,
+                       bool doubleScan) {
     double v = vtotal;
     if (doubleScan) v *= 2;
     if (interlaced) v /= 2;
@@ -68,7 +72,8 @@ double modeRefreshRate(uint32_t dotClock, uint16_t htotal, uint16_t vtotal, bool
 }
 
 int32_t layerForWindowType(const std::string& type) {
-    if (type.empty() || type == "_NET_WM_WINDOW_TYPE_NORMAL" || type == "_NET_WM_WINDOW_TYPE_DIALOG") return 0;
+    if (type.empty() || type == "_NET_WM_WINDOW_TYPE_NORMAL" || type == "_NET_WM_WINDOW_TYPE_DIALOG")
+        return 0;
     if (type == "_NET_WM_WINDOW_TYPE_DESKTOP") return -2147483623;  // below everything
     if (type == "_NET_WM_WINDOW_TYPE_DOCK") return 20;
     if (type == "_NET_WM_WINDOW_TYPE_UTILITY" || type == "_NET_WM_WINDOW_TYPE_TOOLBAR") return 3;
@@ -95,19 +100,21 @@ X11Desktop::~X11Desktop() {
 }
 
 int X11Desktop::screenWidth() const {
-    Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, root_), nullptr));
+    Reply<xcb_get_geometry_reply_t> g(
+        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, root_), nullptr));
     return g ? g->width : 0;
 }
 int X11Desktop::screenHeight() const {
-    Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, root_), nullptr));
+    Reply<xcb_get_geometry_reply_t> g(
+        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, root_), nullptr));
     return g ? g->height : 0;
 }
 
 uint32_t X11Desktop::atom(const char* name) {
     auto it = atoms_.find(name);
     if (it != atoms_.end()) return it->second;
-    Reply<xcb_intern_atom_reply_t> r(
-        xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, uint16_t(std::strlen(name)), name), nullptr));
+    Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(
+        connection_, xcb_intern_atom(connection_, 0, uint16_t(std::strlen(name)), name), nullptr));
     uint32_t value = r ? r->atom : 0;
     atoms_[name] = value;
     return value;
@@ -117,8 +124,9 @@ std::vector<X11Monitor> X11Desktop::monitors() {
     std::vector<X11Monitor> result;
     Reply<xcb_randr_get_monitors_reply_t> reply(
         xcb_randr_get_monitors_reply(connection_, xcb_randr_get_monitors(connection_, root_, 1), nullptr));
-    Reply<xcb_randr_get_screen_resources_current_reply_t> resources(xcb_randr_get_screen_resources_current_reply(
-        connection_, xcb_randr_get_screen_resources_current(connection_, root_), nullptr));
+    Reply<xcb_randr_get_screen_resources_current_reply_t> resources(
+        xcb_randr_get_screen_resources_current_reply(
+            connection_, xcb_randr_get_screen_resources_current(connection_, root_), nullptr));
     const uint32_t edidAtom = atom("EDID");
 
     if (!reply) {
@@ -131,7 +139,8 @@ std::vector<X11Monitor> X11Desktop::monitors() {
         m.primary = true;
         result.push_back(m);
     } else {
-        for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.value); it.rem; xcb_randr_monitor_info_next(&it)) {
+        for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.value); it.rem;
+             xcb_randr_monitor_info_next(&it)) {
             xcb_randr_monitor_info_t* info = it.data;
             X11Monitor m;
             m.rootX = info->x;
@@ -145,24 +154,29 @@ std::vector<X11Monitor> X11Desktop::monitors() {
             DisplayDescription& d = m.description;
             if (outputCount > 0) {
                 Reply<xcb_randr_get_output_info_reply_t> out(xcb_randr_get_output_info_reply(
-                    connection_, xcb_randr_get_output_info(connection_, outputs[0], XCB_CURRENT_TIME), nullptr));
+                    connection_, xcb_randr_get_output_info(connection_, outputs[0], XCB_CURRENT_TIME),
+                    nullptr));
                 if (out) {
-                    m.outputName.assign(reinterpret_cast<const char*>(xcb_randr_get_output_info_name(out.value)),
-                                        xcb_randr_get_output_info_name_length(out.value));
+                    m.outputName.assign(
+                        reinterpret_cast<const char*>(xcb_randr_get_output_info_name(out.value)),
+                        xcb_randr_get_output_info_name_length(out.value));
                     d.isOnline = out->connection == XCB_RANDR_CONNECTION_CONNECTED;
                     if (out->crtc && resources) {
                         Reply<xcb_randr_get_crtc_info_reply_t> crtc(xcb_randr_get_crtc_info_reply(
-                            connection_, xcb_randr_get_crtc_info(connection_, out->crtc, XCB_CURRENT_TIME), nullptr));
+                            connection_, xcb_randr_get_crtc_info(connection_, out->crtc, XCB_CURRENT_TIME),
+                            nullptr));
                         if (crtc) {
-                            xcb_randr_mode_info_t* modes = xcb_randr_get_screen_resources_current_modes(resources.value);
-                            int modeCount = xcb_randr_get_screen_resources_current_modes_length(resources.value);
+                            xcb_randr_mode_info_t* modes =
+                                xcb_randr_get_screen_resources_current_modes(resources.value);
+                            int modeCount =
+                                xcb_randr_get_screen_resources_current_modes_length(resources.value);
                             for (int i = 0; i < modeCount; ++i) {
                                 if (modes[i].id != crtc->mode) continue;
                                 DisplayModeDescription mode;
-                                mode.refreshRate = modeRefreshRate(
-                                    modes[i].dot_clock, modes[i].htotal, modes[i].vtotal,
-                                    modes[i].mode_flags & XCB_RANDR_MODE_FLAG_INTERLACE,
-                                    modes[i].mode_flags & XCB_RANDR_MODE_FLAG_DOUBLE_SCAN);
+                                mode.refreshRate =
+                                    modeRefreshRate(modes[i].dot_clock, modes[i].htotal, modes[i].vtotal,
+                                                    modes[i].mode_flags & XCB_RANDR_MODE_FLAG_INTERLACE,
+                                                    modes[i].mode_flags & XCB_RANDR_MODE_FLAG_DOUBLE_SCAN);
                                 mode.width = m.width;
                                 mode.pixelWidth = m.width;  // X has no point/pixel split: scale 1
                                 d.currentMode = mode;
@@ -172,7 +186,8 @@ std::vector<X11Monitor> X11Desktop::monitors() {
                 }
                 Reply<xcb_randr_get_output_property_reply_t> edid(xcb_randr_get_output_property_reply(
                     connection_,
-                    xcb_randr_get_output_property(connection_, outputs[0], edidAtom, XCB_ATOM_ANY, 0, 256, 0, 0),
+                    xcb_randr_get_output_property(connection_, outputs[0], edidAtom, XCB_ATOM_ANY, 0, 256, 0,
+                                                  0),
                     nullptr));
                 if (edid && edid->format == 8) {
                     const uint8_t* bytes = xcb_randr_get_output_property_data(edid.value);
@@ -190,7 +205,8 @@ std::vector<X11Monitor> X11Desktop::monitors() {
     std::stable_partition(result.begin(), result.end(), [](const X11Monitor& m) { return m.primary; });
     if (!result.empty() && !result.front().primary) {
         // Without a primary monitor, the one at the root origin (else the first) is the main display.
-        auto atOrigin = std::find_if(result.begin(), result.end(), [](auto& m) { return m.rootX == 0 && m.rootY == 0; });
+        auto atOrigin =
+            std::find_if(result.begin(), result.end(), [](auto& m) { return m.rootX == 0 && m.rootY == 0; });
         if (atOrigin != result.end()) std::rotate(result.begin(), atOrigin, atOrigin + 1);
     }
     const int originX = result.empty() ? 0 : result.front().rootX;
@@ -215,7 +231,8 @@ std::pair<int, int> X11Desktop::globalOrigin() {
 }
 
 std::optional<Rect> X11Desktop::windowRootRect(uint32_t window) {
-    Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
+    Reply<xcb_get_geometry_reply_t> g(
+        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
     if (!g) return std::nullopt;
     Reply<xcb_translate_coordinates_reply_t> t(xcb_translate_coordinates_reply(
         connection_, xcb_translate_coordinates(connection_, window, root_, 0, 0), nullptr));
@@ -239,8 +256,8 @@ std::vector<X11WindowEntry> X11Desktop::windows(bool onScreenOnly) {
                            size_t(xcb_get_property_value_length(r.value)) * (r->format / 8));
     };
     auto hasProperty = [&](uint32_t window, uint32_t prop) {
-        Reply<xcb_get_property_reply_t> r(
-            xcb_get_property_reply(connection_, xcb_get_property(connection_, 0, window, prop, XCB_ATOM_ANY, 0, 1), nullptr));
+        Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, window, prop, XCB_ATOM_ANY, 0, 1), nullptr));
         return r && r->type != XCB_NONE;
     };
 
@@ -251,17 +268,20 @@ std::vector<X11WindowEntry> X11Desktop::windows(bool onScreenOnly) {
         clients.resize(stacking.size() / 4);
         std::memcpy(clients.data(), stacking.data(), clients.size() * 4);
     } else {
-        std::function<std::optional<uint32_t>(uint32_t, int)> findClient = [&](uint32_t w, int depth) -> std::optional<uint32_t> {
+        std::function<std::optional<uint32_t>(uint32_t, int)> findClient =
+            [&](uint32_t w, int depth) -> std::optional<uint32_t> {
             if (hasProperty(w, wmState)) return w;
             if (depth > 2) return std::nullopt;
-            Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, w), nullptr));
+            Reply<xcb_query_tree_reply_t> tree(
+                xcb_query_tree_reply(connection_, xcb_query_tree(connection_, w), nullptr));
             if (!tree) return std::nullopt;
             xcb_window_t* children = xcb_query_tree_children(tree.value);
             for (int i = xcb_query_tree_children_length(tree.value) - 1; i >= 0; --i)
                 if (auto c = findClient(children[i], depth + 1)) return c;
             return std::nullopt;
         };
-        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
+        Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
         if (tree) {
             xcb_window_t* children = xcb_query_tree_children(tree.value);
             for (int i = 0; i < xcb_query_tree_children_length(tree.value); ++i) {
@@ -323,7 +343,9 @@ std::vector<X11WindowEntry> X11Desktop::windows(bool onScreenOnly) {
             std::memcpy(&typeAtom, type.data(), 4);
             Reply<xcb_get_atom_name_reply_t> n(
                 xcb_get_atom_name_reply(connection_, xcb_get_atom_name(connection_, typeAtom), nullptr));
-            if (n) typeName.assign(xcb_get_atom_name_name(n.value), size_t(xcb_get_atom_name_name_length(n.value)));
+            if (n)
+                typeName.assign(xcb_get_atom_name_name(n.value),
+                                size_t(xcb_get_atom_name_name_length(n.value)));
         }
         entry.layer = layerForWindowType(typeName);
         result.push_back(std::move(entry));

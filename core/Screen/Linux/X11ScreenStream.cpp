@@ -35,7 +35,9 @@ namespace doziv {
 
 namespace {
 
-const char* nameOrNull(const std::string& name) { return name.empty() ? nullptr : name.c_str(); }
+const char* nameOrNull(const std::string& name) {
+    return name.empty() ? nullptr : name.c_str();
+}
 
 ScreenStreamBackendError streamError(int code, const std::string& text) {
     return ScreenStreamBackendError(ScreenStreamBackendError::kDomain, code, text);
@@ -77,8 +79,8 @@ void orAlphaRow(const uint8_t* src, uint8_t* dst, size_t pixels) {
 }
 
 // Source-over of a premultiplied ARGB cursor onto a BGRX image; the alpha byte is left as it is.
-void compositeCursor(uint8_t* image, int width, int height, int stride, const uint32_t* cursor, int cw, int ch, int x0,
-                     int y0) {
+void compositeCursor(uint8_t* image, int width, int height, int stride, const uint32_t* cursor, int cw,
+                     int ch, int x0, int y0) {
     for (int cy = 0; cy < ch; ++cy) {
         int y = y0 + cy;
         if (y < 0 || y >= height) continue;
@@ -103,7 +105,8 @@ void copyOpaque(const uint8_t* src, size_t srcStride, uint8_t* dst, size_t dstSt
         orAlphaRow(src, dst, size_t(width) * size_t(height));
         return;
     }
-    for (int y = 0; y < height; ++y) orAlphaRow(src + size_t(y) * srcStride, dst + size_t(y) * dstStride, size_t(width));
+    for (int y = 0; y < height; ++y)
+        orAlphaRow(src + size_t(y) * srcStride, dst + size_t(y) * dstStride, size_t(width));
 }
 
 // The XFixes cursor image, fetched again only when the server reports another cursor.
@@ -140,8 +143,9 @@ public:
           configuration_(std::move(configuration)),
           onStop_(std::move(onStop)) {
         if (!filter_.excludedWindows.empty())
-            printLog("⚠️ [X11ScreenStream] {} window(s) cannot be left out of an X11 grab; they stay visible",
-                     filter_.excludedWindows.size());
+            printLog(
+                "⚠️ [X11ScreenStream] {} window(s) cannot be left out of an X11 grab; they stay visible",
+                filter_.excludedWindows.size());
     }
     ~X11ScreenStream() override { halt(); }
 
@@ -161,7 +165,8 @@ public:
         if (thread_.joinable()) return;
         // Connect and probe on the caller's thread so that a failure is the start's failure.
         desktop_ = std::make_unique<X11Desktop>(nameOrNull(displayName_));
-        if (!locateSource()) throw streamError(ScreenStreamBackendError::kFailedToStart, "Capture source not found");
+        if (!locateSource())
+            throw streamError(ScreenStreamBackendError::kFailedToStart, "Capture source not found");
         running_ = true;
         thread_ = std::thread([this] { run(); });
     }
@@ -203,11 +208,13 @@ private:
             source_ = *rect;
         } else {
             auto monitors = desktop_->monitors();
-            auto it = std::find_if(monitors.begin(), monitors.end(), [&](auto& m) { return m.displayID == filter_.displayID; });
+            auto it = std::find_if(monitors.begin(), monitors.end(),
+                                   [&](auto& m) { return m.displayID == filter_.displayID; });
             if (it == monitors.end()) return false;
             source_ = Rect(it->rootX, it->rootY, it->width, it->height);
             if (configuration_.sourceRect)
-                source_ = Rect(it->rootX + configuration_.sourceRect->origin.x, it->rootY + configuration_.sourceRect->origin.y,
+                source_ = Rect(it->rootX + configuration_.sourceRect->origin.x,
+                               it->rootY + configuration_.sourceRect->origin.y,
                                configuration_.sourceRect->size.width, configuration_.sourceRect->size.height);
         }
         Rect screen(0, 0, desktop_->screenWidth(), desktop_->screenHeight());
@@ -245,7 +252,8 @@ private:
             std::lock_guard lock(mutex_);
             running_ = false;
         }
-        if (onStop_) onStop_(std::make_exception_ptr(streamError(ScreenStreamBackendError::kFailedToStart, text)));
+        if (onStop_)
+            onStop_(std::make_exception_ptr(streamError(ScreenStreamBackendError::kFailedToStart, text)));
     }
 
     void run() {
@@ -269,7 +277,8 @@ private:
             xcb_xfixes_select_cursor_input(c, desktop_->root(), XCB_XFIXES_CURSOR_NOTIFY_MASK_DISPLAY_CURSOR);
         xcb_flush(c);
 
-        auto pool = FramePool::make(PixelFormat::BGRA, int(configuration_.width), int(configuration_.height), 6);
+        auto pool =
+            FramePool::make(PixelFormat::BGRA, int(configuration_.width), int(configuration_.height), 6);
         SwsContext* scaler = nullptr;
         std::atomic<int> inFlight{0};
         auto clock = Clock::system();
@@ -365,8 +374,8 @@ private:
             xcb_generic_error_t* error = nullptr;
             free(xcb_shm_get_image_reply(
                 c,
-                xcb_shm_get_image(c, desktop_->root(), int16_t(source_.minX()), int16_t(source_.minY()), uint16_t(sw),
-                                  uint16_t(sh), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment_, 0),
+                xcb_shm_get_image(c, desktop_->root(), int16_t(source_.minX()), int16_t(source_.minY()),
+                                  uint16_t(sw), uint16_t(sh), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment_, 0),
                 &error));
             std::optional<std::pair<int, int>> pointer;
             if (pointerCookie) {
@@ -402,14 +411,15 @@ private:
             if (sw == frame->width() && sh == frame->height()) {
                 copyOpaque(shmAddress_, size_t(sw) * 4, frame->data(), size_t(frame->stride()), sw, sh);
                 if (drawCursor)
-                    compositeCursor(frame->data(), sw, sh, frame->stride(), cursor.pixels.data(), cursor.width,
-                                    cursor.height, cursorX, cursorY);
+                    compositeCursor(frame->data(), sw, sh, frame->stride(), cursor.pixels.data(),
+                                    cursor.width, cursor.height, cursorX, cursorY);
             } else {
                 if (drawCursor)
-                    compositeCursor(shmAddress_, sw, sh, sw * 4, cursor.pixels.data(), cursor.width, cursor.height,
-                                    cursorX, cursorY);
-                scaler = sws_getCachedContext(scaler, sw, sh, AV_PIX_FMT_BGR0, frame->width(), frame->height(),
-                                              AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                    compositeCursor(shmAddress_, sw, sh, sw * 4, cursor.pixels.data(), cursor.width,
+                                    cursor.height, cursorX, cursorY);
+                scaler =
+                    sws_getCachedContext(scaler, sw, sh, AV_PIX_FMT_BGR0, frame->width(), frame->height(),
+                                         AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
                 const uint8_t* srcPlanes[1] = {shmAddress_};
                 const int srcStrides[1] = {sw * 4};
                 uint8_t* dstPlanes[1] = {frame->data()};
@@ -478,7 +488,8 @@ public:
 private:
     std::vector<MonitorSnapshot> snapshot() {
         std::vector<MonitorSnapshot> list;
-        for (auto& m : desktop_->monitors()) list.push_back({m.displayID, Rect(m.rootX, m.rootY, m.width, m.height)});
+        for (auto& m : desktop_->monitors())
+            list.push_back({m.displayID, Rect(m.rootX, m.rootY, m.width, m.height)});
         return list;
     }
     void run() {
@@ -507,7 +518,8 @@ private:
 
 }  // namespace
 
-X11ScreenStreamBackend::X11ScreenStreamBackend(std::string displayName) : displayName_(std::move(displayName)) {}
+X11ScreenStreamBackend::X11ScreenStreamBackend(std::string displayName)
+    : displayName_(std::move(displayName)) {}
 
 ShareableContent X11ScreenStreamBackend::shareableContent(bool, bool onScreenWindowsOnly) {
     X11Desktop desktop(nameOrNull(displayName_));  // throws when there is no server
@@ -519,11 +531,13 @@ ShareableContent X11ScreenStreamBackend::shareableContent(bool, bool onScreenWin
         ShareableWindow window;
         window.windowID = *w.windowNumber;
         window.windowLayer = w.layer.value_or(0);
-        window.frame = Rect(w.bounds->at("X"), w.bounds->at("Y"), w.bounds->at("Width"), w.bounds->at("Height"));
+        window.frame =
+            Rect(w.bounds->at("X"), w.bounds->at("Y"), w.bounds->at("Width"), w.bounds->at("Height"));
         window.title = w.name.value_or("");
         window.isOnScreen = w.isOnscreen.value_or(false);
         if (w.ownerBundleIdentifier || w.pid) {
-            ShareableApplication app{w.ownerBundleIdentifier.value_or(""), w.ownerName.value_or(""), w.pid.value_or(0)};
+            ShareableApplication app{w.ownerBundleIdentifier.value_or(""), w.ownerName.value_or(""),
+                                     w.pid.value_or(0)};
             window.owningApplication = app;
             if (std::none_of(content.applications.begin(), content.applications.end(), [&](auto& a) {
                     return a.bundleIdentifier == app.bundleIdentifier && a.processID == app.processID;
@@ -538,12 +552,14 @@ ShareableContent X11ScreenStreamBackend::shareableContent(bool, bool onScreenWin
 std::shared_ptr<ScreenStream> X11ScreenStreamBackend::makeStream(const ContentFilter& filter,
                                                                  const StreamConfiguration& configuration,
                                                                  StopHandler onStop) {
-    if (configuration.width < 2 || configuration.height < 2 || configuration.width > 16384 || configuration.height > 16384)
+    if (configuration.width < 2 || configuration.height < 2 || configuration.width > 16384 ||
+        configuration.height > 16384)
         throw streamError(ScreenStreamBackendError::kFailedToStart, "Invalid output size");
     return std::make_shared<X11ScreenStream>(displayName_, filter, configuration, std::move(onStop));
 }
 
-std::shared_ptr<void> X11ScreenStreamBackend::registerDisplayReconfiguration(DisplayReconfigurationHandler handler) {
+std::shared_ptr<void> X11ScreenStreamBackend::registerDisplayReconfiguration(
+    DisplayReconfigurationHandler handler) {
     try {
         return std::make_shared<DisplayWatcher>(displayName_, std::move(handler));
     } catch (const X11Error&) {

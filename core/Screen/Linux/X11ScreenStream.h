@@ -16,7 +16,8 @@ public:
     // `displayName` empty: $DISPLAY.
     explicit X11ScreenStreamBackend(std::string displayName = {});
     ShareableContent shareableContent(bool excludingDesktopWindows, bool onScreenWindowsOnly) override;
-    std::shared_ptr<ScreenStream> makeStream(const ContentFilter& filter, const StreamConfiguration& configuration,
+    std::shared_ptr<ScreenStream> makeStream(const ContentFilter& filter,
+                                             const StreamConfiguration& configuration,
                                              StopHandler onStop) override;
     std::shared_ptr<void> registerDisplayReconfiguration(DisplayReconfigurationHandler handler) override;
 

@@ -31,11 +31,14 @@ uint64_t monotonicUsec() {
 
 }  // namespace
 
-std::shared_ptr<SystemPowerEvents> SystemPowerEvents::system() { return std::make_shared<LogindMonitor>(); }
+std::shared_ptr<SystemPowerEvents> SystemPowerEvents::system() {
+    return std::make_shared<LogindMonitor>();
+}
 
 LogindMonitor::LogindMonitor() : LogindMonitor(Options{}) {}
 
-LogindMonitor::LogindMonitor(Options options) : options_(std::move(options)), sessionPath_(options_.sessionPath) {
+LogindMonitor::LogindMonitor(Options options)
+    : options_(std::move(options)), sessionPath_(options_.sessionPath) {
     if (!connect()) return;
     if (!addMatches()) {
         sd_bus_flush_close_unref(bus_);
@@ -70,8 +73,10 @@ bool LogindMonitor::connect() {
     int r = options_.bus == Bus::system ? sd_bus_open_system(&bus_) : sd_bus_open_user(&bus_);
     if (r < 0) {
         bus_ = nullptr;
-        printLog("[LogindMonitor] ⚠️ {} bus unavailable ({}): power-off and session events will not be observed",
-                 options_.bus == Bus::system ? "System" : "Session", std::strerror(-r));
+        printLog(
+            "[LogindMonitor] ⚠️ {} bus unavailable ({}): power-off and session events will not be "
+            "observed",
+            options_.bus == Bus::system ? "System" : "Session", std::strerror(-r));
         return false;
     }
     sd_bus_set_method_call_timeout(bus_, callTimeoutUsec);
@@ -86,8 +91,9 @@ bool LogindMonitor::connect() {
         owner_ = owner;
         available_ = true;
     } else {
-        printLog("[LogindMonitor] ⚠️ {} not running ({}): power-off and session events will not be observed",
-                 options_.service, errorText(r, &error));
+        printLog(
+            "[LogindMonitor] ⚠️ {} not running ({}): power-off and session events will not be observed",
+            options_.service, errorText(r, &error));
     }
     sd_bus_message_unref(reply);
     sd_bus_error_free(&error);
@@ -153,8 +159,8 @@ void LogindMonitor::readInitialActive() {
     if (!sessionPath_ || !available_) return;
     sd_bus_error error = SD_BUS_ERROR_NULL;
     int value = 0;
-    int r = sd_bus_get_property_trivial(bus_, options_.service.c_str(), sessionPath_->c_str(), sessionInterface,
-                                        "Active", &error, 'b', &value);
+    int r = sd_bus_get_property_trivial(bus_, options_.service.c_str(), sessionPath_->c_str(),
+                                        sessionInterface, "Active", &error, 'b', &value);
     if (r >= 0) active_ = value != 0;
     sd_bus_error_free(&error);
 }
@@ -166,9 +172,11 @@ void LogindMonitor::run() {
             r = sd_bus_process(bus_, nullptr);
         } while (r > 0);
         if (r < 0) {
-            printLog("[LogindMonitor] ⚠️ Bus connection lost ({}): power-off and session events will no longer "
-                     "be observed",
-                     std::strerror(-r));
+            printLog(
+                "[LogindMonitor] ⚠️ Bus connection lost ({}): power-off and session events will no "
+                "longer "
+                "be observed",
+                std::strerror(-r));
             return;
         }
         pollfd fds[2] = {{sd_bus_get_fd(bus_), static_cast<short>(sd_bus_get_events(bus_)), 0},
@@ -177,7 +185,8 @@ void LogindMonitor::run() {
         int timeout = -1;
         if (sd_bus_get_timeout(bus_, &until) >= 0 && until != UINT64_MAX) {
             uint64_t now = monotonicUsec();
-            timeout = until <= now ? 0 : static_cast<int>(std::min<uint64_t>((until - now + 999) / 1000, 60'000));
+            timeout =
+                until <= now ? 0 : static_cast<int>(std::min<uint64_t>((until - now + 999) / 1000, 60'000));
         }
         if (::poll(fds, 2, timeout) < 0 && errno != EINTR) return;
         if (fds[1].revents & POLLIN) return;
@@ -311,7 +320,8 @@ int LogindMonitor::onPropertiesChanged(sd_bus_message* m, void* userdata, sd_bus
     if (!self->aboutOwnSession(m)) return 0;
 
     const char* interface = nullptr;
-    if (sd_bus_message_read(m, "s", &interface) < 0 || !interface || std::strcmp(interface, sessionInterface) != 0) {
+    if (sd_bus_message_read(m, "s", &interface) < 0 || !interface ||
+        std::strcmp(interface, sessionInterface) != 0) {
         return 0;
     }
     std::optional<bool> active;
@@ -342,8 +352,9 @@ int LogindMonitor::onPropertiesChanged(sd_bus_message* m, void* userdata, sd_bus
         // Announced without its value: ask for it.
         sd_bus_error error = SD_BUS_ERROR_NULL;
         int value = 0;
-        if (sd_bus_get_property_trivial(self->bus_, self->options_.service.c_str(), self->sessionPath_->c_str(),
-                                        sessionInterface, "Active", &error, 'b', &value) >= 0) {
+        if (sd_bus_get_property_trivial(self->bus_, self->options_.service.c_str(),
+                                        self->sessionPath_->c_str(), sessionInterface, "Active", &error, 'b',
+                                        &value) >= 0) {
             active = value != 0;
         }
         sd_bus_error_free(&error);

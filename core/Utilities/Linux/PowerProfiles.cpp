@@ -4,7 +4,9 @@
 
 namespace doziv {
 
-std::shared_ptr<PowerState> PowerState::system() { return std::make_shared<PowerProfiles>(); }
+std::shared_ptr<PowerState> PowerState::system() {
+    return std::make_shared<PowerProfiles>();
+}
 
 std::vector<PowerProfiles::Endpoint> PowerProfiles::defaultEndpoints() {
     return {

@@ -56,7 +56,8 @@ std::unique_ptr<MemoryPressureMonitor> MemoryPressureMonitor::system() {
     return std::make_unique<PsiMemoryPressure>();
 }
 
-PsiMemoryPressure::PsiMemoryPressure(std::filesystem::path path, Thresholds thresholds, TimerFactory timerFactory)
+PsiMemoryPressure::PsiMemoryPressure(std::filesystem::path path, Thresholds thresholds,
+                                     TimerFactory timerFactory)
     : MemoryPressureMonitor(std::move(timerFactory)), path_(std::move(path)), thresholds_(thresholds) {}
 
 PsiMemoryPressure::~PsiMemoryPressure() {
