@@ -673,7 +673,8 @@ void AudioCaptureManager::processEngineBuffer(AudioBuffer buffer) {
     }
     buffer.pts = pts;
     auto [level, peak] = applyGainAndMeasure(buffer, inputGain());
-    if (auto cb = callback(onAudioLevel_)) MainThread::post([cb, level, peak] { cb(level, peak); });
+    if (auto cb = callback(onAudioLevel_))
+        MainThread::post([cb, level = level, peak = peak] { cb(level, peak); });
     if (auto cb = callback(onPCMBuffer_)) cb(buffer);
     if (encoder) {
         encoder->encode(buffer, pts);
@@ -697,7 +698,7 @@ void AudioCaptureManager::processCaptureSessionBuffer(AudioBuffer buffer) {
             }
             auto [level, peak] = applyGainAndMeasure(buffer, self->inputGain());
             if (auto cb = self->callback(self->onAudioLevel_))
-                MainThread::post([cb, level, peak] { cb(level, peak); });
+                MainThread::post([cb, level = level, peak = peak] { cb(level, peak); });
             std::shared_ptr<AudioEncoder> encoder;
             {
                 std::lock_guard g(self->stateLock_);

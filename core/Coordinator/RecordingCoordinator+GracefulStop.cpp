@@ -158,7 +158,8 @@ std::optional<RecordingCoordinator::Path> RecordingCoordinator::runGracefulStop(
         environment.sleep(50ms);
         if (++pauses == 40) {
             printLog(
-                "[Coordinator] ⚠️ Timeout waiting for inputs to be ready after markAsFinished() (graceful "
+                "[Coordinator] ⚠️ Timeout waiting for inputs to be ready after markAsFinished() "
+                "(graceful "
                 "stop), "
                 "proceeding anyway");
             break;

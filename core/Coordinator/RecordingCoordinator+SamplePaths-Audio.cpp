@@ -149,7 +149,8 @@ void RecordingCoordinator::writeMicrophoneAudio(const AudioBuffer& buffer, const
         ++micFormatChangeCount;
         if (micFormatChangeCount <= 3) {
             printLog(
-                "[Coordinator] ⚠️ Microphone format description changed at sample {} (backend: {}): {} -> "
+                "[Coordinator] ⚠️ Microphone format description changed at sample {} (backend: {}): {} "
+                "-> "
                 "{}",
                 sampleNumber, microphoneCaptureBackend(), describeAudioFormat(lastMicFormatDescription),
                 describeAudioFormat(copy->format));

@@ -322,7 +322,8 @@ RecordingCoordinator::ErrorStateFinalizeOutcome RecordingCoordinator::finalizeSt
     auto stored = defaults().object("errorStopFinalizeEnabled");
     if (stored && stored->is_boolean() && !stored->get<bool>()) {
         printLog(
-            "[Coordinator] ⚠️ errorStopFinalizeEnabled=false - skipping error-state finalize (fast-discard "
+            "[Coordinator] ⚠️ errorStopFinalizeEnabled=false - skipping error-state finalize "
+            "(fast-discard "
             "branch)");
         return {ErrorStateFinalizeOutcomeKind::notAttempted, {}};
     }

@@ -47,7 +47,8 @@ void RecordingCoordinator::setupMasterWriter(const RecordingConfiguration& confi
     auto stored = defaults().object("enableFragmentedMP4");
     if (stored && stored->is_boolean() && !stored->get<bool>()) {
         printLog(
-            "[Coordinator] ⚠️ Fragmented MP4 DISABLED (legacy single-moov output) — crash durability is "
+            "[Coordinator] ⚠️ Fragmented MP4 DISABLED (legacy single-moov output) — crash durability "
+            "is "
             "OFF for "
             "this recording");
         sendEvent(RecordingSessionEvent::FragmentedMP4Disabled{});

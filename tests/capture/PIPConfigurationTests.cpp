@@ -101,10 +101,11 @@ TEST(PIPConfigurationTest, InvalidCanvasFallsBackAndWarnsOnce) {
     setLogSink(nullptr);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "[PIPConfiguration] ⚠️ Invalid canvas size: (800.0, 0.0) (logged once)");
-    EXPECT_EQ(lines[1],
-              "[PIPConfiguration] ⚠️ Invalid input sizes - canvas: (800.0, 600.0), screen: (800.0, 600.0), "
-              "itemHeight: 0.0 "
-              "(logged once)");
+    EXPECT_EQ(
+        lines[1],
+        "[PIPConfiguration] ⚠️ Invalid input sizes - canvas: (800.0, 600.0), screen: (800.0, 600.0), "
+        "itemHeight: 0.0 "
+        "(logged once)");
     EXPECT_EQ(
         lines[2],
         "[PIPConfiguration] ⚠️ Invalid sizes - pixel: (0.0, 10.0), canvas: (800.0, 600.0) (logged once)");

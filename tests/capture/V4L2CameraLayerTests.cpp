@@ -36,7 +36,7 @@ protected:
         V4L2CameraLayer::Options options;
         options.deviceDirectory = dev;
         options.monitorHotPlug = false;
-        options.describe = [this, table](const std::string& path) -> std::optional<CameraDeviceInfo> {
+        options.describe = [table](const std::string& path) -> std::optional<CameraDeviceInfo> {
             auto it = table.find(std::filesystem::path(path).filename().string());
             if (it == table.end()) return std::nullopt;
             return it->second;

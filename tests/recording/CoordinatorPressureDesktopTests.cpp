@@ -23,7 +23,7 @@ TEST_F(CoordinatorPressureDesktopTest, AFillingVolumeStopsTheTakeWithAPlayableFi
     auto output = base / "filling.mp4";
     // Just above the critical line at the start: the take itself crosses it.
     const uint64_t startFree = 2 * GiB + 10'000;
-    auto reader = [output, startFree](const DiskSpaceMonitor::URL&) {
+    auto reader = [output](const DiskSpaceMonitor::URL&) {
         std::error_code error;
         auto written = std::filesystem::file_size(output, error);
         uint64_t used = error ? 0 : written;

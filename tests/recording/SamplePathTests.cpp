@@ -451,9 +451,10 @@ TEST_F(CameraOnly, ARefusedAppendWhileWritingLogsDiagnosticsOnly) {
     setNow(0.5);
     coordinator->handleCameraFrame(frameAt(0.5));
     flush();
-    EXPECT_EQ(countLines("[Coordinator] ⚠️ Camera-only append returned false with writer still writing — "
-                         "pixelFormat=BGRA dims=64x32 ioSurface=false"),
-              1);
+    EXPECT_EQ(
+        countLines("[Coordinator] ⚠️ Camera-only append returned false with writer still writing — "
+                   "pixelFormat=BGRA dims=64x32 ioSurface=false"),
+        1);
     EXPECT_EQ(coordinator->sessionState(), RecordingSessionState::recording);
     EXPECT_TRUE(statusErrors().empty());
 }
