@@ -24,7 +24,7 @@ void RecordingCoordinator::cancelWriterIfStorageIsOwned(const std::shared_ptr<Ma
             RecordingProjectStorage::validateQueuedAccess(writer->outputURL(), std::nullopt);
         }
     } catch (...) {
-        printLog("[Coordinator] Writer cancellation skipped because recording storage moved or changed");
+        logWarning("Coordinator", "Writer cancellation skipped because recording storage moved or changed");
         return;
     }
     writer->cancelWriting();
@@ -50,8 +50,8 @@ void RecordingCoordinator::performCancelRecording() {
     auto token = tryBeginLifecycleOperation();
     if (!token) {
         if (isCancellable(stateMachine.state()))
-            printLog(
-                "[Coordinator] ⚠️ cancelRecording ignored: another lifecycle operation is in progress");
+            logWarning("Coordinator",
+                       "⚠️ cancelRecording ignored: another lifecycle operation is in progress");
         return;
     }
     LifecycleHold hold{this, token};
@@ -72,7 +72,7 @@ void RecordingCoordinator::performCancelRecording() {
         cleared = pendingFrames.size();
         pendingFrames.clear();
     }
-    if (cleared > 0) printLog("[Coordinator] ✅ Cleared {} pending frames on cancel", cleared);
+    if (cleared > 0) logInfo("Coordinator", "✅ Cleared {} pending frames on cancel", cleared);
 
     cancelCurrentWriterIfStorageIsOwned();
 
@@ -94,9 +94,10 @@ void RecordingCoordinator::performCancelRecording() {
             if (!std::filesystem::remove(*outputURL, error) && !error)
                 error = std::make_error_code(std::errc::no_such_file_or_directory);
             if (error) throw std::filesystem::filesystem_error("remove", *outputURL, error);
-            printLog("[Coordinator] ✅ Deleted partial recording file: {}", outputURL->filename().string());
+            logInfo("Coordinator", "✅ Deleted partial recording file: {}", outputURL->filename().string());
         } catch (const std::exception& error) {
-            printLog("[Coordinator] ℹ️ Could not delete partial file (may not exist): {}", error.what());
+            logWarning("Coordinator", "ℹ️ Could not delete partial file (may not exist): {}",
+                       error.what());
         }
         // The zoom timeline sidecar of a discarded take would otherwise be left beside nothing.
         if (mayTouch) (void)handleZoomTimelineSidecar(*outputURL, PartialFileOutcome::deleted());
@@ -104,7 +105,7 @@ void RecordingCoordinator::performCancelRecording() {
 
     updateStatus([](RecordingStatus& s) { s.isRecording = false; });
     (void)stateMachine.transition(RecordingSessionState::idle);
-    printLog("[Coordinator] ✅ State machine reset to .idle after cancel - ready for new recording");
+    logInfo("Coordinator", "✅ State machine reset to .idle after cancel - ready for new recording");
 }
 
 }  // namespace doziv

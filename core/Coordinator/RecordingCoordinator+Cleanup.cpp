@@ -21,8 +21,8 @@ void RecordingCoordinator::removePartialOutputFile(const std::optional<Path>& ur
         try {
             (void)recorded->second.validate();
         } catch (...) {
-            printLog(
-                "[Coordinator] Preserving unavailable/replaced recording; no salvage mutation performed");
+            logInfo("Coordinator",
+                    "Preserving unavailable/replaced recording; no salvage mutation performed");
             return;
         }
     }
@@ -95,37 +95,37 @@ RecordingCoordinator::PartialFileOutcome RecordingCoordinator::handlePartialOutp
             }
             fsys::rename(url, destination, error);
             if (!error) {
-                printLog("[Coordinator] 🛟 Preserved partial recording ({} MB) after failed stop: {}",
-                         size / 1'000'000, destination.string());
+                logWarning("Coordinator", "🛟 Preserved partial recording ({} MB) after failed stop: {}",
+                           size / 1'000'000, destination.string());
                 return PartialFileOutcome::preserved(destination);
             }
             failure = error.message();
         }
-        printLog("[Coordinator] ⚠️ Could not move partial recording to {}/ - leaving in place: {}",
-                 recoveringFolderName, failure);
+        logWarning("Coordinator", "⚠️ Could not move partial recording to {}/ - leaving in place: {}",
+                   recoveringFolderName, failure);
         return PartialFileOutcome::leftInPlace();
     }
     fsys::remove(url, error);
     if (error) {
-        printLog("[Coordinator] ⚠️ Could not remove partial output file: {}", error.message());
+        logWarning("Coordinator", "⚠️ Could not remove partial output file: {}", error.message());
         return PartialFileOutcome::leftInPlace();
     }
-    printLog("[Coordinator] 🧹 Removed partial/corrupt output after failed stop: {}",
-             url.filename().string());
+    logWarning("Coordinator", "🧹 Removed partial/corrupt output after failed stop: {}",
+               url.filename().string());
     return PartialFileOutcome::deleted();
 }
 
 void RecordingCoordinator::cleanup(bool preserveCrashMarker) {
     bool inlineRun = writerQueue.isCurrent();
-    if (inlineRun) printLog("[Coordinator] ⚠️ cleanup() called from writerQueue - executing directly");
+    if (inlineRun) logWarning("Coordinator", "⚠️ cleanup() called from writerQueue - executing directly");
     std::shared_ptr<CameraSidecar> sidecar;
     std::shared_ptr<SimpleAudioMixer> mixer;
     // Every path that ends a session passes here: no source or sampling may outlive it.
     stopSystemAudioCapture();
     stopMemoryMonitoring();
     onWriterQueueSync([&] {
-        printLog("[Coordinator] Cleaning up resources{}",
-                 inlineRun ? " (already on writerQueue)" : " with barrier sync");
+        logInfo("Coordinator", "Cleaning up resources{}",
+                inlineRun ? " (already on writerQueue)" : " with barrier sync");
         sessionMetrics.finalize();
         logSessionMetrics(sessionMetrics);
         stopSamplePathTimers();
@@ -190,14 +190,14 @@ void RecordingCoordinator::cleanup(bool preserveCrashMarker) {
         cleared = pendingFrames.size();
         pendingFrames.clear();
     }
-    if (cleared > 0) printLog("[Coordinator] ✅ Cleared {} pending frames from queue", cleared);
+    if (cleared > 0) logInfo("Coordinator", "✅ Cleared {} pending frames from queue", cleared);
     if (!preserveCrashMarker) {
         std::optional<std::string> id;
         if (recordingStorageSession) id = recordingStorageSession->id;
         ActiveRecordingMarkerStore::clear(id);
     }
     recordingStorageSession.reset();
-    printLog("[Coordinator] Resource cleanup completed");
+    logInfo("Coordinator", "Resource cleanup completed");
 }
 
 void RecordingCoordinator::settleStateAfterStopIfStranded() {
@@ -212,10 +212,10 @@ void RecordingCoordinator::settleStateAfterStopIfStranded() {
         case RecordingSessionState::stopping:
         case RecordingSessionState::finalizing:
         case RecordingSessionState::error:
-            printLog(
-                "[Coordinator] ⚠️ INVARIANT: stopRecording exited with state {} and no writer - settling "
-                "to .idle",
-                rawValue(state));
+            logWarning("Coordinator",
+                       "⚠️ INVARIANT: stopRecording exited with state {} and no writer - settling "
+                       "to .idle",
+                       rawValue(state));
             if (state != RecordingSessionState::error) stateMachine.forceState(RecordingSessionState::error);
             (void)stateMachine.transition(RecordingSessionState::idle);
             break;

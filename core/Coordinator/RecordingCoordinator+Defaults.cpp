@@ -129,7 +129,7 @@ std::shared_ptr<CameraCaptureService> makeDefaultCameraManager() {
     try {
         return CameraCaptureManager::make(V4L2CameraLayer::make());
     } catch (const std::exception& error) {
-        printLog("[Coordinator] ⚠️ Camera capture unavailable: {}", error.what());
+        logWarning("Coordinator", "⚠️ Camera capture unavailable: {}", error.what());
         return nullptr;
     }
 }
@@ -156,7 +156,7 @@ void RecordingCoordinator::installDefaultEnvironment(Environment& env) {
         try {
             env.screenCaptureManager = ScreenCaptureManager::make();
         } catch (const std::exception& error) {
-            printLog("[Coordinator] ⚠️ Screen capture unavailable: {}", error.what());
+            logWarning("Coordinator", "⚠️ Screen capture unavailable: {}", error.what());
         }
     }
     if (!env.makeSystemAudioSource) {

@@ -53,10 +53,10 @@ std::optional<bool> RecordingCoordinator::settleCompletionOfReplacedSession(
 RecordingCoordinator::Path RecordingCoordinator::finishWriter(
     const std::shared_ptr<MasterWriter>& writer, const Path& outputURL,
     const std::optional<RecordingStorageSession>& session) {
-    printLog("[Coordinator] Calling finishWriting()...");
+    logInfo("Coordinator", "Calling finishWriting()...");
     auto started = clock->now();
     double timeout = finishWritingTimeout(fileSize(outputURL));
-    printLog("[Coordinator] finishWriting timeout set to {:.0f}s", timeout);
+    logInfo("Coordinator", "finishWriting timeout set to {:.0f}s", timeout);
     std::weak_ptr<RecordingCoordinator> weak = weak_from_this();
     auto clockRef = clock;
     auto timeoutNs =
@@ -76,9 +76,9 @@ RecordingCoordinator::Path RecordingCoordinator::finishWriter(
             throw identityChanged();
         }
         double elapsed = std::chrono::duration<double>(clockRef->now() - started).count();
-        printLog("[Coordinator] finishWriting completed in {:.2f}s", elapsed);
+        logInfo("Coordinator", "finishWriting completed in {:.2f}s", elapsed);
         if (elapsed > 5)
-            printLog("[Coordinator] ⚠️ finishWriting took longer than expected (>{:.1f}s)", elapsed);
+            logWarning("Coordinator", "⚠️ finishWriting took longer than expected (>{:.1f}s)", elapsed);
         bool completed = writer->status() == AssetWriterStatus::completed;
         if (!timedOut && completed) {
             try {
@@ -100,37 +100,37 @@ RecordingCoordinator::Path RecordingCoordinator::finishWriter(
                 s.duration = duration;
             });
             (void)self->stateMachine.transition(RecordingSessionState::idle);
-            printLog("[Coordinator] ✅ State machine reset to .idle - ready for new recording");
+            logInfo("Coordinator", "✅ State machine reset to .idle - ready for new recording");
             return outputURL;
         }
         if (!timedOut) {
             std::string text = writer->errorDescription().value_or("Writer failed during finalization");
             if (self->hasThrownStopError) {
-                printLog(
-                    "[Coordinator] ⚠️ Writer failed in finishWriting callback with error already thrown "
-                    "earlier - "
-                    "resuming with failure (never success for a failed writer)");
+                logError("Coordinator",
+                         "⚠️ Writer failed in finishWriting callback with error already thrown "
+                         "earlier - "
+                         "resuming with failure (never success for a failed writer)");
                 self->cleanup(false);
                 self->stateMachine.forceState(RecordingSessionState::error);
                 (void)self->stateMachine.transition(RecordingSessionState::idle);
             } else {
-                printLog("[Coordinator] ⚠️ Writer failed during finishWriting() (status: {})",
+                logError("Coordinator", "⚠️ Writer failed during finishWriting() (status: {})",
                          static_cast<int>(writer->status()));
                 if (auto error = writer->errorDescription())
-                    printLog("[Coordinator] Writer error: {}", *error);
+                    logError("Coordinator", "Writer error: {}", *error);
                 self->hasThrownStopError = true;
                 self->stateMachine.forceState(RecordingSessionState::error);
                 self->cleanup(false);
                 (void)self->stateMachine.transition(RecordingSessionState::idle);
-                printLog("[Coordinator] State machine reset to .idle after error");
+                logInfo("Coordinator", "State machine reset to .idle after error");
             }
             throw RecordingError::writerFinishFailed(text, std::make_exception_ptr(EngineError(text)));
         }
         // Late: the stop has already thrown; settle what is left.
         if (completed) {
-            printLog(
-                "[Coordinator] ✅ finishWriting completed AFTER timeout - file is intact, announcing late "
-                "finalization");
+            logInfo("Coordinator",
+                    "✅ finishWriting completed AFTER timeout - file is intact, announcing late "
+                    "finalization");
             try {
                 self->finishManagedStorage(outputURL, session);
                 self->cleanup(false);
@@ -142,9 +142,9 @@ RecordingCoordinator::Path RecordingCoordinator::finishWriter(
                 self->markManagedRecovery(session);
             }
         } else {
-            printLog(
-                "[Coordinator] ⚠️ finishWriting failed after timeout (status: {}) - salvaging partial",
-                static_cast<int>(writer->status()));
+            logError("Coordinator",
+                     "⚠️ finishWriting failed after timeout (status: {}) - salvaging partial",
+                     static_cast<int>(writer->status()));
         }
         self->cleanup(false);
         self->removePartialOutputFile(outputURL);
@@ -159,10 +159,10 @@ RecordingCoordinator::Path RecordingCoordinator::finishWriter(
             environment.scheduleAfter(timeoutNs, std::move(fire));
         },
         [timeout] {
-            printLog(
-                "[Coordinator] ⚠️ finishWriting() timed out after {:.1f}s; the writer is still "
-                "finalizing",
-                timeout);
+            logWarning("Coordinator",
+                       "⚠️ finishWriting() timed out after {:.1f}s; the writer is still "
+                       "finalizing",
+                       timeout);
         },
         [writer](FinalizeResumeOnceGate::Done done) { writer->finishWriting(std::move(done)); }, completion);
 }

@@ -20,7 +20,7 @@ std::optional<uint64_t> byteSize(const std::filesystem::path& url) {
 }
 
 void logWriterError(const std::shared_ptr<RecordingCoordinator::MasterWriter>& writer) {
-    if (auto error = writer->errorDescription()) printLog("[Coordinator] Writer error: {}", *error);
+    if (auto error = writer->errorDescription()) logError("Coordinator", "Writer error: {}", *error);
 }
 }  // namespace
 
@@ -46,7 +46,7 @@ std::optional<RecordingCoordinator::Path> RecordingCoordinator::performStopRecor
         return runGracefulStop();
     } catch (const std::exception& error) {
         // Nothing may escape to the quitting application; settle what is left instead.
-        printLog("[Coordinator] ⚠️ Graceful stop failed: {}", error.what());
+        logError("Coordinator", "⚠️ Graceful stop failed: {}", error.what());
         try {
             stateMachine.forceState(RecordingSessionState::error);
             cleanup(false);
@@ -68,7 +68,7 @@ std::optional<RecordingCoordinator::Path> RecordingCoordinator::runGracefulStop(
         stateMachine.forceState(RecordingSessionState::error);
         cleanup(false);
         (void)stateMachine.transition(RecordingSessionState::idle);
-        printLog("{}", line);
+        logError("Coordinator", "{}", line);
         logWriterError(writer);
         removePartialOutputFile(outputURL);
         return std::nullopt;
@@ -79,10 +79,10 @@ std::optional<RecordingCoordinator::Path> RecordingCoordinator::runGracefulStop(
     if (state == RecordingSessionState::error) return runGracefulErrorStateStop();
     if (writer && writer->status() != AssetWriterStatus::writing) {
         auto status = writer->status();
-        printLog(
-            "[Coordinator] ⚠️ Writer not in writing state at stopRecordingGracefully start (status: {})",
-            static_cast<int>(status));
-        if (writer->errorDescription()) printLog("[Coordinator] Writer error: {}", writerFullErrorText());
+        logWarning("Coordinator",
+                   "⚠️ Writer not in writing state at stopRecordingGracefully start (status: {})",
+                   static_cast<int>(status));
+        if (writer->errorDescription()) logError("Coordinator", "Writer error: {}", writerFullErrorText());
         stopSourcesForStop();
         if (diskSpaceMonitor) diskSpaceMonitor->stopMonitoring();
         Path url = writer->outputURL();
@@ -98,7 +98,7 @@ std::optional<RecordingCoordinator::Path> RecordingCoordinator::runGracefulStop(
     if (!stateMachine.transition(RecordingSessionState::stopping)) return std::nullopt;
 
     // Sources. The mixer and focus zoom keep running until the clean-up.
-    printLog("[Coordinator] Gracefully stopping recording");
+    logInfo("Coordinator", "Gracefully stopping recording");
     reportMicSilenceAtStopIfNeeded();
     if (diskSpaceMonitor) diskSpaceMonitor->stopMonitoring();
     endWriterSessionAtStop();
@@ -106,15 +106,15 @@ std::optional<RecordingCoordinator::Path> RecordingCoordinator::runGracefulStop(
     environment.sleep(200ms);
 
     int drained = drainQueuedFramesForStop();
-    if (drained > 0) printLog("[Coordinator] ✅ Processed {} pending frames during graceful stop", drained);
+    if (drained > 0) logInfo("Coordinator", "✅ Processed {} pending frames during graceful stop", drained);
 
     writer = currentWriter();
     if (!writer) {
         // Nothing is left to finish: end idle so the next start (or the termination loop) is not
         // held up by a session that cannot be stopped any further.
-        printLog(
-            "[Coordinator] ⚠️ No writer after pending frame processing (graceful stop) - settling to "
-            ".idle");
+        logWarning("Coordinator",
+                   "⚠️ No writer after pending frame processing (graceful stop) - settling to "
+                   ".idle");
         stateMachine.forceState(RecordingSessionState::error);
         cleanup(false);
         (void)stateMachine.transition(RecordingSessionState::idle);
@@ -129,67 +129,62 @@ std::optional<RecordingCoordinator::Path> RecordingCoordinator::runGracefulStop(
         return std::nullopt;
     };
     if (stateMachine.state() == RecordingSessionState::error) {
-        printLog(
-            "[Coordinator] ⚠️ Recording already in error state after pending frame processing (graceful "
-            "stop), "
-            "cleaning up gracefully");
+        logWarning("Coordinator",
+                   "⚠️ Recording already in error state after pending frame processing (graceful "
+                   "stop), "
+                   "cleaning up gracefully");
         return endWithoutMaster();
     }
     if (writer->status() != AssetWriterStatus::writing) {
-        return abandon(
-            outputURL,
-            fmt::format(
-                "[Coordinator] ⚠️ Writer not in writing state before finishWriting (graceful stop) "
-                "(status: {})",
-                static_cast<int>(writer->status())),
-            writer);
+        return abandon(outputURL,
+                       fmt::format("⚠️ Writer not in writing state before finishWriting (graceful stop) "
+                                   "(status: {})",
+                                   static_cast<int>(writer->status())),
+                       writer);
     }
 
     // Close the inputs and wait (at most 40 × 50 ms) until none asks for more.
     onWriterQueueSync([&] { markInputsFinished(); });
-    printLog("[Coordinator] All inputs marked as finished (graceful stop)");
+    logInfo("Coordinator", "All inputs marked as finished (graceful stop)");
     int pauses = 0;
     while (writer->status() == AssetWriterStatus::writing) {
         if (!anyInputReadyForMoreMediaData()) {
-            printLog("[Coordinator] ✅ All inputs ready for finishWriting() (graceful stop) (waited {}ms)",
-                     pauses * 50);
+            logInfo("Coordinator", "✅ All inputs ready for finishWriting() (graceful stop) (waited {}ms)",
+                    pauses * 50);
             break;
         }
         environment.sleep(50ms);
         if (++pauses == 40) {
-            printLog(
-                "[Coordinator] ⚠️ Timeout waiting for inputs to be ready after markAsFinished() "
-                "(graceful "
-                "stop), "
-                "proceeding anyway");
+            logWarning("Coordinator",
+                       "⚠️ Timeout waiting for inputs to be ready after markAsFinished() "
+                       "(graceful "
+                       "stop), "
+                       "proceeding anyway");
             break;
         }
     }
     if (writer->status() != AssetWriterStatus::writing) {
-        return abandon(
-            outputURL,
-            fmt::format("[Coordinator] ⚠️ Writer failed after markAsFinished() wait (graceful stop) "
-                        "(status: {})",
-                        static_cast<int>(writer->status())),
-            writer);
+        return abandon(outputURL,
+                       fmt::format("⚠️ Writer failed after markAsFinished() wait (graceful stop) "
+                                   "(status: {})",
+                                   static_cast<int>(writer->status())),
+                       writer);
     }
 
     (void)stateMachine.transition(RecordingSessionState::finalizing);
     if (status().videoFramesWritten == 0) {
-        printLog(
-            "[Coordinator] ❌ CRITICAL: 0 video frames written (graceful stop) - aborting finishWriting()");
+        logError("Coordinator",
+                 "❌ CRITICAL: 0 video frames written (graceful stop) - aborting finishWriting()");
         stateMachine.forceState(RecordingSessionState::error);
         cancelCurrentWriterIfStorageIsOwned();
         return endWithoutMaster();
     }
     if (writer->status() != AssetWriterStatus::writing) {
-        return abandon(
-            outputURL,
-            fmt::format(
-                "[Coordinator] ⚠️ Writer failed immediately before finishWriting() (graceful stop) "
-                "(status: {})",
-                static_cast<int>(writer->status())),
-            writer);
+        return abandon(outputURL,
+                       fmt::format("⚠️ Writer failed immediately before finishWriting() (graceful stop) "
+                                   "(status: {})",
+                                   static_cast<int>(writer->status())),
+                       writer);
     }
     std::shared_ptr<CameraSidecar> sidecar;
     {
@@ -239,14 +234,14 @@ std::optional<RecordingCoordinator::Path> RecordingCoordinator::runGracefulStop(
         // An unfinished writer or an empty file: the partial stays where it is, for recovery.
         self->markManagedRecovery(session);
         if (self->hasThrownStopError) {
-            printLog(
-                "[Coordinator] ⚠️ Writer failed in finishWriting callback (graceful), but error already "
-                "thrown in "
-                "stopRecording() - cleaning up gracefully");
+            logError("Coordinator",
+                     "⚠️ Writer failed in finishWriting callback (graceful), but error already "
+                     "thrown in "
+                     "stopRecording() - cleaning up gracefully");
             self->cleanup(false);
             self->stateMachine.forceState(RecordingSessionState::error);
         } else {
-            printLog("[Coordinator] ⚠️ Writer failed in finishWriting callback (graceful): {}",
+            logError("Coordinator", "⚠️ Writer failed in finishWriting callback (graceful): {}",
                      writer->errorDescription().value_or("Unknown error"));
             self->stateMachine.forceState(RecordingSessionState::error);
             self->cleanup(false);
@@ -266,13 +261,14 @@ std::optional<RecordingCoordinator::Path> RecordingCoordinator::runGracefulStop(
     } catch (const RecordingError&) {
         // The writer, the project state and the active-recording marker stay for the late completion or
         // for recovery at the next launch.
-        printLog("[Coordinator] Graceful finalization timed out; recording kept for recovery");
+        logWarning("Coordinator", "Graceful finalization timed out; recording kept for recovery");
         return std::nullopt;
     }
 }
 
 std::optional<RecordingCoordinator::Path> RecordingCoordinator::runGracefulErrorStateStop() {
-    printLog("[Coordinator] ⚠️ Recording already in error state (graceful stop), cleaning up gracefully");
+    logWarning("Coordinator",
+               "⚠️ Recording already in error state (graceful stop), cleaning up gracefully");
     std::shared_ptr<MasterWriter> writer;
     {
         std::lock_guard guard(writerFieldsLock);
@@ -280,7 +276,7 @@ std::optional<RecordingCoordinator::Path> RecordingCoordinator::runGracefulError
     }
     std::string message = "Recording failed during capture";
     if (writer && writer->errorDescription()) message = *writer->errorDescription();
-    printLog("[Coordinator] Error message captured: {}", message);
+    logInfo("Coordinator", "Error message captured: {}", message);
     stopSourcesForStop();
     if (diskSpaceMonitor) diskSpaceMonitor->stopMonitoring();
     std::optional<Path> url;
@@ -305,8 +301,8 @@ std::optional<RecordingCoordinator::Path> RecordingCoordinator::runGracefulError
             cleanup(false);
             (void)stateMachine.transition(RecordingSessionState::idle);
             updateStatus([](RecordingStatus& s) { s.isRecording = false; });
-            printLog("[Coordinator] ✅ Error-state graceful stop finalized a playable recording: {}",
-                     outcome.url.filename().string());
+            logInfo("Coordinator", "✅ Error-state graceful stop finalized a playable recording: {}",
+                    outcome.url.filename().string());
             return outcome.url;
         case ErrorStateFinalizeOutcomeKind::timedOut:
             // The active-recording marker stays on disk, so the next launch offers the take for recovery.

@@ -33,7 +33,7 @@ void RecordingCoordinator::resetMicrophoneMuteForNewSession() {
         isMicrophoneMuted_ = false;
     }
     sendEvent(RecordingSessionEvent::MicrophoneMuteChanged{false});
-    printLog("[Coordinator] 🎤 Stale microphone mute from previous recording cleared");
+    logInfo("Coordinator", "🎤 Stale microphone mute from previous recording cleared");
 }
 
 bool RecordingCoordinator::isCameraCaptureEnabled() const {
@@ -44,13 +44,13 @@ bool RecordingCoordinator::isCameraCaptureEnabled() const {
 void RecordingCoordinator::enableCameraCapture() {
     std::lock_guard guard(cameraCaptureEnabledLock);
     isCameraCaptureEnabled_ = true;
-    printLog("[Coordinator] Camera capture enabled");
+    logInfo("Coordinator", "Camera capture enabled");
 }
 
 void RecordingCoordinator::disableCameraCapture() {
     std::lock_guard guard(cameraCaptureEnabledLock);
     isCameraCaptureEnabled_ = false;
-    printLog("[Coordinator] Camera capture disabled");
+    logInfo("Coordinator", "Camera capture disabled");
 }
 
 RecordingCoordinator::PermissionResult RecordingCoordinator::performRequestAllPermissions() {
@@ -66,16 +66,16 @@ RecordingCoordinator::PermissionResult RecordingCoordinator::performRequestAllPe
 }
 
 void RecordingCoordinator::updatePIPConfiguration(const PIPConfiguration&) {
-    printLog("[Coordinator] ℹ️ updatePIPConfiguration called (window capture mode - no action needed)");
+    logInfo("Coordinator", "ℹ️ updatePIPConfiguration called (window capture mode - no action needed)");
 }
 
 void RecordingCoordinator::setLiveConfigProvider(std::function<std::optional<PIPConfiguration>()>) {
-    printLog("[Coordinator] ℹ️ setLiveConfigProvider called (window capture mode - no action needed)");
+    logInfo("Coordinator", "ℹ️ setLiveConfigProvider called (window capture mode - no action needed)");
 }
 
 void RecordingCoordinator::updateCompositorScreenSize(double, double) {
-    printLog(
-        "[Coordinator] ℹ️ updateCompositorScreenSize called (window capture mode - no action needed)");
+    logInfo("Coordinator",
+            "ℹ️ updateCompositorScreenSize called (window capture mode - no action needed)");
 }
 
 void RecordingCoordinator::focusZoomDidUpdateSourceRect(const Rect& rect) {
@@ -101,7 +101,7 @@ void RecordingCoordinator::applyPendingSourceRectIfIdle() {
                 self->environment.updateSourceRect(rect);
             }
         } catch (const std::exception& error) {
-            printLog("[Coordinator] Failed to update sourceRect: {}", error.what());
+            logError("Coordinator", "Failed to update sourceRect: {}", error.what());
         }
         self->isApplyingSourceRect = false;
         self->applyPendingSourceRectIfIdle();
@@ -109,7 +109,7 @@ void RecordingCoordinator::applyPendingSourceRectIfIdle() {
 }
 
 void RecordingCoordinator::focusZoomDidChangeState(const std::string& state) {
-    printLog("[Coordinator] Focus/Dazu state changed: {}", state);
+    logInfo("Coordinator", "Focus/Dazu state changed: {}", state);
 }
 
 void RecordingCoordinator::focusZoomShowHUDMessage(const std::string& message, const std::string& icon) {

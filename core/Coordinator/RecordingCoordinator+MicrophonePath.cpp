@@ -34,10 +34,10 @@ void RecordingCoordinator::receiveMicrophoneAudio(const AudioBuffer& input) {
     }
     const std::string backend = microphoneCaptureBackend();
     if (recovered) {
-        printLog(
-            "[Coordinator] ✅ MIC RECOVERED: microphone samples arriving after the no-samples watchdog report "
-            "(backend: {})",
-            backend);
+        logInfo("Coordinator",
+                "✅ MIC RECOVERED: microphone samples arriving after the no-samples watchdog report "
+                "(backend: {})",
+                backend);
         removeStatusLines("Microphone is not delivering audio");
         sendEvent(RecordingSessionEvent::MicrophoneAudioRecovered{backend});
     }
@@ -46,19 +46,19 @@ void RecordingCoordinator::receiveMicrophoneAudio(const AudioBuffer& input) {
     bool muted = getMicrophoneMuted();
     switch (micSilenceTracker.observe(input, muted)) {
         case MicrophoneSilenceTracker::Verdict::silenceDetected:
-            printLog(
-                "[Coordinator] 🚨 MIC DIGITAL SILENCE: 3s of exact-zero microphone samples (backend: {}, "
-                "vpFallbackReason: {})",
-                backend, microphoneFallbackReason());
+            logError("Coordinator",
+                     "🚨 MIC DIGITAL SILENCE: 3s of exact-zero microphone samples (backend: {}, "
+                     "vpFallbackReason: {})",
+                     backend, microphoneFallbackReason());
             addStatusLine("Microphone is delivering digital silence (backend: " + backend + ")");
             sendEvent(RecordingSessionEvent::MicrophoneSilenceDetected{
                 MicrophoneSilenceReason::digitalSilence, backend});
             break;
         case MicrophoneSilenceTracker::Verdict::audioRecovered:
-            printLog(
-                "[Coordinator] ✅ MIC RECOVERED: real microphone signal for 2s after digital silence "
-                "(backend: {})",
-                backend);
+            logInfo("Coordinator",
+                    "✅ MIC RECOVERED: real microphone signal for 2s after digital silence "
+                    "(backend: {})",
+                    backend);
             removeStatusLines("Microphone is delivering digital silence");
             sendEvent(RecordingSessionEvent::MicrophoneAudioRecovered{backend});
             break;
@@ -90,12 +90,13 @@ void RecordingCoordinator::receiveSystemAudio(const AudioBuffer& buffer) {
     if (!effectiveCaptureSystemAudio) {
         static std::atomic<bool> logged{false};
         if (!logged.exchange(true))
-            printLog("[Coordinator] ❌ handleSystemAudio: effectiveCaptureSystemAudio is false (logged once)");
+            logError("Coordinator",
+                     "❌ handleSystemAudio: effectiveCaptureSystemAudio is false (logged once)");
         return;
     }
     int64_t count = ++systemSampleCount;
     if (count % 100 == 1)
-        printLog("[Coordinator] 🔊 System audio sample #{}, PTS: {}s", count, buffer.pts.seconds());
+        logDebug("Coordinator", "🔊 System audio sample #{}, PTS: {}s", count, buffer.pts.seconds());
     if (isPausedState || buffer.samples.empty() || buffer.format.channels <= 0) return;
     std::shared_ptr<SimpleAudioMixer> mixer;
     {
@@ -136,10 +137,10 @@ void RecordingCoordinator::scheduleMicSilenceWatchdog() {
                 return;
             }
             const std::string backend = self->microphoneCaptureBackend();
-            printLog(
-                "[Coordinator] 🚨 MIC-SILENCE WATCHDOG: 0 microphone samples after 5s (backend: {}, "
-                "vpFallbackReason: {})",
-                backend, self->microphoneFallbackReason());
+            logError("Coordinator",
+                     "🚨 MIC-SILENCE WATCHDOG: 0 microphone samples after 5s (backend: {}, "
+                     "vpFallbackReason: {})",
+                     backend, self->microphoneFallbackReason());
             self->addStatusLine("Microphone is not delivering audio (backend: " + backend + ")");
             self->sendEvent(RecordingSessionEvent::Warning{"Microphone is not delivering audio"});
             self->sendEvent(RecordingSessionEvent::MicrophoneSilenceDetected{
@@ -155,10 +156,10 @@ void RecordingCoordinator::reportMicSilenceAtStopIfNeeded() {
         if (micSampleCount != 0) return;
     }
     const std::string backend = microphoneCaptureBackend();
-    printLog(
-        "[Coordinator] 🚨 MIC-SILENCE: recording ended with 0 microphone samples (backend: {}, "
-        "vpFallbackReason: {})",
-        backend, microphoneFallbackReason());
+    logError("Coordinator",
+             "🚨 MIC-SILENCE: recording ended with 0 microphone samples (backend: {}, "
+             "vpFallbackReason: {})",
+             backend, microphoneFallbackReason());
     addStatusLine("Recording ended with no microphone audio (backend: " + backend + ")");
 }
 

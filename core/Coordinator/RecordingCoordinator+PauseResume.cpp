@@ -30,7 +30,7 @@ void RecordingCoordinator::performPauseRecording() {
     LifecycleHold guard{this, token};
     if (!stateMachine.transition(RecordingSessionState::paused))
         throw RecordingError(RecordingErrorCode::cannotPause);
-    printLog("[Coordinator] Pausing recording");
+    logInfo("Coordinator", "Pausing recording");
     timestampSynchronizer->recordPauseStart();
     pauseTimestamp = clock->hostTime();
     isPausedState = true;
@@ -42,7 +42,7 @@ void RecordingCoordinator::performPauseRecording() {
     if (mixer) mixer->setPaused(true);
     sendEvent(RecordingSessionEvent::Paused{});
     updateStatus([](RecordingStatus& s) { s.isPaused = true; });
-    printLog("[Coordinator] Recording paused");
+    logInfo("Coordinator", "Recording paused");
 }
 
 void RecordingCoordinator::performResumeRecording() {
@@ -51,7 +51,7 @@ void RecordingCoordinator::performResumeRecording() {
     LifecycleHold guard{this, token};
     if (!stateMachine.transition(RecordingSessionState::recording))
         throw RecordingError(RecordingErrorCode::cannotResume);
-    printLog("[Coordinator] Resuming recording");
+    logInfo("Coordinator", "Resuming recording");
     timestampSynchronizer->recordPauseEnd();
     pauseTimestamp.reset();
     isPausedState = false;
@@ -63,8 +63,8 @@ void RecordingCoordinator::performResumeRecording() {
     if (mixer) mixer->setPaused(false);
     sendEvent(RecordingSessionEvent::Resumed{});
     updateStatus([](RecordingStatus& s) { s.isPaused = false; });
-    printLog("[Coordinator] Recording resumed, total pause time: {}s",
-             timestampSynchronizer->totalPauseTime().seconds());
+    logInfo("Coordinator", "Recording resumed, total pause time: {}s",
+            timestampSynchronizer->totalPauseTime().seconds());
 }
 
 void RecordingCoordinator::drainWriterQueue() {
@@ -73,7 +73,7 @@ void RecordingCoordinator::drainWriterQueue() {
 
 void RecordingCoordinator::performRestartRecording(const RecordingConfiguration& configuration,
                                                    std::stop_token stopToken) {
-    printLog("[Coordinator] Restarting recording");
+    logInfo("Coordinator", "Restarting recording");
     auto token = tryBeginLifecycleOperation();
     if (!token) throw RecordingError(RecordingErrorCode::alreadyRecording);
     LifecycleHold guard{this, token};
@@ -87,10 +87,10 @@ void RecordingCoordinator::performRestartRecording(const RecordingConfiguration&
 
     auto state = stateMachine.state();
     if (state != RecordingSessionState::recording && state != RecordingSessionState::paused) {
-        printLog("[Coordinator] Forcing complete cleanup");
+        logWarning("Coordinator", "Forcing complete cleanup");
         forceCleanup();
     } else {
-        printLog("[Coordinator] Stopping current recording before restart");
+        logInfo("Coordinator", "Stopping current recording before restart");
         if (!stateMachine.transition(RecordingSessionState::stopping))
             throw RecordingError(RecordingErrorCode::notRecording);
         if (diskSpaceMonitor) diskSpaceMonitor->stopMonitoring();
@@ -99,26 +99,26 @@ void RecordingCoordinator::performRestartRecording(const RecordingConfiguration&
         if (stopToken.stop_requested()) {
             // The take is being thrown away either way; leaving it stopping with a live writer would
             // wedge the coordinator (stop and start both refuse a stopping session).
-            printLog("[Coordinator] ⚠️ Restart cancelled - discarding the current recording");
+            logWarning("Coordinator", "⚠️ Restart cancelled - discarding the current recording");
             forceCleanup();
             resetForNewSession();
             throw CancellationError();
         }
         drainWriterQueue();
         cancelCurrentWriterIfStorageIsOwned();
-        printLog("[Coordinator] Forcing complete cleanup");
+        logWarning("Coordinator", "Forcing complete cleanup");
         forceCleanup();
     }
     resetForNewSession();
-    printLog("[Coordinator] Cleanup complete, starting new recording");
+    logInfo("Coordinator", "Cleanup complete, starting new recording");
     guard.release();
     performStartRecording(configuration, stopToken);
-    printLog("[Coordinator] Restart completed successfully");
+    logInfo("Coordinator", "Restart completed successfully");
 }
 
 void RecordingCoordinator::forceCleanup() {
     try {
-        printLog("[Coordinator] Force cleanup initiated");
+        logInfo("Coordinator", "Force cleanup initiated");
         stopSourcesForStop();
         if (diskSpaceMonitor) diskSpaceMonitor->stopMonitoring();
         cancelCurrentWriterIfStorageIsOwned();
@@ -133,9 +133,9 @@ void RecordingCoordinator::forceCleanup() {
         }
         cleanup(false);
         settleCancelledManagedStorage(session, sidecar);
-        printLog("[Coordinator] Force cleanup completed");
+        logInfo("Coordinator", "Force cleanup completed");
     } catch (const std::exception& error) {
-        printLog("[Coordinator] ⚠️ Force cleanup failed: {}", error.what());
+        logError("Coordinator", "⚠️ Force cleanup failed: {}", error.what());
     }
 }
 

@@ -127,8 +127,8 @@ void RecordingCoordinator::handleDiskSpaceWarning(DiskSpace::Level level, uint64
         callback(std::make_exception_ptr(RecordingError(RecordingErrorCode::diskSpaceCritical)));
     const bool autoStop = defaults().isEnabledUnlessFalse("autoStopOnCriticalDisk");
     if (autoStop && isLiveSession() && !hasRequestedDiskCriticalStop.exchange(true)) {
-        printLog("[Coordinator] 🛑 Critical disk space ({:.1f} GB) - requesting graceful auto-stop",
-                 availableGB);
+        logWarning("Coordinator", "🛑 Critical disk space ({:.1f} GB) - requesting graceful auto-stop",
+                   availableGB);
         sendEvent(RecordingSessionEvent::DiskSpaceCriticalStopRequested{availableGB});
     }
     // A full disk usually fails the writer first; report it even if no sample has met it yet.
@@ -162,7 +162,7 @@ void RecordingCoordinator::setupMemoryMonitoring() {
             if (self->memoryMonitorGeneration == generation && self->memoryPressureMonitor)
                 self->memoryPressureMonitor->stopMonitoring();
         });
-    printLog("[Coordinator] ✅ Memory pressure monitoring initialized");
+    logInfo("Coordinator", "✅ Memory pressure monitoring initialized");
 }
 
 void RecordingCoordinator::stopMemoryMonitoring() {
@@ -215,10 +215,10 @@ void RecordingCoordinator::checkSystemMemory(std::optional<int32_t> reading) {
 
 void RecordingCoordinator::handleMemoryPressure(MemoryPressureLevel level) {
     if (!isLiveSession()) {
-        printLog("[Coordinator] Memory pressure detected but not recording, ignoring");
+        logInfo("Coordinator", "Memory pressure detected but not recording, ignoring");
         return;
     }
-    printLog("[Coordinator] ⚠️ Memory pressure detected: {}", memoryPressureLevelName(level));
+    logWarning("Coordinator", "⚠️ Memory pressure detected: {}", memoryPressureLevelName(level));
     size_t pending = 0;
     {
         std::lock_guard guard(frameQueueLock);
@@ -236,8 +236,8 @@ void RecordingCoordinator::handleMemoryPressure(MemoryPressureLevel level) {
             }
         }
         if (removed > 0) {
-            printLog("[Coordinator] ✅ Reduced frame queue from {} to 2 frames due to memory pressure",
-                     pending);
+            logWarning("Coordinator", "✅ Reduced frame queue from {} to 2 frames due to memory pressure",
+                       pending);
             addStatusErrorOnce("Low memory pressure - reduced frame buffer (dropped " +
                                std::to_string(removed) + " frames)");
         }

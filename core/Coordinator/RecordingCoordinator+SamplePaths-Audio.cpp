@@ -90,31 +90,31 @@ void RecordingCoordinator::writeMixedAudioFromSimpleMixer(const AudioBuffer& buf
 void RecordingCoordinator::writeMicrophoneAudio(const AudioBuffer& buffer, const MediaTime& time,
                                                 int64_t sampleNumber) {
     if (!assetWriter) {
-        if (shouldLogSample("micNoWriter")) printLog("[Coordinator] No assetWriter in handleMicrophoneAudio");
+        if (shouldLogSample("micNoWriter"))
+            logDebug("Coordinator", "No assetWriter in handleMicrophoneAudio");
         return;
     }
     const auto status = assetWriter->status();
     if (status == AssetWriterStatus::failed) {
         // Noticed here too: a recording without screen frames has no other path to notice it.
         const std::string description = writerErrorDescription();
-        runWriterFailureShutdown(
-            {"microphone early detection",
-             {"[Coordinator] ❌ AssetWriter FAILED in handleMicrophoneAudio - Error: " + description},
-             true,
-             "Writer failed (microphone): ",
-             " (microphone early detection)"},
-            description);
+        runWriterFailureShutdown({"microphone early detection",
+                                  {"❌ AssetWriter FAILED in handleMicrophoneAudio - Error: " + description},
+                                  true,
+                                  "Writer failed (microphone): ",
+                                  " (microphone early detection)"},
+                                 description);
         return;
     }
     if (status != AssetWriterStatus::writing) {
         if (shouldLogSample("micNotWriting")) {
-            printLog("[Coordinator] AssetWriter not writing in handleMicrophoneAudio, status: {}",
+            logDebug("Coordinator", "AssetWriter not writing in handleMicrophoneAudio, status: {}",
                      static_cast<int>(status));
         }
         return;
     }
     if (!microphoneAudioInput) {
-        if (shouldLogSample("micNoInput")) printLog("[Coordinator] No microphoneAudioInput available");
+        if (shouldLogSample("micNoInput")) logDebug("Coordinator", "No microphoneAudioInput available");
         return;
     }
     if (!microphoneAudioInput->isReadyForMoreMediaData()) return;
@@ -122,7 +122,7 @@ void RecordingCoordinator::writeMicrophoneAudio(const AudioBuffer& buffer, const
     auto copy = SampleBufferRetiming::copy(buffer, time);
     if (!copy) {
         if (shouldLogSample("micRetime"))
-            printLog("[Coordinator] ❌ ERROR: Failed to normalize microphone timestamp");
+            logError("Coordinator", "❌ ERROR: Failed to normalize microphone timestamp");
         return;
     }
     if (!(effectiveCaptureScreen && sessionStarted)) startSessionIfNeeded(time);
@@ -131,15 +131,15 @@ void RecordingCoordinator::writeMicrophoneAudio(const AudioBuffer& buffer, const
 
     if (assetWriter->status() != AssetWriterStatus::writing) {
         if (shouldLogSample("micStatusChanged")) {
-            printLog("[Coordinator] ❌ ERROR: Writer status changed to {} before append, dropping sample",
+            logError("Coordinator", "❌ ERROR: Writer status changed to {} before append, dropping sample",
                      writerStatusNumber());
         }
         return;
     }
     if (!microphoneAudioInput->isReadyForMoreMediaData()) {
         if (shouldLogSample("micBecameBusy")) {
-            printLog(
-                "[Coordinator] ❌ ERROR: Microphone input became not ready before append, dropping sample");
+            logError("Coordinator",
+                     "❌ ERROR: Microphone input became not ready before append, dropping sample");
         }
         return;
     }
@@ -148,12 +148,12 @@ void RecordingCoordinator::writeMicrophoneAudio(const AudioBuffer& buffer, const
     if (formatChanged) {
         ++micFormatChangeCount;
         if (micFormatChangeCount <= 3) {
-            printLog(
-                "[Coordinator] ⚠️ Microphone format description changed at sample {} (backend: {}): {} "
-                "-> "
-                "{}",
-                sampleNumber, microphoneCaptureBackend(), describeAudioFormat(lastMicFormatDescription),
-                describeAudioFormat(copy->format));
+            logWarning("Coordinator",
+                       "⚠️ Microphone format description changed at sample {} (backend: {}): {} "
+                       "-> "
+                       "{}",
+                       sampleNumber, microphoneCaptureBackend(),
+                       describeAudioFormat(lastMicFormatDescription), describeAudioFormat(copy->format));
         }
     }
 
@@ -167,10 +167,10 @@ void RecordingCoordinator::writeMicrophoneAudio(const AudioBuffer& buffer, const
     }
     if (assetWriter->status() == AssetWriterStatus::writing) {
         if (shouldLogSample("micAppendRefused")) {
-            printLog("[Coordinator] Failed to append microphone sample at {}s (writer still writing)",
+            logError("Coordinator", "Failed to append microphone sample at {}s (writer still writing)",
                      time.seconds());
             if (assetWriter->errorDescription())
-                printLog("[Coordinator] Writer error details: {}", writerFullErrorText());
+                logError("Coordinator", "Writer error details: {}", writerFullErrorText());
         }
         return;
     }
@@ -182,11 +182,10 @@ void RecordingCoordinator::writeMicrophoneAudio(const AudioBuffer& buffer, const
     const std::string description = writerErrorDescription();
     runWriterFailureShutdown(
         {"microphone",
-         {fmt::format("[Coordinator] ❌ Writer failed during microphone append (status: {})",
-                      writerStatusNumber()),
-          "[Coordinator] Full error details: " + writerFullErrorText(),
+         {fmt::format("❌ Writer failed during microphone append (status: {})", writerStatusNumber()),
+          "Full error details: " + writerFullErrorText(),
           fmt::format(
-              "[Coordinator] Audio sample details: PTS={}s duration={:.4f}s lastMicPTS={:.4f}s numSamples={} "
+              "Audio sample details: PTS={}s duration={:.4f}s lastMicPTS={:.4f}s numSamples={} "
               "format={} formatChangedThisSample={} formatChangesSoFar={} backend={} audioSamplesWritten={}",
               time.seconds(), copy->duration().seconds(), lastMicAudioTime.seconds(), copy->frameCount(),
               describeAudioFormat(copy->format), formatChanged ? "true" : "false", micFormatChangeCount,
@@ -201,38 +200,38 @@ void RecordingCoordinator::writeMicrophoneAudio(const AudioBuffer& buffer, const
 
 void RecordingCoordinator::writeSystemAudio(AudioBuffer buffer) {
     if (!assetWriter) {
-        if (shouldLogSample("systemNoWriter")) printLog("[Coordinator] No assetWriter in handleSystemAudio");
+        if (shouldLogSample("systemNoWriter")) logDebug("Coordinator", "No assetWriter in handleSystemAudio");
         return;
     }
     const auto status = assetWriter->status();
     if (status == AssetWriterStatus::failed) {
-        runWriterFailureShutdown({"system audio early detection",
-                                  {"[Coordinator] ❌ AssetWriter FAILED in handleSystemAudio - Error details:",
-                                   "[Coordinator] " + writerFullErrorText()},
-                                  true,
-                                  "Writer failed (system audio): ",
-                                  " (system audio early detection)"},
-                                 writerErrorDescription());
+        runWriterFailureShutdown(
+            {"system audio early detection",
+             {"❌ AssetWriter FAILED in handleSystemAudio - Error details:", writerFullErrorText()},
+             true,
+             "Writer failed (system audio): ",
+             " (system audio early detection)"},
+            writerErrorDescription());
         return;
     }
     if (status != AssetWriterStatus::writing) {
         if (assetWriter->status() == AssetWriterStatus::failed) {
             runWriterFailureShutdown(
                 {"system audio guard check",
-                 {"[Coordinator] ❌ AssetWriter FAILED in handleSystemAudio (guard check) - Error details:",
-                  "[Coordinator] " + writerFullErrorText()},
+                 {"❌ AssetWriter FAILED in handleSystemAudio (guard check) - Error details:",
+                  writerFullErrorText()},
                  false,
                  "Writer failed (system audio): ",
                  " (system audio guard check)"},
                 writerErrorDescription());
         } else if (shouldLogSample("systemNotWriting")) {
-            printLog("[Coordinator] AssetWriter not writing in handleSystemAudio, status: {}",
+            logDebug("Coordinator", "AssetWriter not writing in handleSystemAudio, status: {}",
                      writerStatusNumber());
         }
         return;
     }
     if (!systemAudioInput) {
-        if (shouldLogSample("systemNoInput")) printLog("[Coordinator] No systemAudioInput available");
+        if (shouldLogSample("systemNoInput")) logDebug("Coordinator", "No systemAudioInput available");
         return;
     }
     if (!systemAudioInput->isReadyForMoreMediaData()) return;
@@ -254,28 +253,27 @@ void RecordingCoordinator::writeSystemAudio(AudioBuffer buffer) {
             count = s.audioSamplesWritten;
         });
         if (count % 100 == 1)
-            printLog("[Coordinator] ✅ Written {} audio samples, PTS: {}s", count, time.seconds());
+            logDebug("Coordinator", "✅ Written {} audio samples, PTS: {}s", count, time.seconds());
         return;
     }
     if (assetWriter->status() == AssetWriterStatus::writing) {
         if (shouldLogSample("systemAppendRefused")) {
-            printLog("[Coordinator] Failed to append system audio sample at {}s (writer still writing)",
+            logError("Coordinator", "Failed to append system audio sample at {}s (writer still writing)",
                      time.seconds());
             if (auto error = assetWriter->errorDescription())
-                printLog("[Coordinator] Writer error: {}", *error);
+                logError("Coordinator", "Writer error: {}", *error);
         }
         return;
     }
     const std::string description = writerErrorDescription();
-    runWriterFailureShutdown(
-        {"system audio append",
-         {fmt::format("[Coordinator] ❌ Writer failed during system audio append (status: {}): {}",
-                      writerStatusNumber(), description),
-          "[Coordinator] Full error details: " + writerFullErrorText()},
-         true,
-         "System audio append failed: ",
-         " (system audio)"},
-        description);
+    runWriterFailureShutdown({"system audio append",
+                              {fmt::format("❌ Writer failed during system audio append (status: {}): {}",
+                                           writerStatusNumber(), description),
+                               "Full error details: " + writerFullErrorText()},
+                              true,
+                              "System audio append failed: ",
+                              " (system audio)"},
+                             description);
 }
 
 // MARK: - Mixed audio
@@ -284,13 +282,12 @@ void RecordingCoordinator::writeMixedAudio(const AudioBuffer& buffer) {
     if (!assetWriter) return;
     auto mixedFailure = [this] {
         const std::string description = writerErrorDescription();
-        runWriterFailureShutdown(
-            {"mixed audio",
-             {"[Coordinator] ❌ AssetWriter FAILED (mixed audio) - Error: " + description},
-             true,
-             "Writer failed (mixed audio): ",
-             " (mixed audio)"},
-            description);
+        runWriterFailureShutdown({"mixed audio",
+                                  {"❌ AssetWriter FAILED (mixed audio) - Error: " + description},
+                                  true,
+                                  "Writer failed (mixed audio): ",
+                                  " (mixed audio)"},
+                                 description);
     };
     // With microphone and system audio both on, this is the only audio path: it must notice a
     // failed writer itself.

@@ -25,7 +25,7 @@ void RecordingCoordinator::handleCameraFrame(std::shared_ptr<VideoFrame> frame) 
         // Per frame on the camera thread: rate-limited by its own counter.
         const int64_t count = ++cameraRefusedLogCount;
         if (count <= 3 || count % 300 == 0) {
-            printLog("[Coordinator] handleCameraFrame: effectiveCaptureCamera=false, returning");
+            logDebug("Coordinator", "handleCameraFrame: effectiveCaptureCamera=false, returning");
         }
         return;
     }
@@ -53,7 +53,7 @@ void RecordingCoordinator::handleCameraFrame(std::shared_ptr<VideoFrame> frame) 
     if (sidecar) sidecar->append(frame);
     const uint64_t count = ++cameraFrameCounter;
     if (count <= 5 || count % 300 == 0) {
-        printLog("[Coordinator] 📹 Camera frame received (window capture mode - {})",
+        logDebug("Coordinator", "📹 Camera frame received (window capture mode - {})",
                  sidecar ? "sidecar recording" : "no action needed");
     }
 }
@@ -90,9 +90,9 @@ void RecordingCoordinator::writeCameraOnlyFrame(const std::shared_ptr<VideoFrame
                 std::lock_guard guard(statusLock);
                 written = status_.videoFramesWritten;
             }
-            printLog("[Coordinator] ⚠️ Camera-only format description changed at frame {}: {} -> {}",
-                     written, describeCameraFormat(lastCameraFormatDescription),
-                     describeCameraFormat(format));
+            logWarning("Coordinator", "⚠️ Camera-only format description changed at frame {}: {} -> {}",
+                       written, describeCameraFormat(lastCameraFormatDescription),
+                       describeCameraFormat(format));
         }
     }
 
@@ -124,9 +124,9 @@ void RecordingCoordinator::writeCameraOnlyFrame(const std::shared_ptr<VideoFrame
         cameraInput->isReadyForMoreMediaData() ? "true" : "false", written, writerStatusNumber());
     if (assetWriter->status() == AssetWriterStatus::writing) {
         if (shouldLogSample("cameraAppendRefused")) {
-            printLog(
-                "[Coordinator] ⚠️ Camera-only append returned false with writer still writing — {}",
-                diagnostics);
+            logWarning("Coordinator",
+                       "⚠️ Camera-only append returned false with writer still writing — {}",
+                       diagnostics);
         }
         return;
     }

@@ -29,7 +29,7 @@ void RecordingCoordinator::processScreenFrame(const std::shared_ptr<VideoFrame>&
     if (status == AssetWriterStatus::failed) {
         const std::string description = writerErrorDescription();
         runWriterFailureShutdown({"screen early detection",
-                                  {"[Coordinator] ❌ AssetWriter FAILED - Error: " + description},
+                                  {"❌ AssetWriter FAILED - Error: " + description},
                                   false,
                                   "Writer failed: ",
                                   " (early detection)"},
@@ -39,13 +39,12 @@ void RecordingCoordinator::processScreenFrame(const std::shared_ptr<VideoFrame>&
     if (status != AssetWriterStatus::writing) {
         if (assetWriter->status() == AssetWriterStatus::failed) {
             const std::string description = writerErrorDescription();
-            runWriterFailureShutdown(
-                {"screen guard check",
-                 {"[Coordinator] ❌ AssetWriter FAILED (guard check) - Error: " + description},
-                 false,
-                 "Writer failed: ",
-                 " (guard check)"},
-                description);
+            runWriterFailureShutdown({"screen guard check",
+                                      {"❌ AssetWriter FAILED (guard check) - Error: " + description},
+                                      false,
+                                      "Writer failed: ",
+                                      " (guard check)"},
+                                     description);
         }
         return;
     }
@@ -79,8 +78,9 @@ RecordingCoordinator::PendingDrainOutcome RecordingCoordinator::drainOnePendingF
 
     if (lastVideoTime != MediaTime::zero() && !(pending.presentationTime > lastVideoTime)) {
         if (shouldLogSample("pendingNonMonotonic")) {
-            printLog("[Coordinator] ⚠️ Skipping pending frame with non-monotonic timestamp: {}s <= {}s",
-                     pending.presentationTime.seconds(), lastVideoTime.seconds());
+            logWarning("Coordinator",
+                       "⚠️ Skipping pending frame with non-monotonic timestamp: {}s <= {}s",
+                       pending.presentationTime.seconds(), lastVideoTime.seconds());
         }
         return PendingDrainOutcome::discarded;
     }
@@ -153,13 +153,13 @@ void RecordingCoordinator::writeLiveScreenFrame(const std::shared_ptr<VideoFrame
     if (!frame) {
         const int64_t failures = ++pixelBufferFailureCount;
         if (shouldLogSample("noPixelBuffer")) {
-            printLog("[Coordinator] ❌ No pixel buffer - no format description, failures: {}", failures);
+            logError("Coordinator", "❌ No pixel buffer - no format description, failures: {}", failures);
         }
         if (failures == 30) {
-            printLog(
-                "[Coordinator] ⚠️ WARNING: 30 consecutive pixel buffer failures - screen capture may be "
-                "returning "
-                "incompatible format");
+            logWarning("Coordinator",
+                       "⚠️ WARNING: 30 consecutive pixel buffer failures - screen capture may be "
+                       "returning "
+                       "incompatible format");
         }
         return;
     }
@@ -169,13 +169,13 @@ void RecordingCoordinator::writeLiveScreenFrame(const std::shared_ptr<VideoFrame
     if (!startSessionIfNeeded(time)) return;
 
     if (frame->width() < 1 || frame->height() < 1) {
-        printLog("[Coordinator] ❌ Invalid pixel buffer dimensions: {}x{}", frame->width(), frame->height());
+        logError("Coordinator", "❌ Invalid pixel buffer dimensions: {}x{}", frame->width(), frame->height());
         return;
     }
     if (lastVideoTime != MediaTime::zero() && !(time > lastVideoTime)) {
         if (shouldLogSample("liveNonMonotonic")) {
-            printLog("[Coordinator] ⚠️ Skipping frame with non-monotonic timestamp: {}s <= {}s",
-                     time.seconds(), lastVideoTime.seconds());
+            logWarning("Coordinator", "⚠️ Skipping frame with non-monotonic timestamp: {}s <= {}s",
+                       time.seconds(), lastVideoTime.seconds());
         }
         return;
     }
@@ -196,9 +196,9 @@ void RecordingCoordinator::writeLiveScreenFrame(const std::shared_ptr<VideoFrame
     const std::string description = writerErrorDescription();
     runWriterFailureShutdown(
         {"screen append",
-         {fmt::format("[Coordinator] ❌ Writer failed during frame append (status: {})", writerStatusNumber()),
-          "[Coordinator] Full error details: " + writerFullErrorText(),
-          fmt::format("[Coordinator] Frame details: PTS={}s, bufferWidth={}, bufferHeight={}", time.seconds(),
+         {fmt::format("❌ Writer failed during frame append (status: {})", writerStatusNumber()),
+          "Full error details: " + writerFullErrorText(),
+          fmt::format("Frame details: PTS={}s, bufferWidth={}, bufferHeight={}", time.seconds(),
                       frame->width(), frame->height())},
          true,
          "Frame append failed: ",
@@ -230,8 +230,8 @@ void RecordingCoordinator::didWriteScreenFrame(ScreenFrameKind kind, const Media
         written = s.videoFramesWritten;
     });
     if (kind == ScreenFrameKind::live && durationKnown && oldDuration > 0 && newDuration - oldDuration > 1) {
-        printLog("[Coordinator] ⚠️ DURATION JUMP: {:.2f}s → {:.2f}s (diff: {:.2f}s)", oldDuration,
-                 newDuration, newDuration - oldDuration);
+        logWarning("Coordinator", "⚠️ DURATION JUMP: {:.2f}s → {:.2f}s (diff: {:.2f}s)", oldDuration,
+                   newDuration, newDuration - oldDuration);
     }
     sessionMetrics.recordFrameWritten();
     if (kind == ScreenFrameKind::live) reportPerformanceMetricsIfNeeded(written);
@@ -279,7 +279,7 @@ void RecordingCoordinator::startFramePacingIfNeeded() {
     } else {
         framePacingTimer = std::make_shared<RepeatingTimer>(writerQueue, interval, std::move(tick), interval);
     }
-    printLog("[Coordinator] ✅ Frame pacing armed @ {}fps (fills ScreenCaptureKit idle gaps)", fps);
+    logInfo("Coordinator", "✅ Frame pacing armed @ {}fps (fills X11 capture idle gaps)", fps);
 }
 
 void RecordingCoordinator::framePacingTick() {
@@ -290,13 +290,12 @@ void RecordingCoordinator::framePacingTick() {
     if (status == AssetWriterStatus::failed) {
         // A static screen sends no frames, so pacing may be the first to meet a failed writer.
         const std::string description = writerErrorDescription();
-        runWriterFailureShutdown(
-            {"screen pacing",
-             {"[Coordinator] ❌ AssetWriter FAILED (frame pacing) - Error: " + description},
-             true,
-             "Writer failed: ",
-             " (frame pacing)"},
-            description);
+        runWriterFailureShutdown({"screen pacing",
+                                  {"❌ AssetWriter FAILED (frame pacing) - Error: " + description},
+                                  true,
+                                  "Writer failed: ",
+                                  " (frame pacing)"},
+                                 description);
         return;
     }
     if (status != AssetWriterStatus::writing || !videoInput->isReadyForMoreMediaData()) return;
@@ -335,7 +334,7 @@ void RecordingCoordinator::stopFramePacing() {
         lastScreenPixelBuffer.reset();
         duplicateFramePool.reset();
         const int64_t count = pacedFrameCount;
-        if (count >= 1) printLog("[Coordinator] Frame pacing inserted {} duplicate frames", count);
+        if (count >= 1) logInfo("Coordinator", "Frame pacing inserted {} duplicate frames", count);
         pacedFrameCount = 0;
     });
 }

@@ -74,11 +74,11 @@ bool RecordingCoordinator::startSessionIfNeeded(const MediaTime& time) {
         return true;
     }
     if (shouldLogSample("refusedSessionStart")) {
-        printLog(
-            "[Coordinator] ❌ REFUSED session start at invalid source time: {}s — dropping sample, waiting "
-            "for a "
-            "sane timestamp",
-            seconds);
+        logError("Coordinator",
+                 "❌ REFUSED session start at invalid source time: {}s — dropping sample, waiting "
+                 "for a "
+                 "sane timestamp",
+                 seconds);
     }
     return false;
 }
@@ -123,7 +123,7 @@ void RecordingCoordinator::runWriterFailureShutdown(const WriterFailureSite& sit
                                                     const std::string& description) {
     // Every later sample meets the same failed writer: its lines are rate-limited per site.
     if (shouldLogSample("writerFailure:" + site.name)) {
-        for (const auto& line : site.logLines) printLog(line);
+        for (const auto& line : site.logLines) logError("Coordinator", "{}", line);
     }
     if (site.recordsError) {
         recordingErrorDetails = writerFullErrorText();
@@ -135,15 +135,16 @@ void RecordingCoordinator::runWriterFailureShutdown(const WriterFailureSite& sit
     addStatusErrorOnce(site.statusErrorPrefix + description);
     stateMachine.forceState(RecordingSessionState::error);
     stopAllCaptureForWriterFailure();
-    printLog("[Coordinator] ⚠️ Stopped all capture managers due to writer failure{}", site.stopSuffix);
+    logWarning("Coordinator", "⚠️ Stopped all capture managers due to writer failure{}", site.stopSuffix);
     requestWriterFailureStop(site.name);
 }
 
 void RecordingCoordinator::handleWriterFailureOnWriterQueue(const std::string& site,
                                                             const std::optional<std::string>& diagnostics) {
     if (shouldLogSample("writerFailure:" + site)) {
-        printLog("[Coordinator] ❌ AssetWriter FAILED ({}) - {}", site, writerFullErrorText());
-        if (diagnostics) printLog("[Coordinator] ❌ AssetWriter failure context ({}): {}", site, *diagnostics);
+        logError("Coordinator", "❌ AssetWriter FAILED ({}) - {}", site, writerFullErrorText());
+        if (diagnostics)
+            logError("Coordinator", "❌ AssetWriter failure context ({}): {}", site, *diagnostics);
     }
     if (isActive(stateMachine.state())) {
         const std::string description = writerErrorDescription();
@@ -151,7 +152,7 @@ void RecordingCoordinator::handleWriterFailureOnWriterQueue(const std::string& s
         addStatusErrorOnce("Writer failed (" + site + "): " + description);
         stateMachine.forceState(RecordingSessionState::error);
         stopAllCaptureForWriterFailure();
-        printLog("[Coordinator] ⚠️ Stopped all capture managers due to writer failure ({})", site);
+        logWarning("Coordinator", "⚠️ Stopped all capture managers due to writer failure ({})", site);
     }
     requestWriterFailureStop(site);
 }
@@ -169,7 +170,7 @@ void RecordingCoordinator::requestWriterFailureStop(const std::string& reason) {
         if (!shouldRequestWriterFailureStop(state, hasRequestedWriterFailureStop, enabled)) return;
         hasRequestedWriterFailureStop = true;
     }
-    printLog("[Coordinator] 🛟 Writer failure ({}) - requesting app-layer auto-stop", reason);
+    logWarning("Coordinator", "🛟 Writer failure ({}) - requesting app-layer auto-stop", reason);
     sendEvent(RecordingSessionEvent::WriterFailureStopRequested{reason});
 }
 
@@ -179,13 +180,12 @@ bool RecordingCoordinator::checkWriterFailed() {
         if (!assetWriter || assetWriter->status() != AssetWriterStatus::failed) return;
         failed = true;
         const std::string description = writerErrorDescription();
-        runWriterFailureShutdown(
-            {"writer status check",
-             {"[Coordinator] ❌ AssetWriter FAILED (status check) - Error: " + description},
-             true,
-             "Writer failed: ",
-             " (status check)"},
-            description);
+        runWriterFailureShutdown({"writer status check",
+                                  {"❌ AssetWriter FAILED (status check) - Error: " + description},
+                                  true,
+                                  "Writer failed: ",
+                                  " (status check)"},
+                                 description);
     });
     return failed;
 }
@@ -204,7 +204,7 @@ void RecordingCoordinator::checkForDrift() {
     const double now = clock->seconds();
     if (event->driftSeconds > 0.1 && now - lastDriftLogTime >= driftLogMinInterval &&
         std::fabs(milliseconds - lastLoggedDriftMs) >= driftLogMinChange) {
-        printLog("[Coordinator] ⚠️ Drift detected: {:.0f}ms (correction DISABLED)", milliseconds);
+        logWarning("Coordinator", "⚠️ Drift detected: {:.0f}ms (correction DISABLED)", milliseconds);
         lastDriftLogTime = now;
         lastLoggedDriftMs = milliseconds;
     }

@@ -112,7 +112,7 @@ void RecordingCoordinator::handleDisplayReconfigured(const std::string& displayI
 void RecordingCoordinator::handleScreenRecoveryFailed(std::exception_ptr error) {
     if (!isLiveSession()) return;
     const std::string description = describeError(error);
-    printLog("[Coordinator] ❌ Screen stream recovery failed permanently: {}", description);
+    logError("Coordinator", "❌ Screen stream recovery failed permanently: {}", description);
     appendStatusLine("Screen capture stopped: " + description);
     requestCaptureFailureStop("stream_recovery_failed");
 }
@@ -129,15 +129,15 @@ void RecordingCoordinator::clearOverlayExclusionStamps() {
     if (cursorHidden) {
         try {
             manager->setCursorCaptureEnabled(true);
-            printLog("[RecordingCoordinator] Restored cursor capture after overlay fail-open");
+            logInfo("RecordingCoordinator", "Restored cursor capture after overlay fail-open");
         } catch (const std::exception& error) {
-            printLog("[RecordingCoordinator] WARNING: Could not restore cursor capture after fail-open: {}",
-                     error.what());
+            logWarning("RecordingCoordinator",
+                       "WARNING: Could not restore cursor capture after fail-open: {}", error.what());
         }
     }
-    printLog(
-        "[RecordingCoordinator] Cleared overlay/cursor exclusion stamps after recovery re-apply failure "
-        "(bake-in fallback)");
+    logWarning("RecordingCoordinator",
+               "Cleared overlay/cursor exclusion stamps after recovery re-apply failure "
+               "(bake-in fallback)");
     if (onOverlayCompositionFallback) onOverlayCompositionFallback();
 }
 

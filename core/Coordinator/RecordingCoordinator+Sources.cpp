@@ -20,8 +20,8 @@ void RecordingCoordinator::createAudioCaptureManager(const RecordingConfiguratio
     // Device loss and low space are watched per session, with this session's sources.
     setupSourceLossCallbacks();
     setupDiskSpaceMonitoring();
-    printLog("[Coordinator] ✅ AudioCaptureManager configured with sample rate: {} Hz, channels: {}",
-             configuration.audioSampleRate, configuration.audioChannels);
+    logInfo("Coordinator", "✅ AudioCaptureManager configured with sample rate: {} Hz, channels: {}",
+            configuration.audioSampleRate, configuration.audioChannels);
 }
 
 ScreenCaptureConfiguration RecordingCoordinator::makeScreenCaptureConfiguration(
@@ -63,14 +63,14 @@ ScreenCaptureConfiguration RecordingCoordinator::makeScreenCaptureConfiguration(
 
 void RecordingCoordinator::startCaptureSources(const RecordingConfiguration& configuration) {
     auto fail = [](const std::exception& error) {
-        printLog("[Coordinator] Error during capture manager startup: {}", error.what());
+        logError("Coordinator", "Error during capture manager startup: {}", error.what());
     };
     // Microphone.
     if (effectiveCaptureMic) {
         if (configuration.microphoneId) {
-            printLog("[Coordinator] Set microphone device ID: {}", *configuration.microphoneId);
+            logInfo("Coordinator", "Set microphone device ID: {}", *configuration.microphoneId);
         } else {
-            printLog("[Coordinator] Using default microphone device");
+            logInfo("Coordinator", "Using default microphone device");
         }
         try {
             if (!audioCaptureManager) throw AudioCaptureError(AudioCaptureErrorCode::noInputAvailable);
@@ -79,14 +79,14 @@ void RecordingCoordinator::startCaptureSources(const RecordingConfiguration& con
             fail(error);
             throw;
         }
-        printLog("[Coordinator] 🎙 Mic backend: {}", microphoneCaptureBackend());
+        logInfo("Coordinator", "🎙 Mic backend: {}", microphoneCaptureBackend());
     }
     // Screen and system audio.
     if (effectiveCaptureScreen) {
         auto screen = makeScreenCaptureConfiguration(configuration);
-        printLog("[Coordinator] Starting screen capture with config: {}x{} @ {}fps", screen.width,
-                 screen.height, screen.frameRate);
-        printLog("[Coordinator] excludeCurrentApp: false (always false to capture overlays)");
+        logInfo("Coordinator", "Starting screen capture with config: {}x{} @ {}fps", screen.width,
+                screen.height, screen.frameRate);
+        logInfo("Coordinator", "excludeCurrentApp: false (always false to capture overlays)");
         try {
             if (!screenCaptureManager) throw ScreenCaptureError::noDisplaysAvailable();
             screenCaptureManager->start(screen);
@@ -94,7 +94,7 @@ void RecordingCoordinator::startCaptureSources(const RecordingConfiguration& con
             fail(error);
             throw;
         }
-        printLog("[Coordinator] Screen capture started successfully");
+        logInfo("Coordinator", "Screen capture started successfully");
     }
     try {
         startSystemAudioCapture(configuration);
@@ -104,18 +104,18 @@ void RecordingCoordinator::startCaptureSources(const RecordingConfiguration& con
     }
     // Camera.
     if (!effectiveCaptureCamera) {
-        printLog("[Coordinator] NOT starting camera capture (effectiveCaptureCamera=false)");
+        logInfo("Coordinator", "NOT starting camera capture (effectiveCaptureCamera=false)");
     } else if (configuration.cameraId) {
-        printLog("[Coordinator] Starting camera capture (effectiveCaptureCamera=true, pipEnabled={})",
-                 pipEnabled);
+        logInfo("Coordinator", "Starting camera capture (effectiveCaptureCamera=true, pipEnabled={})",
+                pipEnabled);
         CameraCaptureConfiguration camera;
         camera.cameraId = configuration.cameraId;
         bool cameraMode = configuration.mode == CaptureMode::camera;
         camera.width = cameraMode ? cameraWidth : 1920;
         camera.height = cameraMode ? cameraHeight : 1080;
         camera.frameRate = cameraMode ? static_cast<int>(configuration.frameRate) : 30;
-        printLog("[Coordinator] Camera config: {}x{} @ {}fps, cameraId={}", camera.width, camera.height,
-                 camera.frameRate, *configuration.cameraId);
+        logInfo("Coordinator", "Camera config: {}x{} @ {}fps, cameraId={}", camera.width, camera.height,
+                camera.frameRate, *configuration.cameraId);
         try {
             if (!cameraCaptureManager) throw CameraCaptureError::deviceNotFound(*configuration.cameraId);
             cameraCaptureManager->start(camera);
@@ -123,10 +123,10 @@ void RecordingCoordinator::startCaptureSources(const RecordingConfiguration& con
             fail(error);
             throw;
         }
-        printLog("[Coordinator] Camera capture started successfully");
+        logInfo("Coordinator", "Camera capture started successfully");
     } else {
-        printLog(
-            "[Coordinator] Using shared camera session (cameraId=nil, frames will be provided externally)");
+        logInfo("Coordinator",
+                "Using shared camera session (cameraId=nil, frames will be provided externally)");
     }
     // Mixer, its time zero equal to the recording time of this instant.
     std::shared_ptr<SimpleAudioMixer> mixer;
@@ -150,7 +150,7 @@ void RecordingCoordinator::startCaptureSources(const RecordingConfiguration& con
             now = timestampSynchronizer->currentRecordingTimeLocked();
         }
         mixer->setEpochStartTime(now);
-        printLog("[Coordinator] ✅ SimpleAudioMixer started and epoch-aligned");
+        logInfo("Coordinator", "✅ SimpleAudioMixer started and epoch-aligned");
     }
     startCameraSidecarIfNeeded(configuration);
     setupMemoryMonitoring();
@@ -161,8 +161,8 @@ void RecordingCoordinator::startSystemAudioCapture(const RecordingConfiguration&
     if (!effectiveCaptureSystemAudio) return;
     auto source = environment.makeSystemAudioSource ? environment.makeSystemAudioSource() : nullptr;
     if (!source) {
-        printLog(
-            "[Coordinator] ⚠️ No system audio source on this system - recording without system audio");
+        logWarning("Coordinator",
+                   "⚠️ No system audio source on this system - recording without system audio");
         return;
     }
     std::weak_ptr<RecordingCoordinator> weak = weak_from_this();
@@ -188,7 +188,7 @@ void RecordingCoordinator::startSystemAudioCapture(const RecordingConfiguration&
         [weak](const Error& error) {
             auto self = weak.lock();
             if (!self) return;
-            printLog("[Coordinator] ⚠️ System audio capture stopped: {}", error.description());
+            logWarning("Coordinator", "⚠️ System audio capture stopped: {}", error.description());
             self->sendEvent(
                 RecordingSessionEvent::Warning{"System audio capture stopped: " + error.description()});
         });
@@ -196,7 +196,7 @@ void RecordingCoordinator::startSystemAudioCapture(const RecordingConfiguration&
         std::lock_guard guard(systemAudioSourceLock);
         systemAudioSource = source;
     }
-    printLog("[Coordinator] System audio capture started");
+    logInfo("Coordinator", "System audio capture started");
 }
 
 void RecordingCoordinator::stopSystemAudioCapture() {
@@ -208,7 +208,7 @@ void RecordingCoordinator::stopSystemAudioCapture() {
     }
     if (!source) return;
     source->stop();
-    printLog("[Coordinator] System audio capture stopped");
+    logInfo("Coordinator", "System audio capture stopped");
 }
 
 void RecordingCoordinator::startCameraSidecarIfNeeded(const RecordingConfiguration& configuration) {
@@ -220,9 +220,9 @@ void RecordingCoordinator::startCameraSidecarIfNeeded(const RecordingConfigurati
     bool enabled = defaults().isEnabledUnlessFalse("enableCameraSidecarRecording");
     if (!enabled || !effectiveCaptureCamera || configuration.mode == CaptureMode::camera) return;
     if (!environment.makeCameraSidecar) {
-        printLog(
-            "[Coordinator] ⚠️ Camera sidecar failed to start (recording continues without it): "
-            "no camera sidecar writer on this system");
+        logError("Coordinator",
+                 "⚠️ Camera sidecar failed to start (recording continues without it): "
+                 "no camera sidecar writer on this system");
         if (auto callback = onCameraSidecarFailure()) callback();
         return;
     }
@@ -242,7 +242,7 @@ void RecordingCoordinator::startCameraSidecarIfNeeded(const RecordingConfigurati
         };
         writer->start();
     } catch (const std::exception& error) {
-        printLog("[Coordinator] ⚠️ Camera sidecar failed to start (recording continues without it): {}",
+        logError("Coordinator", "⚠️ Camera sidecar failed to start (recording continues without it): {}",
                  error.what());
         if (auto callback = onCameraSidecarFailure()) callback();
         return;
@@ -252,7 +252,7 @@ void RecordingCoordinator::startCameraSidecarIfNeeded(const RecordingConfigurati
         cameraSidecarWriter_ = writer;
         lastCameraSidecarURL_ = url;
     }
-    printLog("[Coordinator] ✅ Camera sidecar recording enabled: {}", url.filename().string());
+    logInfo("Coordinator", "✅ Camera sidecar recording enabled: {}", url.filename().string());
 }
 
 std::string RecordingCoordinator::microphoneCaptureBackend() const {

@@ -34,8 +34,8 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
     checkConfigurationSupported(configuration);
 
     // 1. Entry guard.
-    auto token = beginLifecycleOperation(
-        "[Coordinator] ⚠️ DEFENSIVE: Stale lifecycle lock detected in startRecording (>");
+    auto token =
+        beginLifecycleOperation("⚠️ DEFENSIVE: Stale lifecycle lock detected in startRecording (>");
     if (!token) throw RecordingError(RecordingErrorCode::alreadyRecording);
     bool cleanupOnFailure = false;
 
@@ -62,8 +62,8 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
                 std::lock_guard guard(writerFieldsLock);
                 if (assetWriter) writerStatus = std::to_string(static_cast<int>(assetWriter->status()));
             }
-            printLog("[Coordinator] ⚠️ startRecording refused: engine state={}, writer status={}",
-                     rawValue(stateMachine.state()), writerStatus);
+            logWarning("Coordinator", "⚠️ startRecording refused: engine state={}, writer status={}",
+                       rawValue(stateMachine.state()), writerStatus);
             throw RecordingError(RecordingErrorCode::alreadyRecording);
         }
         // 3.
@@ -122,9 +122,9 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
         currentConfiguration = configuration;
         if (configuration.includeWatermark) {
             // No watermark compositor on this platform yet: the master is recorded without one.
-            printLog("[Coordinator] Watermark requested; {}",
-                     configuration.studioMode ? "applied to the final studio composition"
-                                              : "not burned into the master on this platform");
+            logInfo("Coordinator", "Watermark requested; {}",
+                    configuration.studioMode ? "applied to the final studio composition"
+                                             : "not burned into the master on this platform");
         }
         // 14.
         sessionInfo = RecordingSessionInfo(outputURL);
@@ -164,20 +164,20 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
             if (!granted) {
                 stateMachine.forceState(RecordingSessionState::error);
                 throw RecordingError::permissionDenied(
-                    "Screen Recording permission not granted. Please grant permission in System Settings > "
-                    "Privacy & Security > Screen Recording");
+                    "Screen capture not available: the X display refused the connection. Check that DISPLAY "
+                    "names a running X server this user may connect to");
             }
         }
-        printLog("[Coordinator] ✅ Screen permission verified");
+        logInfo("Coordinator", "✅ X display connection verified");
 
         // 21–22.
-        printLog("[Coordinator] Configuration flags:");
-        printLog("[Coordinator] - mode: {}", rawValue(configuration.mode));
-        printLog("[Coordinator] - includeCamera: {}", configuration.includeCamera);
-        printLog("[Coordinator] - cameraId: {}", configuration.cameraId.value_or("nil"));
-        printLog("[Coordinator] - effectiveCaptureCamera: {}", effectiveCaptureCamera.load());
-        printLog("[Coordinator] - pipConfiguration: {}",
-                 configuration.pipConfiguration ? "provided (window capture mode)" : "nil");
+        logInfo("Coordinator", "Configuration flags:");
+        logInfo("Coordinator", "- mode: {}", rawValue(configuration.mode));
+        logInfo("Coordinator", "- includeCamera: {}", configuration.includeCamera);
+        logInfo("Coordinator", "- cameraId: {}", configuration.cameraId.value_or("nil"));
+        logInfo("Coordinator", "- effectiveCaptureCamera: {}", effectiveCaptureCamera.load());
+        logInfo("Coordinator", "- pipConfiguration: {}",
+                configuration.pipConfiguration ? "provided (window capture mode)" : "nil");
         {
             std::lock_guard guard(cameraBufferLock);
             pipEnabled = false;
@@ -197,7 +197,7 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
         timestampSynchronizer->resetEpoch();
         timestampSynchronizer->initializeEpoch();
         driftMonitor.reset();
-        printLog("[Coordinator] Timestamp synchronizer reset and initialized");
+        logInfo("Coordinator", "Timestamp synchronizer reset and initialized");
         resetSamplePathsForSession();
 
         // 29–35.
@@ -239,7 +239,8 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
             s.errors.clear();
             if (systemAudioMissing)
                 s.errors.push_back(
-                    "System audio capture requires macOS 13.0 or later - using microphone only");
+                    "System audio capture is not available (no PulseAudio monitor source) - using microphone "
+                    "only");
             if (diskWarning) s.errors.push_back(*diskWarning);
         });
         // 42.
@@ -252,7 +253,7 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
 }
 
 void RecordingCoordinator::cleanupAfterError() {
-    printLog("[Coordinator] Performing error cleanup");
+    logInfo("Coordinator", "Performing error cleanup");
     if (audioCaptureManager) audioCaptureManager->stop();
     if (screenCaptureManager) screenCaptureManager->stop();
     stopSystemAudioCapture();
@@ -268,7 +269,7 @@ void RecordingCoordinator::cleanupAfterError() {
     stateMachine.forceState(RecordingSessionState::error);
     cleanup(false);
     updateStatus([](RecordingStatus& s) { s.isRecording = false; });
-    printLog("[Coordinator] Error cleanup completed");
+    logInfo("Coordinator", "Error cleanup completed");
 }
 
 }  // namespace doziv

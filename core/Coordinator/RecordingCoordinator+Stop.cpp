@@ -37,7 +37,7 @@ void RecordingCoordinator::endWriterSessionAtStop() {
         }
         if (!writer || !sessionStarted) return;
         writer->endSession(stopTime);
-        printLog("[Coordinator] Writer session ends at {:.3f}s", stopTime.seconds());
+        logInfo("Coordinator", "Writer session ends at {:.3f}s", stopTime.seconds());
     });
 }
 
@@ -54,7 +54,7 @@ void RecordingCoordinator::failStop(const std::string& underlying, const Path& o
     stateMachine.forceState(RecordingSessionState::error);
     cleanup(false);
     (void)stateMachine.transition(RecordingSessionState::idle);
-    if (logLine) printLog("{}", logLine);
+    if (logLine) logError("Coordinator", "{}", logLine);
     if (removePartial) removePartialOutputFile(outputURL);
     hasThrownStopError = true;
     throw RecordingError::writerFinishFailed(underlying, std::make_exception_ptr(EngineError(underlying)));
@@ -62,7 +62,7 @@ void RecordingCoordinator::failStop(const std::string& underlying, const Path& o
 
 RecordingCoordinator::Path RecordingCoordinator::performStopRecording() {
     traceState("stopRecording:ENTER", __FILE__, __LINE__);
-    auto token = beginLifecycleOperation("[Coordinator] ⚠️ DEFENSIVE: Stale lifecycle lock detected (>");
+    auto token = beginLifecycleOperation("⚠️ DEFENSIVE: Stale lifecycle lock detected (>");
     if (!token) throw RecordingError(RecordingErrorCode::notRecording);
     auto exit = [&] {
         settleStateAfterStopIfStranded();
@@ -80,10 +80,11 @@ RecordingCoordinator::Path RecordingCoordinator::performStopRecording() {
             result = runErrorStateStop();
         } else if (writer && writer->status() != AssetWriterStatus::writing) {
             auto status = writer->status();
-            printLog("[Coordinator] ⚠️ Writer not in writing state at stopRecording start (status: {})",
-                     static_cast<int>(status));
+            logWarning("Coordinator",
+                       "⚠️ Writer not in writing state at stopRecording start (status: {})",
+                       static_cast<int>(status));
             auto error = writer->errorDescription();
-            if (error) printLog("[Coordinator] Writer error: {}", *error);
+            if (error) logError("Coordinator", "Writer error: {}", *error);
             stopSourcesForStop();
             if (diskSpaceMonitor) diskSpaceMonitor->stopMonitoring();
             Path url = writer->outputURL();
@@ -97,14 +98,16 @@ RecordingCoordinator::Path RecordingCoordinator::performStopRecording() {
         } else if (state == RecordingSessionState::idle || state == RecordingSessionState::cancelled) {
             throw RecordingError(RecordingErrorCode::notRecording);
         } else if (state == RecordingSessionState::stopping || state == RecordingSessionState::finalizing) {
-            printLog("[Coordinator] ⚠️ stopRecording() called while already {} - ignoring duplicate call",
-                     rawValue(state));
+            logWarning("Coordinator",
+                       "⚠️ stopRecording() called while already {} - ignoring duplicate call",
+                       rawValue(state));
             throw RecordingError(RecordingErrorCode::notRecording);
         } else if (state == RecordingSessionState::completed) {
             if (!currentConfiguration) throw RecordingError(RecordingErrorCode::notRecording);
             Path url = currentConfiguration->outputURL;
             finishManagedStorage(url, recordingStorageSession);
-            printLog("[Coordinator] ⚠️ stopRecording() called after completion - returning existing URL");
+            logWarning("Coordinator",
+                       "⚠️ stopRecording() called after completion - returning existing URL");
             result = url;
         } else {
             if (!stateMachine.transition(RecordingSessionState::stopping)) {
@@ -112,7 +115,7 @@ RecordingCoordinator::Path RecordingCoordinator::performStopRecording() {
                 throw RecordingError(RecordingErrorCode::notRecording);
             }
             traceState("stopRecording:STOPPING", __FILE__, __LINE__);
-            printLog("[Coordinator] Stopping recording - beginning shutdown sequence");
+            logInfo("Coordinator", "Stopping recording - beginning shutdown sequence");
             result = runNormalStop();
         }
         exit();
@@ -136,9 +139,9 @@ RecordingCoordinator::Path RecordingCoordinator::runNormalStop() {
     }
     if (mixer) {
         mixer->stop();
-        printLog("[Coordinator] ✅ SimpleAudioMixer stopped");
+        logInfo("Coordinator", "✅ SimpleAudioMixer stopped");
     }
-    printLog("[Coordinator] Waiting for buffers to drain (0.5s)...");
+    logInfo("Coordinator", "Waiting for buffers to drain (0.5s)...");
     environment.sleep(500ms);
 
     // Drain: the frames still queued for the writer are written, not lost.
@@ -150,8 +153,8 @@ RecordingCoordinator::Path RecordingCoordinator::runNormalStop() {
     int drained = 0;
     writerQueue.sync([&] { drained = drainQueuedFramesForStop(); });
     lastStopPendingFrameCount_ = waiting;
-    if (drained > 0) printLog("[Coordinator] ✅ Processed {} pending frames during drain", drained);
-    printLog("[Coordinator] Buffer drain completed");
+    if (drained > 0) logInfo("Coordinator", "✅ Processed {} pending frames during drain", drained);
+    logInfo("Coordinator", "Buffer drain completed");
 
     std::shared_ptr<MasterWriter> writer;
     {
@@ -165,23 +168,22 @@ RecordingCoordinator::Path RecordingCoordinator::runNormalStop() {
     }
     const Path outputURL = writer->outputURL();
     if (stateMachine.state() == RecordingSessionState::error) {
-        printLog(
-            "[Coordinator] ⚠️ Recording already in error state after pending frame processing, cleaning "
-            "up "
-            "gracefully");
+        logWarning("Coordinator",
+                   "⚠️ Recording already in error state after pending frame processing, cleaning "
+                   "up "
+                   "gracefully");
         failStop(writer->errorDescription().value_or("Recording failed during capture"), outputURL, nullptr,
                  true);
     }
     if (writer->status() != AssetWriterStatus::writing) {
         auto text = writer->errorDescription().value_or("Writer failed during recording");
-        auto line =
-            fmt::format("[Coordinator] ⚠️ Writer not in writing state before finishWriting (status: {})",
-                        static_cast<int>(writer->status()));
+        auto line = fmt::format("⚠️ Writer not in writing state before finishWriting (status: {})",
+                                static_cast<int>(writer->status()));
         failStop(text, outputURL, line.c_str(), true);
     }
     int64_t framesWritten = status().videoFramesWritten;
     if (framesWritten == 0) {
-        printLog("[Coordinator] ❌ 0 video frames written - cancelling before markAsFinished()");
+        logError("Coordinator", "❌ 0 video frames written - cancelling before markAsFinished()");
         stateMachine.forceState(RecordingSessionState::error);
         cancelCurrentWriterIfStorageIsOwned();
         cleanup(false);
@@ -193,14 +195,14 @@ RecordingCoordinator::Path RecordingCoordinator::runNormalStop() {
 
     // Close the inputs and wait (at most 40 × 50 ms) until none asks for more.
     onWriterQueueSync([&] { markInputsFinished(); });
-    printLog("[Coordinator] All inputs marked as finished");
+    logInfo("Coordinator", "All inputs marked as finished");
     int pauses = 0;
     const char* waitFailure = nullptr;
     while (writer->status() == AssetWriterStatus::writing && anyInputReadyForMoreMediaData()) {
         if (pauses == 40) {
-            printLog(
-                "[Coordinator] ⚠️ Timeout waiting for inputs to be ready after markAsFinished(), "
-                "proceeding anyway");
+            logWarning("Coordinator",
+                       "⚠️ Timeout waiting for inputs to be ready after markAsFinished(), "
+                       "proceeding anyway");
             break;
         }
         environment.sleep(50ms);
@@ -211,11 +213,11 @@ RecordingCoordinator::Path RecordingCoordinator::runNormalStop() {
         }
     }
     if (!waitFailure && writer->status() == AssetWriterStatus::writing && pauses < 40)
-        printLog("[Coordinator] ✅ All inputs ready for finishWriting() (waited {}ms)", pauses * 50);
+        logInfo("Coordinator", "✅ All inputs ready for finishWriting() (waited {}ms)", pauses * 50);
     if (!waitFailure && writer->status() != AssetWriterStatus::writing)
         waitFailure = "Writer failed while waiting for inputs to be ready";
     if (waitFailure) {
-        auto line = fmt::format("[Coordinator] ⚠️ Writer failed after markAsFinished() wait (status: {})",
+        auto line = fmt::format("⚠️ Writer failed after markAsFinished() wait (status: {})",
                                 static_cast<int>(writer->status()));
         failStop(writer->errorDescription().value_or(waitFailure), outputURL, line.c_str(), true);
     }
@@ -229,7 +231,7 @@ RecordingCoordinator::Path RecordingCoordinator::runNormalStop() {
     }
     if (sidecar && !sidecar->finish(sessionStartTime, std::chrono::seconds(10)))
         setLastCameraSidecarURL(std::nullopt);
-    printLog("[Coordinator] Waiting for internal buffers to settle...");
+    logInfo("Coordinator", "Waiting for internal buffers to settle...");
     environment.sleep(300ms);
     size_t cleared = 0;
     {
@@ -239,14 +241,14 @@ RecordingCoordinator::Path RecordingCoordinator::runNormalStop() {
     }
     if (cleared > 0) {
         droppedFrameCount += static_cast<int64_t>(cleared);
-        printLog("[Coordinator] ⚠️ Cleared {} remaining pending frames before finishWriting()", cleared);
+        logWarning("Coordinator", "⚠️ Cleared {} remaining pending frames before finishWriting()",
+                   cleared);
     }
     writerQueue.sync([] {});
-    printLog("[Coordinator] Writer queue synced before finishWriting()");
+    logInfo("Coordinator", "Writer queue synced before finishWriting()");
     if (writer->status() != AssetWriterStatus::writing) {
-        auto line =
-            fmt::format("[Coordinator] ⚠️ Writer failed immediately before finishWriting() (status: {})",
-                        static_cast<int>(writer->status()));
+        auto line = fmt::format("⚠️ Writer failed immediately before finishWriting() (status: {})",
+                                static_cast<int>(writer->status()));
         failStop(writer->errorDescription().value_or("Writer failed before finishWriting()"), outputURL,
                  line.c_str(), true);
     }
@@ -255,7 +257,7 @@ RecordingCoordinator::Path RecordingCoordinator::runNormalStop() {
 }
 
 RecordingCoordinator::Path RecordingCoordinator::runErrorStateStop() {
-    printLog("[Coordinator] ⚠️ Recording already in error state, cleaning up gracefully");
+    logWarning("Coordinator", "⚠️ Recording already in error state, cleaning up gracefully");
     std::shared_ptr<MasterWriter> writer;
     {
         std::lock_guard guard(writerFieldsLock);
@@ -264,15 +266,15 @@ RecordingCoordinator::Path RecordingCoordinator::runErrorStateStop() {
     std::string chosen;
     if (recordingError) {
         chosen = *recordingError;
-        printLog("[Coordinator] Using stored error object: {}", chosen);
+        logInfo("Coordinator", "Using stored error object: {}", chosen);
         if (recordingErrorDetails)
-            printLog("[Coordinator] Full error details (for debugging): {}", *recordingErrorDetails);
+            logInfo("Coordinator", "Full error details (for debugging): {}", *recordingErrorDetails);
     } else if (writer && writer->errorDescription()) {
         chosen = *writer->errorDescription();
-        printLog("[Coordinator] Using writer error (stored error not available): {}", chosen);
+        logInfo("Coordinator", "Using writer error (stored error not available): {}", chosen);
     } else {
         chosen = "Recording failed during capture";
-        printLog("[Coordinator] Using generic error (no stored error or writer error available)");
+        logInfo("Coordinator", "Using generic error (no stored error or writer error available)");
     }
     stopSourcesForStop();
     if (diskSpaceMonitor) diskSpaceMonitor->stopMonitoring();
@@ -302,8 +304,8 @@ RecordingCoordinator::Path RecordingCoordinator::runErrorStateStop() {
             cleanup(false);
             (void)stateMachine.transition(RecordingSessionState::idle);
             updateStatus([](RecordingStatus& s) { s.isRecording = false; });
-            printLog("[Coordinator] ✅ Error-state stop finalized a playable recording: {}",
-                     outcome.url.filename().string());
+            logInfo("Coordinator", "✅ Error-state stop finalized a playable recording: {}",
+                    outcome.url.filename().string());
             return outcome.url;
         }
         case ErrorStateFinalizeOutcomeKind::timedOut:
@@ -321,10 +323,10 @@ RecordingCoordinator::Path RecordingCoordinator::runErrorStateStop() {
 RecordingCoordinator::ErrorStateFinalizeOutcome RecordingCoordinator::finalizeStillWritingWriterAfterError() {
     auto stored = defaults().object("errorStopFinalizeEnabled");
     if (stored && stored->is_boolean() && !stored->get<bool>()) {
-        printLog(
-            "[Coordinator] ⚠️ errorStopFinalizeEnabled=false - skipping error-state finalize "
-            "(fast-discard "
-            "branch)");
+        logWarning("Coordinator",
+                   "⚠️ errorStopFinalizeEnabled=false - skipping error-state finalize "
+                   "(fast-discard "
+                   "branch)");
         return {ErrorStateFinalizeOutcomeKind::notAttempted, {}};
     }
     std::shared_ptr<MasterWriter> writer;
@@ -336,10 +338,10 @@ RecordingCoordinator::ErrorStateFinalizeOutcome RecordingCoordinator::finalizeSt
         return {ErrorStateFinalizeOutcomeKind::notAttempted, {}};
     if (status().videoFramesWritten < 1) return {ErrorStateFinalizeOutcomeKind::notAttempted, {}};
     Path url = writer->outputURL();
-    printLog(
-        "[Coordinator] 🛟 Error-state stop with a still-writing writer - finalizing {} instead of "
-        "discarding",
-        url.filename().string());
+    logWarning("Coordinator",
+               "🛟 Error-state stop with a still-writing writer - finalizing {} instead of "
+               "discarding",
+               url.filename().string());
     environment.sleep(200ms);
     onWriterQueueSync([&] { markInputsFinished(); });
     std::shared_ptr<CameraSidecar> sidecar;
@@ -356,23 +358,23 @@ RecordingCoordinator::ErrorStateFinalizeOutcome RecordingCoordinator::finalizeSt
             [this](FinalizeResumeOnceGate::Fire fire) { environment.scheduleAfter(60s, std::move(fire)); },
             [timedOut] {
                 *timedOut = true;
-                printLog(
-                    "[Coordinator] ⚠️ Error-state finalize timed out after 60s - leaving the file in "
-                    "place");
+                logWarning("Coordinator",
+                           "⚠️ Error-state finalize timed out after 60s - leaving the file in "
+                           "place");
             },
             [writer](FinalizeResumeOnceGate::Done done) { writer->finishWriting(std::move(done)); },
             [writer, url](bool late) -> ErrorStateFinalizeOutcome {
                 auto status = writer->status();
                 if (late) {
-                    printLog("[Coordinator] ℹ️ Error-state finalize completed after timeout (status: {})",
-                             static_cast<int>(status));
+                    logInfo("Coordinator", "ℹ️ Error-state finalize completed after timeout (status: {})",
+                            static_cast<int>(status));
                     return {ErrorStateFinalizeOutcomeKind::timedOut, {}};
                 }
                 if (status == AssetWriterStatus::completed) {
-                    printLog("[Coordinator] ✅ Error-state finalize succeeded: {}", url.filename().string());
+                    logInfo("Coordinator", "✅ Error-state finalize succeeded: {}", url.filename().string());
                     return {ErrorStateFinalizeOutcomeKind::finalized, url};
                 }
-                printLog("[Coordinator] ⚠️ Error-state finalize failed (status: {}): {}",
+                logError("Coordinator", "⚠️ Error-state finalize failed (status: {}): {}",
                          static_cast<int>(status), writer->errorDescription().value_or("unknown"));
                 return {ErrorStateFinalizeOutcomeKind::failed, {}};
             });

@@ -1,5 +1,6 @@
 // Settling the managed project after any ending, the sidecars after a salvage decision, and the
 // session metrics log.
+#include "Coordinator/HostProcessor.h"
 #include "Coordinator/RecordingCoordinator.h"
 #include "Utilities/ActiveRecordingMarkerStore.h"
 #include "Utilities/FileSystem.h"
@@ -66,7 +67,7 @@ void RecordingCoordinator::settleCancelledManagedStorage(
         if (RecordingProjectStorage::settleUnfinishedProject(*session->reference))
             ActiveRecordingMarkerStore::resolveUnfinished(*session->reference, session->id);
     } catch (const std::exception& error) {
-        printLog("[Coordinator] Cancelled recording retained: {}", error.what());
+        logInfo("Coordinator", "Cancelled recording retained: {}", error.what());
     }
 }
 
@@ -114,24 +115,25 @@ bool RecordingCoordinator::handleZoomTimelineSidecar(const Path& master, const P
 }
 
 void RecordingCoordinator::logSessionMetrics(const RecordingMetrics& metrics) {
-    printLog("[RecordingMetrics] Session completed:");
-    printLog("  - Session ID: {}", metrics.sessionId);
-    printLog("  - Frames: {} written, {} dropped", metrics.framesWritten, metrics.framesDropped);
+    logInfo("RecordingMetrics", "Session completed:");
+    logInfo("RecordingMetrics", "  - Session ID: {}", metrics.sessionId);
+    logInfo("RecordingMetrics", "  - Frames: {} written, {} dropped", metrics.framesWritten,
+            metrics.framesDropped);
     double dropRate = metrics.framesWritten >= 1
                           ? static_cast<double>(metrics.framesDropped) /
                                 static_cast<double>(metrics.framesWritten + metrics.framesDropped) * 100
                           : 0;
-    printLog("  - Drop rate: {:.2f}%", dropRate);
-    printLog("  - Peak drop rate: {:.2f}%", metrics.peakDropRate * 100);
-    printLog("  - Auto-downgrades: {}", metrics.autoDowngradeCount);
-    printLog("  - Hardware: {}", metrics.isAppleSilicon ? "Apple Silicon" : "Intel");
-    printLog("  - FPS: {}", metrics.recordingFPS);
-    printLog("  - Resolution: {}", metrics.resolution);
-    if (auto duration = metrics.duration()) printLog("  - Duration: {:.1f}s", *duration);
+    logInfo("RecordingMetrics", "  - Drop rate: {:.2f}%", dropRate);
+    logInfo("RecordingMetrics", "  - Peak drop rate: {:.2f}%", metrics.peakDropRate * 100);
+    logInfo("RecordingMetrics", "  - Auto-downgrades: {}", metrics.autoDowngradeCount);
+    logInfo("RecordingMetrics", "  - Hardware: {}", HostProcessor::modelName());
+    logInfo("RecordingMetrics", "  - FPS: {}", metrics.recordingFPS);
+    logInfo("RecordingMetrics", "  - Resolution: {}", metrics.resolution);
+    if (auto duration = metrics.duration()) logInfo("RecordingMetrics", "  - Duration: {:.1f}s", *duration);
     if (!metrics.overlaysActive.empty()) {
         std::string joined;
         for (const auto& overlay : metrics.overlaysActive) joined += (joined.empty() ? "" : ", ") + overlay;
-        printLog("  - Overlays: {}", joined);
+        logInfo("RecordingMetrics", "  - Overlays: {}", joined);
     }
 }
 

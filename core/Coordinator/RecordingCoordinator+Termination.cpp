@@ -84,7 +84,7 @@ bool RecordingCoordinator::waitForShutdown(
                     try {
                         result->set(operation());
                     } catch (const std::exception& error) {
-                        printLog("[Coordinator] ⚠️ Termination finalization failed: {}", error.what());
+                        logError("Coordinator", "⚠️ Termination finalization failed: {}", error.what());
                     }
                     done();
                 }).detach();
@@ -111,11 +111,11 @@ void RecordingCoordinator::requestCaptureFailureStop(const std::string& reason) 
             return;
         hasRequestedCaptureFailureStop = true;
     }
-    printLog(
-        "[Coordinator] 🛟 Fatal screen-capture failure ({}) - requesting app-layer auto-stop to finalize "
-        "the "
-        "recording",
-        reason);
+    logError("Coordinator",
+             "🛟 Fatal screen-capture failure ({}) - requesting app-layer auto-stop to finalize "
+             "the "
+             "recording",
+             reason);
     sendEvent(RecordingSessionEvent::CaptureFailureStopRequested{reason});
 }
 

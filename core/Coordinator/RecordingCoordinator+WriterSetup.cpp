@@ -13,12 +13,12 @@ AudioOutputSettings RecordingCoordinator::createAudioSettings(const RecordingCon
     settings.sampleRate = static_cast<int>(configuration.audioSampleRate);
     settings.channels = static_cast<int>(configuration.audioChannels);
     settings.bitRate = configuration.audioBitRate;
-    printLog("[Coordinator] 🎵 Audio Settings:");
-    printLog("[Coordinator]   - Format: AAC (kAudioFormatMPEG4AAC)");
-    printLog("[Coordinator]   - Sample Rate: {} Hz", configuration.audioSampleRate);
-    printLog("[Coordinator]   - Channels: {}", configuration.audioChannels);
-    printLog("[Coordinator]   - Bitrate: {} bps ({} kbps)", configuration.audioBitRate,
-             configuration.audioBitRate / 1000);
+    logInfo("Coordinator", "🎵 Audio Settings:");
+    logInfo("Coordinator", "  - Format: AAC (FFmpeg aac encoder)");
+    logInfo("Coordinator", "  - Sample Rate: {} Hz", configuration.audioSampleRate);
+    logInfo("Coordinator", "  - Channels: {}", configuration.audioChannels);
+    logInfo("Coordinator", "  - Bitrate: {} bps ({} kbps)", configuration.audioBitRate,
+            configuration.audioBitRate / 1000);
     return settings;
 }
 
@@ -31,30 +31,30 @@ int64_t percent(float volume) {
 void RecordingCoordinator::setupMasterWriter(const RecordingConfiguration& configuration) {
     const Path outputURL = configuration.outputURL;
     // 1.
-    printLog("[Coordinator] Creating AVAssetWriter for: {}", outputURL.string());
+    logInfo("Coordinator", "Creating AssetWriter for: {}", outputURL.string());
     std::shared_ptr<MasterWriter> writer;
     try {
         writer = environment.makeWriter(outputURL, configuration.fileType);
         if (!writer) throw EngineError("The writer could not be created");
     } catch (const std::exception& error) {
-        printLog("[Coordinator] Failed to create AVAssetWriter: {}", error.what());
+        logError("Coordinator", "Failed to create AssetWriter: {}", error.what());
         stateMachine.forceState(RecordingSessionState::error);
         throw RecordingError::writerSetupFailed(error.what(), std::current_exception());
     }
-    printLog("[Coordinator] AVAssetWriter created successfully");
+    logInfo("Coordinator", "AssetWriter created successfully");
 
     // 2. Fragmented master unless the key holds the Boolean false.
     auto stored = defaults().object("enableFragmentedMP4");
     if (stored && stored->is_boolean() && !stored->get<bool>()) {
-        printLog(
-            "[Coordinator] ⚠️ Fragmented MP4 DISABLED (legacy single-moov output) — crash durability "
-            "is "
-            "OFF for "
-            "this recording");
+        logWarning("Coordinator",
+                   "⚠️ Fragmented MP4 DISABLED (legacy single-moov output) — crash durability "
+                   "is "
+                   "OFF for "
+                   "this recording");
         sendEvent(RecordingSessionEvent::FragmentedMP4Disabled{});
     } else {
         writer->setMovieFragmentInterval(MediaTime(600, 600));
-        printLog("[Coordinator] Fragmented MP4 enabled (movieFragmentInterval = 1s)");
+        logInfo("Coordinator", "Fragmented MP4 enabled (movieFragmentInterval = 1s)");
     }
 
     std::shared_ptr<MasterWriterInput> newVideoInput, newCameraInput, newMicInput, newSystemInput,
@@ -63,7 +63,7 @@ void RecordingCoordinator::setupMasterWriter(const RecordingConfiguration& confi
 
     // 3. Screen track.
     if (effectiveCaptureScreen) {
-        printLog("[Coordinator] Setting up screen capture video input");
+        logInfo("Coordinator", "Setting up screen capture video input");
         VideoEncoderSettings encoder(
             static_cast<int>(configuration.videoWidth), static_cast<int>(configuration.videoHeight),
             static_cast<int>(configuration.frameRate), VideoEncoderSettings::ContentType::screenContent,
@@ -72,23 +72,23 @@ void RecordingCoordinator::setupMasterWriter(const RecordingConfiguration& confi
                                                  : encoder.h264Settings();
         int64_t bitrate =
             VideoEncoderSettings::averageBitrate(settings).value_or(encoder.recommendedBitrate());
-        printLog("[Coordinator] Using adaptive bitrate: {} Mbps for {}x{}@{}fps", bitrate / 1'000'000,
-                 configuration.videoWidth, configuration.videoHeight, configuration.frameRate);
+        logInfo("Coordinator", "Using adaptive bitrate: {} Mbps for {}x{}@{}fps", bitrate / 1'000'000,
+                configuration.videoWidth, configuration.videoHeight, configuration.frameRate);
         auto validation = VideoEncoderSettings::validate(settings);
         if (!validation.valid) {
             std::string joined;
             for (size_t i = 0; i < validation.errors.size(); ++i)
                 joined += (i ? ", " : "") + validation.errors[i];
-            printLog("[Coordinator] Invalid video configuration: [{}]", joined);
+            logError("Coordinator", "Invalid video configuration: [{}]", joined);
             throw RecordingError::invalidVideoConfiguration(joined);
         }
         auto input = writer->makeVideoInput(settings);
         if (writer->canAdd(input)) {
             writer->add(input);
             newVideoInput = input;
-            printLog("[Coordinator] Video input added to writer");
+            logInfo("Coordinator", "Video input added to writer");
         } else {
-            printLog("[Coordinator] WARNING: Cannot add video input to writer");
+            logError("Coordinator", "WARNING: Cannot add video input to writer");
         }
     }
 
@@ -96,7 +96,7 @@ void RecordingCoordinator::setupMasterWriter(const RecordingConfiguration& confi
     auto audioSettings = createAudioSettings(configuration);
     bool mic = effectiveCaptureMic, system = effectiveCaptureSystemAudio;
     if (mic && system) {
-        printLog("[Coordinator] ✅ Using SimpleAudioMixer (mic + system → single track)");
+        logInfo("Coordinator", "✅ Using SimpleAudioMixer (mic + system → single track)");
         SimpleAudioMixer::Configuration mixerConfiguration;
         mixerConfiguration.sampleRate = 48000;
         mixerConfiguration.channels = 2;
@@ -111,12 +111,12 @@ void RecordingCoordinator::setupMasterWriter(const RecordingConfiguration& confi
         if (writer->canAdd(input)) {
             writer->add(input);
             newMixedInput = input;
-            printLog("[Coordinator] ✅ Mixed audio input added to writer");
+            logInfo("Coordinator", "✅ Mixed audio input added to writer");
         } else {
-            printLog("[Coordinator] ❌ WARNING: Cannot add mixed audio input to writer");
+            logError("Coordinator", "❌ WARNING: Cannot add mixed audio input to writer");
         }
-        printLog("[Coordinator] Audio levels: Mic {}%, System {}%", percent(configuration.microphoneVolume),
-                 percent(configuration.systemAudioVolume));
+        logInfo("Coordinator", "Audio levels: Mic {}%, System {}%", percent(configuration.microphoneVolume),
+                percent(configuration.systemAudioVolume));
         newMixer = SimpleAudioMixer::create(mixerConfiguration, clock);
         newMixer->setMicrophoneMuted(getMicrophoneMuted());
         std::weak_ptr<RecordingCoordinator> weak = weak_from_this();
@@ -140,24 +140,24 @@ void RecordingCoordinator::setupMasterWriter(const RecordingConfiguration& confi
         if (writer->canAdd(input)) {
             writer->add(input);
             newSystemInput = input;
-            printLog("[Coordinator] ✅ System audio input added to writer");
+            logInfo("Coordinator", "✅ System audio input added to writer");
         } else {
-            printLog("[Coordinator] ❌ WARNING: Cannot add system audio input to writer");
+            logError("Coordinator", "❌ WARNING: Cannot add system audio input to writer");
         }
     } else if (mic) {
         auto input = writer->makeAudioInput(audioSettings);
         if (writer->canAdd(input)) {
             writer->add(input);
             newMicInput = input;
-            printLog("[Coordinator] ✅ Microphone audio input added to writer");
+            logInfo("Coordinator", "✅ Microphone audio input added to writer");
         } else {
-            printLog("[Coordinator] ❌ WARNING: Cannot add microphone audio input to writer");
+            logError("Coordinator", "❌ WARNING: Cannot add microphone audio input to writer");
         }
     }
 
     // 6. Camera.
     if (effectiveCaptureCamera && configuration.mode == CaptureMode::camera) {
-        printLog("[Coordinator] Setting up camera-only mode (separate track)");
+        logInfo("Coordinator", "Setting up camera-only mode (separate track)");
         cameraWidth = static_cast<int>(configuration.videoWidth);
         cameraHeight = static_cast<int>(configuration.videoHeight);
         VideoOutputSettings settings;
@@ -173,29 +173,29 @@ void RecordingCoordinator::setupMasterWriter(const RecordingConfiguration& confi
         if (writer->canAdd(input)) {
             writer->add(input);
             newCameraInput = input;
-            printLog("[Coordinator] Camera input added to writer (camera-only mode)");
+            logInfo("Coordinator", "Camera input added to writer (camera-only mode)");
         }
     } else if (effectiveCaptureCamera) {
-        printLog(
-            "[Coordinator] Camera overlay source configured; separate-camera timeline determines "
-            "excluded-camera delivery");
-        printLog("[Coordinator] ✅ No separate camera track needed for PIP mode");
+        logInfo("Coordinator",
+                "Camera overlay source configured; separate-camera timeline determines "
+                "excluded-camera delivery");
+        logInfo("Coordinator", "✅ No separate camera track needed for PIP mode");
     }
 
     // 7. Start writing.
-    printLog("[Coordinator] Starting AVAssetWriter...");
-    printLog("[Coordinator] Writer status before startWriting: {}", static_cast<int>(writer->status()));
+    logInfo("Coordinator", "Starting AssetWriter...");
+    logInfo("Coordinator", "Writer status before startWriting: {}", static_cast<int>(writer->status()));
     if (!writer->startWriting()) {
         auto error = writer->errorDescription();
-        printLog("[Coordinator] Failed to start writing: {}", error.value_or("unknown error"));
-        if (error) printLog("[Coordinator] Writer error details: {}", *error);
+        logError("Coordinator", "Failed to start writing: {}", error.value_or("unknown error"));
+        if (error) logError("Coordinator", "Writer error details: {}", *error);
         std::string underlying = error.value_or("");
         throw RecordingError::writerStartFailed(underlying, std::make_exception_ptr(EngineError(underlying)));
     }
-    printLog("[Coordinator] AVAssetWriter.startWriting() returned true");
-    printLog("[Coordinator] Writer status after startWriting: {}", static_cast<int>(writer->status()));
+    logInfo("Coordinator", "AssetWriter.startWriting() returned true");
+    logInfo("Coordinator", "Writer status after startWriting: {}", static_cast<int>(writer->status()));
     if (auto error = writer->errorDescription())
-        printLog("[Coordinator] WARNING: Writer has error despite startWriting success: {}", *error);
+        logWarning("Coordinator", "WARNING: Writer has error despite startWriting success: {}", *error);
 
     // 8. Publish the writer and reset the per-session writer state, on the writer queue so that no
     // sample path sees half of it.

@@ -205,7 +205,7 @@ void RecordingCoordinator::traceState(const std::string& tag, const char* file, 
         std::lock_guard guard(writerFieldsLock);
         if (assetWriter) writerStatus = static_cast<int>(assetWriter->status());
     }
-    printLog("[Coordinator:TRACE] {} | state={} writerStatus={} lifecycleOp={} | {}:{}", tag,
+    logDebug("Coordinator", "TRACE {} | state={} writerStatus={} lifecycleOp={} | {}:{}", tag,
              rawValue(stateMachine.state()), writerStatus, isLifecycleOperationInProgress ? "true" : "false",
              Path(file).filename().string(), line);
 }
@@ -217,7 +217,7 @@ std::optional<uint64_t> RecordingCoordinator::beginLifecycleOperation(const char
     if (isLifecycleOperationInProgress && lifecycleOperationStartTime) {
         double age = std::chrono::duration<double>(clock->now() - *lifecycleOperationStartTime).count();
         if (age > staleLifecycleSeconds) {
-            printLog("{}{:.1f}s), forcing reset", staleLogLine, staleLifecycleSeconds);
+            logWarning("Coordinator", "{}{:.1f}s), forcing reset", staleLogLine, staleLifecycleSeconds);
             isLifecycleOperationInProgress = false;
             lifecycleOperationStartTime.reset();
         }

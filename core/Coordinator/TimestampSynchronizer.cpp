@@ -86,17 +86,17 @@ std::optional<RecordingEpoch> TimestampSynchronizer::currentEpoch() const {
 void TimestampSynchronizer::recordPauseStart() {
     std::lock_guard guard(lock_);
     if (pauseStartTime_) {
-        printLog("[TimestampSynchronizer] Warning: Pause already started");
+        logWarning("TimestampSynchronizer", "Warning: Pause already started");
         return;
     }
     pauseStartTime_ = clock_->hostTime();
-    printLog("[TimestampSynchronizer] Pause started at: {}s", number(pauseStartTime_->seconds()));
+    logInfo("TimestampSynchronizer", "Pause started at: {}s", number(pauseStartTime_->seconds()));
 }
 
 void TimestampSynchronizer::recordPauseEnd() {
     std::lock_guard guard(lock_);
     if (!pauseStartTime_) {
-        printLog("[TimestampSynchronizer] Warning: No pause to end");
+        logWarning("TimestampSynchronizer", "Warning: No pause to end");
         return;
     }
     MediaTime duration = clock_->hostTime() - *pauseStartTime_;
@@ -105,8 +105,8 @@ void TimestampSynchronizer::recordPauseEnd() {
     if (epoch_)
         resumePresentationTime_ =
             clock_->hostTime() - epoch_->cmTimeAtStart + epochOffset_ - totalPauseDuration_;
-    printLog("[TimestampSynchronizer] Pause ended. Duration: {}s, Total pause time: {}s",
-             number(duration.seconds()), number(totalPauseDuration_.seconds()));
+    logInfo("TimestampSynchronizer", "Pause ended. Duration: {}s, Total pause time: {}s",
+            number(duration.seconds()), number(totalPauseDuration_.seconds()));
 }
 
 bool TimestampSynchronizer::isPaused() const {
@@ -134,8 +134,8 @@ MediaTime TimestampSynchronizer::presentationTime(const MediaTime& pts) {
         std::lock_guard guard(lock_);
         if (!epoch_) {
             epoch_ = RecordingEpoch{hostTicksNow(), pts, std::chrono::system_clock::now()};
-            printLog("[TimestampSynchronizer] Auto-initialized epoch with first frame PTS: {}s",
-                     number(pts.seconds()));
+            logInfo("TimestampSynchronizer", "Auto-initialized epoch with first frame PTS: {}s",
+                    number(pts.seconds()));
         }
         epoch = epoch_;
     }
@@ -150,30 +150,30 @@ MediaTime TimestampSynchronizer::presentationTime(const MediaTime& pts) {
     MediaTime result = adjusted - pause;
 
     if (pause.seconds() > 0) {
-        printLog("[TimestampSynchronizer] 🔍 DEBUG: correctedPTS={:.3f}s - pauseTime={:.3f}s = {:.3f}s",
+        logDebug("TimestampSynchronizer", "🔍 DEBUG: correctedPTS={:.3f}s - pauseTime={:.3f}s = {:.3f}s",
                  adjusted.seconds(), pause.seconds(), result.seconds());
     }
     if (result.seconds() < 0) {
-        printLog(
-            "[TimestampSynchronizer] ⚠️ Negative timestamp after pause adjustment ({}s), using corrected "
-            "PTS",
-            number(result.seconds()));
+        logWarning("TimestampSynchronizer",
+                   "⚠️ Negative timestamp after pause adjustment ({}s), using corrected "
+                   "PTS",
+                   number(result.seconds()));
         if (adjusted.seconds() < 0) {
-            printLog(
-                "[TimestampSynchronizer] ⚠️ Corrected PTS is also negative ({}s) — clamping to zero. "
-                "Source PTS is likely "
-                "in the wrong clock domain (epoch subtracted twice).",
-                number(adjusted.seconds()));
+            logWarning("TimestampSynchronizer",
+                       "⚠️ Corrected PTS is also negative ({}s) — clamping to zero. "
+                       "Source PTS is likely "
+                       "in the wrong clock domain (epoch subtracted twice).",
+                       number(adjusted.seconds()));
             return MediaTime::zero();
         }
         return adjusted;
     }
     if (result.seconds() > kOneDaySeconds) {
-        printLog(
-            "[TimestampSynchronizer] WARNING: Suspicious PTS - original: {}s, epoch: {}s, pause: {}s, final: "
-            "{}s",
-            number(pts.seconds()), number(epoch->cmTimeAtStart.seconds()), number(pause.seconds()),
-            number(result.seconds()));
+        logWarning("TimestampSynchronizer",
+                   "WARNING: Suspicious PTS - original: {}s, epoch: {}s, pause: {}s, final: "
+                   "{}s",
+                   number(pts.seconds()), number(epoch->cmTimeAtStart.seconds()), number(pause.seconds()),
+                   number(result.seconds()));
     }
     return result;
 }
@@ -185,8 +185,8 @@ MediaTime TimestampSynchronizer::presentationTime(const MediaTime& pts, const st
         auto found = sourceEpochs_.find(source);
         if (found == sourceEpochs_.end()) {
             found = sourceEpochs_.emplace(source, pts).first;
-            printLog("[TimestampSynchronizer] ✅ Initialized epoch for source '{}': {}s", source,
-                     number(pts.seconds()));
+            logInfo("TimestampSynchronizer", "✅ Initialized epoch for source '{}': {}s", source,
+                    number(pts.seconds()));
         }
         sourceEpoch = found->second;
     }
@@ -198,19 +198,19 @@ MediaTime TimestampSynchronizer::presentationTime(const MediaTime& pts, const st
     MediaTime relative = pts - sourceEpoch;
     MediaTime result = relative - pause;
     if (result.seconds() < 0) {
-        printLog(
-            "[TimestampSynchronizer] ⚠️ Negative timestamp for source '{}': {}s after pause adjustment, "
-            "using "
-            "epoch-adjusted PTS",
-            source, number(result.seconds()));
+        logWarning("TimestampSynchronizer",
+                   "⚠️ Negative timestamp for source '{}': {}s after pause adjustment, "
+                   "using "
+                   "epoch-adjusted PTS",
+                   source, number(result.seconds()));
         return relative.seconds() >= 0 ? relative : MediaTime::zero();
     }
     if (result.seconds() > kOneDaySeconds) {
-        printLog(
-            "[TimestampSynchronizer] ⚠️ Suspicious timestamp for source '{}': {}s (original: {}s, epoch: "
-            "{}s, pause: {}s)",
-            source, number(result.seconds()), number(pts.seconds()), number(sourceEpoch.seconds()),
-            number(pause.seconds()));
+        logWarning("TimestampSynchronizer",
+                   "⚠️ Suspicious timestamp for source '{}': {}s (original: {}s, epoch: "
+                   "{}s, pause: {}s)",
+                   source, number(result.seconds()), number(pts.seconds()), number(sourceEpoch.seconds()),
+                   number(pause.seconds()));
     }
     return result;
 }
@@ -241,7 +241,7 @@ std::optional<MediaTime> TimestampSynchronizer::validateAdjusted(const MediaTime
                                                                  const MediaTime& original) const {
     double seconds = adjusted.seconds();
     if (!(seconds >= 0) || seconds > kOneDaySeconds) {
-        printLog("[TimestampSynchronizer] ERROR: Invalid adjusted PTS: {}s (original: {}s) - returning nil",
+        logError("TimestampSynchronizer", "ERROR: Invalid adjusted PTS: {}s (original: {}s) - returning nil",
                  number(seconds), number(original.seconds()));
         return std::nullopt;
     }
@@ -256,15 +256,15 @@ std::shared_ptr<VideoFrame> TimestampSynchronizer::adjustedSampleBuffer(const Vi
     auto adjusted = adjustedPresentationTime(frame.pts);
     if (!adjusted) return nullptr;
     if (frame.data(0) == nullptr) {
-        printLog("[TimestampSynchronizer] ERROR: Sample buffer data not ready - returning nil");
+        logError("TimestampSynchronizer", "ERROR: Sample buffer data not ready - returning nil");
         return nullptr;
     }
     if (frame.width() <= 0 || frame.height() <= 0) {
-        printLog("[TimestampSynchronizer] ERROR: No format description - returning nil");
+        logError("TimestampSynchronizer", "ERROR: No format description - returning nil");
         return nullptr;
     }
     if (!frame.pts.isNumeric() || !adjusted->isNumeric()) {
-        printLog("[TimestampSynchronizer] ERROR: Failed to retime sample buffer - returning nil");
+        logError("TimestampSynchronizer", "ERROR: Failed to retime sample buffer - returning nil");
         return nullptr;
     }
     auto copy = VideoFrame::make(frame.format(), frame.width(), frame.height());
@@ -287,11 +287,11 @@ std::optional<AudioBuffer> TimestampSynchronizer::adjustedSampleBuffer(const Aud
     auto adjusted = adjustedPresentationTime(buffer.pts);
     if (!adjusted) return std::nullopt;
     if (buffer.format.channels <= 0 || !(buffer.format.sampleRate > 0)) {
-        printLog("[TimestampSynchronizer] ERROR: No format description - returning nil");
+        logError("TimestampSynchronizer", "ERROR: No format description - returning nil");
         return std::nullopt;
     }
     if (!buffer.pts.isNumeric() || !adjusted->isNumeric()) {
-        printLog("[TimestampSynchronizer] ERROR: Failed to retime sample buffer - returning nil");
+        logError("TimestampSynchronizer", "ERROR: Failed to retime sample buffer - returning nil");
         return std::nullopt;
     }
     AudioBuffer copy = buffer;
@@ -345,13 +345,13 @@ MediaTime TimestampSynchronizer::cmTime(uint64_t hostTime) const {
 void TimestampSynchronizer::correctDrift(double driftSeconds) {
     std::lock_guard guard(lock_);
     if (!(std::fabs(driftSeconds) > 0.05)) {
-        printLog("[TimestampSynchronizer] Drift too small to correct: {}s", number(driftSeconds));
+        logInfo("TimestampSynchronizer", "Drift too small to correct: {}s", number(driftSeconds));
         return;
     }
     double clamped = std::clamp(driftSeconds, -0.5, 0.5);
     epochOffset_ = epochOffset_ + MediaTime::fromSeconds(clamped, 600);
-    printLog("[TimestampSynchronizer] ✅ Drift corrected: {:.3f}s, total offset: {:.3f}s", clamped,
-             epochOffset_.seconds());
+    logInfo("TimestampSynchronizer", "✅ Drift corrected: {:.3f}s, total offset: {:.3f}s", clamped,
+            epochOffset_.seconds());
 }
 
 }  // namespace doziv

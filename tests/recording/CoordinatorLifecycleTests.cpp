@@ -41,9 +41,8 @@ TEST_F(CoordinatorLifecycleTest, StartRefusalsNameTheirError) {
         {"unknown disk", [](auto& t, auto&) { t.disk->available.reset(); }, Code::insufficientDiskSpace,
          "Unable to check disk space"},
         {"no permission", [](auto& t, auto&) { t.screen->permission = false; }, Code::permissionDenied,
-         "Screen Recording permission not granted. Please grant permission in System Settings > Privacy & "
-         "Security > "
-         "Screen Recording"},
+         "Screen capture not available: the X display refused the connection. Check that DISPLAY names a "
+         "running X server this user may connect to"},
         {"writer start", [](auto& t, auto&) { t.failWriterStart = true; }, Code::writerStartFailed,
          "Failed to start video writer: "},
     };
