@@ -58,7 +58,8 @@ public:
                           uint16_t(spec.width), uint16_t(spec.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                           XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, values);
         setString(id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, spec.utf8Title ? "fallback" : spec.title);
-        if (spec.utf8Title) setString(id, desktop_.atom("_NET_WM_NAME"), desktop_.atom("UTF8_STRING"), spec.title);
+        if (spec.utf8Title)
+            setString(id, desktop_.atom("_NET_WM_NAME"), desktop_.atom("UTF8_STRING"), spec.title);
         setString(id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, spec.wmClass);
         const uint32_t type = desktop_.atom(spec.type);
         xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id, desktop_.atom("_NET_WM_WINDOW_TYPE"),
@@ -89,7 +90,8 @@ public:
     // A root window property of 32-bit items.
     std::vector<uint32_t> rootList(const char* name) {
         auto* reply = xcb_get_property_reply(
-            connection_, xcb_get_property(connection_, 0, desktop_.root(), desktop_.atom(name), XCB_ATOM_ANY, 0, 4096),
+            connection_,
+            xcb_get_property(connection_, 0, desktop_.root(), desktop_.atom(name), XCB_ATOM_ANY, 0, 4096),
             nullptr);
         std::vector<uint32_t> items;
         if (reply && reply->format == 32) {
@@ -107,8 +109,8 @@ public:
 
 private:
     void setString(uint32_t window, uint32_t property, uint32_t type, const std::string& text) {
-        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, property, type, 8, uint32_t(text.size()),
-                            text.data());
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, property, type, 8,
+                            uint32_t(text.size()), text.data());
     }
 
     X11Desktop desktop_;
@@ -147,9 +149,10 @@ protected:
         ASSERT_FALSE(client->rootList("_NET_SUPPORTING_WM_CHECK").empty())
             << "no EWMH window manager: run under scripts/with-desktop";
         first = client->open({"Stack Probe One", false, std::string("dozivstack\0DozivStackOne\0", 25),
-                             "_NET_WM_WINDOW_TYPE_NORMAL", std::pair{300, 200}, 400, 300});
-        second = client->open({"Stapel Zwei \xE2\x80\x93 \xC3\xBC", true, std::string("dozivstack\0DozivStackTwo\0", 25),
-                              "_NET_WM_WINDOW_TYPE_UTILITY", std::nullopt, 320, 240});
+                              "_NET_WM_WINDOW_TYPE_NORMAL", std::pair{300, 200}, 400, 300});
+        second = client->open({"Stapel Zwei \xE2\x80\x93 \xC3\xBC", true,
+                               std::string("dozivstack\0DozivStackTwo\0", 25), "_NET_WM_WINDOW_TYPE_UTILITY",
+                               std::nullopt, 320, 240});
         ASSERT_TRUE(eventually([&] {
             auto list = platform.windows(true);
             return positionOf(list, first) >= 0 && positionOf(list, second) >= 0;
@@ -195,7 +198,7 @@ TEST_F(WindowStackingDesktop, ListIsTheManagersStackingListFrontToBackWithTitles
 
     // The window that asked for a place keeps it; the other is placed where it covers nothing.
     EXPECT_EQ(boundsOf(*one), Rect(300, 200, 400, 300)) << boundsOf(*one).debugDescription();
-    EXPECT_EQ(boundsOf(*two).size, Size(320, 240));
+    EXPECT_EQ(boundsOf(*two).size, (Size{320, 240}));
     EXPECT_FALSE(boundsOf(*one).intersects(boundsOf(*two))) << boundsOf(*two).debugDescription();
 }
 
@@ -212,7 +215,8 @@ TEST_F(WindowStackingDesktop, RaisingAndClickingReorderTheListAndAClickActivates
 
     // A click in the one behind raises it and makes it the active window.
     const Rect target = boundsOf(*entryOf(list, second));
-    const int x = int(target.origin.x + target.size.width / 2), y = int(target.origin.y + target.size.height / 2);
+    const int x = int(target.origin.x + target.size.width / 2),
+              y = int(target.origin.y + target.size.height / 2);
     int status = -1;
     std::string out = test::runCommand(
         "xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1 2>&1", &status);
