@@ -6,7 +6,7 @@
 #include "Audio/AudioResampler.h"
 #include "Audio/MicrophoneBackends.h"
 #include "Audio/MicrophoneDeviceQueries.h"
-#include "Device/DeviceHealthState.h"
+#include "Models/DeviceHealthState.h"
 #include "Protocols/AudioCaptureService.h"
 #include "Utilities/SerialQueue.h"
 

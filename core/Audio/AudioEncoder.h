@@ -1,10 +1,10 @@
 #pragma once
 // PCM to AAC in exact 1024-frame packets, stamped from the first buffer of each run.
-#include "Audio/AudioBuffer.h"
 #include "Audio/AudioLogThrottle.h"
 #include "Utilities/Error.h"
 #include "Utilities/MediaTime.h"
 #include "Utilities/SerialQueue.h"
+#include "Video/AudioBuffer.h"
 
 #include <cstdint>
 #include <deque>

@@ -1,6 +1,6 @@
 #include "Audio/AudioInterruptionHandler.h"
 
-#include "Audio/Linux/PulseContext.h"
+#include "Device/Linux/PulseContext.h"
 #include "Utilities/MainThread.h"
 
 #include <set>

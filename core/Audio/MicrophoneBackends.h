@@ -2,8 +2,8 @@
 // The two kinds of microphone back end the manager drives: an "engine" that follows the system
 // default input (optionally through a voice-processing source), and a "capture session" bound to one
 // named device. The Linux ones sit in Linux/; tests use synthetic ones.
-#include "Audio/AudioBuffer.h"
 #include "Audio/AudioDeviceDirectory.h"
+#include "Video/AudioBuffer.h"
 
 #include <functional>
 #include <memory>

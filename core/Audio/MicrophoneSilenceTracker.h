@@ -1,7 +1,7 @@
 #pragma once
 // Decides from the bytes of microphone buffers when the microphone has been digitally silent long
 // enough to say so, and when real signal has come back for long enough to withdraw that.
-#include "Audio/AudioBuffer.h"
+#include "Video/AudioBuffer.h"
 
 #include <cstddef>
 #include <mutex>

@@ -1,7 +1,7 @@
 #pragma once
 // Keeps one uncompressed audio track continuous: each buffer starts where the previous one ended,
 // and a real gap is filled with digital silence first.
-#include "Audio/AudioBuffer.h"
+#include "Video/AudioBuffer.h"
 
 #include <optional>
 

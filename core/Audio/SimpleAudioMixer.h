@@ -5,11 +5,11 @@
 // that delivers in lumps (a high-latency server, Bluetooth) lands where it belongs. A block waits for
 // every source that is delivering, at most maximumInputDelay past its end; a source that is missing
 // then gets silence, and what it delivers later than that is dropped and counted.
-#include "Audio/AudioBuffer.h"
 #include "Audio/AudioResampler.h"
 #include "Utilities/Clock.h"
 #include "Utilities/MediaTime.h"
 #include "Utilities/SerialQueue.h"
+#include "Video/AudioBuffer.h"
 
 #include <atomic>
 #include <functional>

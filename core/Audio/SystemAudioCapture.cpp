@@ -1,6 +1,6 @@
 #include "Audio/SystemAudioCapture.h"
 
-#include "Audio/Linux/PulseContext.h"
+#include "Device/Linux/PulseContext.h"
 #include "Utilities/Log.h"
 
 namespace doziv {

@@ -1,10 +1,10 @@
 #pragma once
 // Captures the computer's audio output — what running applications play — and hands each buffer to a
 // delegate; it writes nothing itself.
-#include "Audio/AudioBuffer.h"
 #include "Audio/SystemAudioStreamBackend.h"
 #include "Utilities/Error.h"
 #include "Utilities/SerialQueue.h"
+#include "Video/AudioBuffer.h"
 
 #include <exception>
 #include <functional>

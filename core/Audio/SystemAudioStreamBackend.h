@@ -2,8 +2,8 @@
 // What system-audio capture needs of the machine: one stream of the sound that applications play
 // (the monitor of an output), delivered as float PCM stamped with host time. The Linux one records
 // the monitor of the default sink (Linux/PulseSystemAudioStream); tests use synthetic ones.
-#include "Audio/AudioBuffer.h"
 #include "Utilities/Error.h"
+#include "Video/AudioBuffer.h"
 
 #include <functional>
 #include <memory>

@@ -3,11 +3,11 @@
 #include "Camera/CameraFormatSelector.h"
 #include "Camera/CenterStageFormatPolicy.h"
 #include "Camera/CenterStageSupport.h"
-#include "Coordinator/TimestampSynchronizer.h"
 #include "Utilities/Json.h"
 #include "Utilities/Log.h"
 #include "Utilities/MainThread.h"
 #include "Utilities/UserDefaults.h"
+#include "Video/TimestampSynchronizer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,5 @@
 #include "Camera/CameraSidecarWriter.h"
 
-#include "Coordinator/TimestampSynchronizer.h"
 #include "Models/RecordingError.h"
 #include "Utilities/FileSystem.h"
 #include "Utilities/Json.h"
@@ -8,6 +7,7 @@
 #include "Utilities/SerialQueue.h"
 #include "Utilities/UserDefaults.h"
 #include "Video/AssetWriter.h"
+#include "Video/TimestampSynchronizer.h"
 #include "Video/VideoEncoderSettings.h"
 
 extern "C" {

@@ -1,8 +1,8 @@
 #pragma once
 #include "Utilities/Error.h"
 #include "Utilities/MediaTime.h"
-#include "Utilities/RecordingProjectOperations.h"
-#include "Utilities/RecordingProjectStorage.h"
+#include "Utilities/Storage/RecordingProjectOperations.h"
+#include "Utilities/Storage/RecordingProjectStorage.h"
 #include "Video/VideoFrame.h"
 
 #include <chrono>

@@ -1,10 +1,10 @@
 // The end of a session's life: salvage or removal of a partial master, release of everything the
 // session holds, and the repair of a state a stop left behind.
 #include "Coordinator/RecordingCoordinator.h"
-#include "Utilities/ActiveRecordingMarkerStore.h"
 #include "Utilities/FileSystem.h"
 #include "Utilities/Json.h"
 #include "Utilities/Log.h"
+#include "Utilities/Storage/ActiveRecordingMarkerStore.h"
 #include "Utilities/UserDefaults.h"
 
 #include <system_error>

@@ -1,10 +1,10 @@
 // Disk space and memory pressure while a session runs: low-space announcements and the critical stop
 // request, and trimming the writer's frame queue when memory is tight.
 #include "Coordinator/RecordingCoordinator.h"
-#include "Utilities/DiskSpaceMonitor.h"
 #include "Utilities/Log.h"
 #include "Utilities/MemoryPressureMonitor.h"
 #include "Utilities/PowerState.h"
+#include "Utilities/Storage/DiskSpaceMonitor.h"
 #include "Utilities/UserDefaults.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // Start recording: the guards, storage and markers, the disk and permission checks, the session
 // records, the writer and sources, and the unwinding on failure.
 #include "Coordinator/RecordingCoordinator.h"
-#include "Utilities/ActiveRecordingMarkerStore.h"
 #include "Utilities/Log.h"
+#include "Utilities/Storage/ActiveRecordingMarkerStore.h"
 #include "Utilities/UserDefaults.h"
 
 #include <unistd.h>

@@ -2,9 +2,9 @@
 // session metrics log.
 #include "Coordinator/HostProcessor.h"
 #include "Coordinator/RecordingCoordinator.h"
-#include "Utilities/ActiveRecordingMarkerStore.h"
 #include "Utilities/FileSystem.h"
 #include "Utilities/Log.h"
+#include "Utilities/Storage/ActiveRecordingMarkerStore.h"
 
 extern "C" {
 #include <libavformat/avformat.h>

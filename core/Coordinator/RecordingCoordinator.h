@@ -2,13 +2,11 @@
 // The recording session controller: one long-lived object that runs one session at a time, owns the
 // capture sources, the master writer and the session state, and publishes status and events.
 // Each area's members are implemented in their own source file (RecordingCoordinator+<Area>.cpp).
-#include "Audio/AudioBuffer.h"
 #include "Audio/MicrophoneSilenceTracker.h"
 #include "Audio/PCMAudioContinuityWriter.h"
 #include "Audio/SimpleAudioMixer.h"
 #include "Coordinator/DriftMonitor.h"
-#include "Coordinator/RecordingSessionState.h"
-#include "Coordinator/TimestampSynchronizer.h"
+#include "Coordinator/RecordingSessionStateMachine.h"
 #include "Models/PIPConfiguration.h"
 #include "Models/RecordingConfiguration.h"
 #include "Models/RecordingError.h"
@@ -23,10 +21,12 @@
 #include "Utilities/Clock.h"
 #include "Utilities/Geometry.h"
 #include "Utilities/MediaTime.h"
-#include "Utilities/RecordingProjectOperations.h"
-#include "Utilities/RecordingProjectStorage.h"
 #include "Utilities/SerialQueue.h"
+#include "Utilities/Storage/RecordingProjectOperations.h"
+#include "Utilities/Storage/RecordingProjectStorage.h"
 #include "Video/AssetWriter.h"
+#include "Video/AudioBuffer.h"
+#include "Video/TimestampSynchronizer.h"
 #include "Video/VideoEncoderSettings.h"
 #include "Video/VideoFrame.h"
 

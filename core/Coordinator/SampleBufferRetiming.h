@@ -1,8 +1,8 @@
 #pragma once
 // Shifts a sample to a new presentation time without changing the original: the first sample lands
 // exactly on the target and later ones keep their spacing.
-#include "Audio/AudioBuffer.h"
 #include "Utilities/MediaTime.h"
+#include "Video/AudioBuffer.h"
 #include "Video/VideoFrame.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 // Health of the cameras, microphones and displays a client asks to track: hot-plug and display
 // changes from the platform, a recovery pass once a second for a lost camera or microphone, and an
 // event for every happening, delivered on the main thread.
-#include "Device/DeviceHealthState.h"
+#include "Models/DeviceHealthState.h"
 #include "Utilities/Json.h"
 #include "Utilities/SerialQueue.h"
 

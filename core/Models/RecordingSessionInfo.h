@@ -1,5 +1,5 @@
 #pragma once
-#include "Coordinator/RecordingSessionState.h"
+#include "Models/RecordingSessionState.h"
 
 #include <chrono>
 #include <cstdint>

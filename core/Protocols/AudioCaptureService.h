@@ -1,8 +1,8 @@
 #pragma once
 // The contract of a microphone source: the interface a recording session drives, its errors and the
 // names of the capture paths.
-#include "Audio/AudioBuffer.h"
 #include "Utilities/Error.h"
+#include "Video/AudioBuffer.h"
 
 #include <exception>
 #include <functional>

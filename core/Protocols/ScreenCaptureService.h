@@ -1,9 +1,9 @@
 #pragma once
 // The screen source as the recording coordinator drives it: the stream configuration, the capture
 // mode, the screen-source errors and the abstract service.
-#include "Audio/AudioBuffer.h"
 #include "Utilities/Error.h"
 #include "Utilities/Geometry.h"
+#include "Video/AudioBuffer.h"
 #include "Video/VideoFrame.h"
 
 #include <cstdint>

@@ -1,11 +1,11 @@
 #pragma once
 // The screen source: at most one stream at a time over a display, a window or a display region,
 // live window exclusions, restarts after stream failures and display change reports.
-#include "Coordinator/TimestampSynchronizer.h"
-#include "Device/DeviceHealthState.h"
+#include "Models/DeviceHealthState.h"
 #include "Protocols/ScreenCaptureService.h"
 #include "Screen/ScreenStreamBackend.h"
 #include "Utilities/SerialQueue.h"
+#include "Video/TimestampSynchronizer.h"
 
 #include <atomic>
 #include <chrono>

@@ -2,9 +2,10 @@
 // The platform side of the screen source: shareable content, content filters, stream configurations,
 // running streams and display reconfiguration reports. The X11 back end implements it today; a
 // PipeWire portal back end can be added beside it.
-#include "Audio/AudioBuffer.h"
+#include "Device/DisplayReconfiguration.h"
 #include "Utilities/Error.h"
 #include "Utilities/Geometry.h"
+#include "Video/AudioBuffer.h"
 #include "Video/VideoFrame.h"
 
 #include <cstdint>
@@ -109,16 +110,6 @@ public:
     virtual void updateContentFilter(const ContentFilter& filter) = 0;
 };
 
-// Display reconfiguration flags, as the platform's display callback reports them.
-enum DisplayReconfigurationFlags : uint32_t {
-    kDisplayBeginConfigurationFlag = 1,
-    kDisplayMovedFlag = 2,
-    kDisplaySetMainFlag = 4,
-    kDisplaySetModeFlag = 8,
-    kDisplayAddFlag = 16,
-    kDisplayRemoveFlag = 32,
-};
-
 class ScreenStreamBackend {
 public:
     using StopHandler = std::function<void(std::exception_ptr error)>;
@@ -133,15 +124,5 @@ public:
     // Reports display changes until the returned token is released.
     virtual std::shared_ptr<void> registerDisplayReconfiguration(DisplayReconfigurationHandler handler) = 0;
 };
-
-// One display as a change watcher sees it.
-struct MonitorSnapshot {
-    uint32_t displayID = 0;
-    Rect frame;  // root pixels
-};
-// The per-display flags that turn `before` into `after`: removed, added, moved (origin changed) and
-// mode set (size changed). Displays that did not change are not listed.
-std::vector<std::pair<uint32_t, uint32_t>> displayReconfigurations(const std::vector<MonitorSnapshot>& before,
-                                                                   const std::vector<MonitorSnapshot>& after);
 
 }  // namespace doziv

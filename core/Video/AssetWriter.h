@@ -1,7 +1,7 @@
 #pragma once
-#include "Audio/AudioBuffer.h"
 #include "Utilities/Error.h"
 #include "Utilities/MediaTime.h"
+#include "Video/AudioBuffer.h"
 #include "Video/VideoEncoderSettings.h"
 #include "Video/VideoFrame.h"
 

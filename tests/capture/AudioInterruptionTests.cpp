@@ -1,5 +1,5 @@
 #include "Audio/AudioInterruptionHandler.h"
-#include "Audio/Linux/PulseContext.h"
+#include "Device/Linux/PulseContext.h"
 #include "Utilities/MainThread.h"
 #include "support/Desktop.h"
 

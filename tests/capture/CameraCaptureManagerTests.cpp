@@ -1,10 +1,10 @@
 #include "Camera/CameraCaptureManager.h"
 #include "Camera/CenterStageSupport.h"
 #include "Camera/SyntheticCameraLayer.h"
-#include "Coordinator/TimestampSynchronizer.h"
 #include "Utilities/Log.h"
 #include "Utilities/MainThread.h"
 #include "Utilities/UserDefaults.h"
+#include "Video/TimestampSynchronizer.h"
 
 #include <gtest/gtest.h>
 

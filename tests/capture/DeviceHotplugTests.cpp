@@ -1,10 +1,10 @@
 // Camera and microphone hot-plug on Linux: camera nodes named by the id the camera list uses, also
 // when they go away, and microphones from the sound server's source events.
-#include "Audio/Linux/PulseContext.h"
 #include "Device/DeviceEnumerator.h"
 #include "Device/DeviceMonitor.h"
 #include "Device/Linux/CameraHotplugTranslator.h"
 #include "Device/Linux/LinuxDevicePlatform.h"
+#include "Device/Linux/PulseContext.h"
 #include "Device/Linux/PulseSourceWatcher.h"
 #include "support/Desktop.h"
 

@@ -1,7 +1,7 @@
 // Real captures from the private desktop's sound server. The shared sine source (module-sine-source,
 // 440 Hz) has amplitude 0.5: measured once with parec, RMS 0.3535 of full scale.
 #include "Audio/AudioCaptureManager.h"
-#include "Audio/Linux/PulseContext.h"
+#include "Device/Linux/PulseContext.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Log.h"
 #include "Utilities/UserDefaults.h"

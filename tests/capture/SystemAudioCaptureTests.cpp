@@ -1,8 +1,8 @@
 // System-audio capture: the capture object's states against a synthetic stream, then real captures
 // of a private null sink's monitor with a tone played into it.
-#include "Audio/Linux/PulseContext.h"
 #include "Audio/Linux/PulseSystemAudioStream.h"
 #include "Audio/SystemAudioCapture.h"
+#include "Device/Linux/PulseContext.h"
 #include "Utilities/Clock.h"
 #include "support/Desktop.h"
 

@@ -1,6 +1,6 @@
 #include "Coordinator/DriftMonitor.h"
-#include "Coordinator/TimestampSynchronizer.h"
 #include "Utilities/Log.h"
+#include "Video/TimestampSynchronizer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Camera/Linux/UdevCameraMonitor.h"
 #include "Camera/Linux/V4L2CameraLayer.h"
 #include "Camera/Linux/V4L2Device.h"
+#include "Device/Linux/UdevCameraMonitor.h"
 
 #include "support/TemporaryFolder.h"
 

@@ -2,7 +2,7 @@
 // private desktop both from the command line and through the protocol.
 #include "Utilities/FileSystem.h"
 #include "Utilities/Json.h"
-#include "Utilities/RecordingProjectStorage.h"
+#include "Utilities/Storage/RecordingProjectStorage.h"
 #include "support/Desktop.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // (from the command line and in the JSON-lines mode), and kill -9 leaves a readable fragmented master
 // with the recovery markers the next start looks for. Each run has its own recordings root and its
 // own data and config folders, so markers of different runs never meet.
-#include "Utilities/ActiveRecordingMarkerStore.h"
 #include "Utilities/FileSystem.h"
 #include "Utilities/Json.h"
-#include "Utilities/RecordingProjectStorage.h"
+#include "Utilities/Storage/ActiveRecordingMarkerStore.h"
+#include "Utilities/Storage/RecordingProjectStorage.h"
 #include "support/Desktop.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Version.h"
+#include "IPC/Version.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Cancelling a real take into a managed project removes the project.
 #include "CoordinatorFakes.h"
 
-#include "Utilities/RecordingProjectStorage.h"
+#include "Utilities/Storage/RecordingProjectStorage.h"
 #include "support/Desktop.h"
 
 #include <thread>

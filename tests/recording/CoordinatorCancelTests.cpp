@@ -1,7 +1,7 @@
 // Cancel on the fake platform: what is removed, what is settled, and what is left alone.
 #include "CoordinatorFakes.h"
 
-#include "Utilities/RecordingProjectStorage.h"
+#include "Utilities/Storage/RecordingProjectStorage.h"
 
 namespace doziv::test {
 namespace {

@@ -1,8 +1,8 @@
 // Real recordings of the private display with the sine microphone and the sink monitor.
 #include "CoordinatorFakes.h"
 
-#include "Utilities/RecordingProjectOperations.h"
-#include "Utilities/RecordingProjectStorage.h"
+#include "Utilities/Storage/RecordingProjectOperations.h"
+#include "Utilities/Storage/RecordingProjectStorage.h"
 #include "support/Desktop.h"
 
 #include <cstdlib>

@@ -2,10 +2,10 @@
 // Stand-ins for the coordinator's platform: a writer whose finish is released by hand, capture
 // sources that start or fail on demand, a disk of chosen free space and a scheduler fired by hand.
 #include "Coordinator/RecordingCoordinator.h"
-#include "Utilities/ActiveRecordingMarkerStore.h"
 #include "Utilities/Log.h"
 #include "Utilities/MainThread.h"
-#include "Utilities/RecordingLocationPolicy.h"
+#include "Utilities/Storage/ActiveRecordingMarkerStore.h"
+#include "Utilities/Storage/RecordingLocationPolicy.h"
 #include "Utilities/UserDefaults.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The graceful stop on the fake platform: its outcomes, and a finish that outlasts its time-out.
 #include "CoordinatorFakes.h"
 
-#include "Utilities/RecordingProjectStorage.h"
+#include "Utilities/Storage/RecordingProjectStorage.h"
 
 #include <future>
 

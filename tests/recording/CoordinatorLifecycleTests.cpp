@@ -1,7 +1,7 @@
 #include "CoordinatorFakes.h"
 
 #include "Coordinator/FinalizeResumeOnceGate.h"
-#include "Utilities/RecordingProjectStorage.h"
+#include "Utilities/Storage/RecordingProjectStorage.h"
 
 #include <fstream>
 

@@ -2,7 +2,7 @@
 // refusals, and restart's abandoning of the running take.
 #include "CoordinatorFakes.h"
 
-#include "Utilities/RecordingProjectStorage.h"
+#include "Utilities/Storage/RecordingProjectStorage.h"
 
 namespace doziv::test {
 namespace {

@@ -2,8 +2,8 @@
 // free space shrinks with every byte the take writes.
 #include "CoordinatorResilienceFakes.h"
 
-#include "Utilities/DiskSpaceMonitor.h"
 #include "Utilities/SerialQueue.h"
+#include "Utilities/Storage/DiskSpaceMonitor.h"
 #include "support/Desktop.h"
 
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // critical stop request, the frame-queue trim and the sampler's life across sessions.
 #include "CoordinatorResilienceFakes.h"
 
-#include "Utilities/DiskSpaceMonitor.h"
+#include "Utilities/Storage/DiskSpaceMonitor.h"
 
 namespace doziv::test {
 namespace {

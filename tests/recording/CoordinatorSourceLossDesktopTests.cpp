@@ -2,8 +2,8 @@
 // module is unloaded.
 #include "CoordinatorResilienceFakes.h"
 
-#include "Audio/Linux/PulseContext.h"
-#include "Utilities/RecordingProjectStorage.h"
+#include "Device/Linux/PulseContext.h"
+#include "Utilities/Storage/RecordingProjectStorage.h"
 #include "support/Desktop.h"
 
 #include <thread>

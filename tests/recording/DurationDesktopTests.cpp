@@ -3,7 +3,7 @@
 // flush (half a second of buffered input written as blocks timed after the stop).
 #include "CoordinatorFakes.h"
 
-#include "Utilities/RecordingProjectStorage.h"
+#include "Utilities/Storage/RecordingProjectStorage.h"
 #include "support/Desktop.h"
 
 #include <cstdlib>

@@ -1,6 +1,7 @@
-#include "Coordinator/RecordingSessionState.h"
+#include "Coordinator/RecordingSessionStateMachine.h"
 #include "Models/RecordingSessionEvent.h"
 #include "Models/RecordingSessionInfo.h"
+#include "Models/RecordingSessionState.h"
 #include "Utilities/Json.h"
 
 #include <gtest/gtest.h>

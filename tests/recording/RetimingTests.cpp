@@ -1,5 +1,5 @@
 #include "Coordinator/SampleBufferRetiming.h"
-#include "Coordinator/TimestampSynchronizer.h"
+#include "Video/TimestampSynchronizer.h"
 
 #include <gtest/gtest.h>
 

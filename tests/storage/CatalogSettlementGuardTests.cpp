@@ -1,7 +1,7 @@
 #include "StorageFixture.h"
 
-#include "Utilities/RecordingOutputGuard.h"
-#include "Utilities/RecordingProjectCatalog.h"
+#include "Utilities/Storage/RecordingOutputGuard.h"
+#include "Utilities/Storage/RecordingProjectCatalog.h"
 
 namespace doziv::test {
 namespace {

@@ -1,6 +1,6 @@
 #include "Models/FileSizeEstimator.h"
-#include "Utilities/DiskSpaceMonitor.h"
 #include "Utilities/MainThread.h"
+#include "Utilities/Storage/DiskSpaceMonitor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "StorageFixture.h"
 
-#include "Utilities/ActiveRecordingMarkerStore.h"
 #include "Utilities/Log.h"
+#include "Utilities/Storage/ActiveRecordingMarkerStore.h"
 #include "Utilities/UserDefaults.h"
 
 #include <mutex>

@@ -1,6 +1,6 @@
 #include "StorageFixture.h"
 
-#include "Utilities/RecordingProjectOperations.h"
+#include "Utilities/Storage/RecordingProjectOperations.h"
 
 namespace doziv::test {
 namespace {

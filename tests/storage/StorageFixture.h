@@ -1,7 +1,7 @@
 #pragma once
 #include "Utilities/FileSystem.h"
-#include "Utilities/RecordingLocationPolicy.h"
-#include "Utilities/RecordingProjectStorage.h"
+#include "Utilities/Storage/RecordingLocationPolicy.h"
+#include "Utilities/Storage/RecordingProjectStorage.h"
 
 #include "support/TemporaryFolder.h"
 

@@ -1,8 +1,8 @@
 #pragma once
-#include "Audio/AudioBuffer.h"
 #include "Utilities/FileSystem.h"
 #include "Utilities/Json.h"
 #include "Video/AssetWriter.h"
+#include "Video/AudioBuffer.h"
 
 #include <cmath>
 #include <cstdio>

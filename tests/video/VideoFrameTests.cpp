@@ -1,6 +1,6 @@
 #include "AllocationCounting.h"
-#include "Audio/AudioBuffer.h"
 #include "Utilities/Error.h"
+#include "Video/AudioBuffer.h"
 #include "Video/VideoFrame.h"
 
 #include <gtest/gtest.h>

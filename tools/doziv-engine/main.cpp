@@ -8,7 +8,7 @@
 #include "IPC/IPCProtocolVersion.h"
 #include "Utilities/FileSystem.h"
 #include "Utilities/Log.h"
-#include "Utilities/RecordingProjectStorage.h"
+#include "Utilities/Storage/RecordingProjectStorage.h"
 #include "Utilities/SystemPowerEvents.h"
 
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 #pragma once
 #include "Audio/AudioDeviceDirectory.h"
-#include "Audio/Linux/PulseContext.h"
+#include "Device/Linux/PulseContext.h"
 
 namespace doziv {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A float32 record stream on one source (or the default one). Data arrives on the main-loop thread;
 // handlers must only copy and hand off.
-#include "Audio/Linux/PulseContext.h"
+#include "Device/Linux/PulseContext.h"
 #include "Utilities/Clock.h"
 #include "Utilities/MediaTime.h"
 

@@ -2,9 +2,9 @@
 // System audio from the sound server: a record stream on the monitor of one sink, the default one
 // unless a sink is named. Following the default, the stream moves when the default output changes;
 // when the recorded output goes away with nothing to follow, the stream ends and says why.
-#include "Audio/Linux/PulseContext.h"
 #include "Audio/Linux/PulseRecordStream.h"
 #include "Audio/SystemAudioStreamBackend.h"
+#include "Device/Linux/PulseContext.h"
 
 #include <functional>
 #include <memory>

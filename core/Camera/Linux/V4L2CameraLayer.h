@@ -1,6 +1,6 @@
 #pragma once
 #include "Camera/CameraDeviceLayer.h"
-#include "Camera/Linux/UdevCameraMonitor.h"
+#include "Device/Linux/UdevCameraMonitor.h"
 #include "Utilities/ObserverList.h"
 
 #include <filesystem>

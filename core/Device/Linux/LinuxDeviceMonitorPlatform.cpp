@@ -2,9 +2,9 @@
 // (udev video4linux, the sound server's sources), displays from RandR change notifications, diffed
 // against the previous monitor list.
 #include "Device/DeviceMonitor.h"
+#include "Device/DisplayReconfiguration.h"
 #include "Device/Linux/LinuxDevicePlatform.h"
 #include "Device/Linux/X11Desktop.h"
-#include "Screen/ScreenStreamBackend.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,10 +1,10 @@
 #include "Device/Linux/LinuxDevicePlatform.h"
 
-#include "Camera/Linux/UdevCameraMonitor.h"
 #include "Device/DeviceEnumerator.h"
 #include "Device/Linux/CameraHotplugTranslator.h"
 #include "Device/Linux/PulseDeviceList.h"
 #include "Device/Linux/PulseSourceWatcher.h"
+#include "Device/Linux/UdevCameraMonitor.h"
 #include "Device/Linux/V4L2DeviceList.h"
 #include "Device/Linux/X11Desktop.h"
 #include "Utilities/Log.h"

@@ -1,6 +1,6 @@
 #include "Device/Linux/PulseSourceWatcher.h"
 
-#include "Audio/Linux/PulseContext.h"
+#include "Device/Linux/PulseContext.h"
 
 namespace doziv {
 
