@@ -27,7 +27,7 @@ class CheckLayersTest(unittest.TestCase):
             (
                 "upward",
                 1,
-                ["Frames/Frame.h:3: includes Devices/Device.h of layer capture from layer media", "1 layering"],
+                ["Frames/Frame.h:2: includes Devices/Device.h of layer capture from layer media", "1 layering"],
                 ["Kernel/"],
             ),
             (
