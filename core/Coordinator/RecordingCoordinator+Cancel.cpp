@@ -54,7 +54,7 @@ void RecordingCoordinator::performCancelRecording() {
                        "⚠️ cancelRecording ignored: another lifecycle operation is in progress");
         return;
     }
-    LifecycleHold hold{this, token};
+    LifecycleGate::Hold hold(lifecycleGate, token);
 
     if (!isCancellable(stateMachine.state())) return;
 

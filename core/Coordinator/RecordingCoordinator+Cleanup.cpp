@@ -128,7 +128,7 @@ void RecordingCoordinator::cleanup(bool preserveCrashMarker) {
                 inlineRun ? " (already on writerQueue)" : " with barrier sync");
         sessionMetrics.finalize();
         logSessionMetrics(sessionMetrics);
-        stopSamplePathTimers();
+        stopFramePacing();
         {
             std::lock_guard guard(writerFieldsLock);
             assetWriter.reset();

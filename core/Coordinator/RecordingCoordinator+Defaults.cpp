@@ -6,6 +6,7 @@
 #include "Camera/CameraCaptureManager.h"
 #include "Camera/CameraSidecarWriter.h"
 #include "Camera/Linux/V4L2CameraLayer.h"
+#include "Coordinator/MonitoredDiskSpace.h"
 #include "Coordinator/RecordingCoordinator.h"
 #include "Screen/ScreenCaptureManager.h"
 #include "Utilities/Log.h"

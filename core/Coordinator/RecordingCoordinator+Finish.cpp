@@ -156,7 +156,7 @@ RecordingCoordinator::Path RecordingCoordinator::finishWriter(
     return FinalizeResumeOnceGate::awaitCompletion<Path>(
         std::make_exception_ptr(RecordingError(RecordingErrorCode::finalizationTimeout)),
         [this, timeoutNs](FinalizeResumeOnceGate::Fire fire) {
-            environment.scheduleAfter(timeoutNs, std::move(fire));
+            environment_.scheduleAfter(timeoutNs, std::move(fire));
         },
         [timeout] {
             logWarning("Coordinator",

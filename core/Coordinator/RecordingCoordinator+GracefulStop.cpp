@@ -41,7 +41,7 @@ bool RecordingCoordinator::anyInputReadyForMoreMediaData() const {
 std::optional<RecordingCoordinator::Path> RecordingCoordinator::performStopRecordingGracefully() {
     auto token = tryBeginLifecycleOperation();
     if (!token) return std::nullopt;
-    LifecycleHold hold{this, token};
+    LifecycleGate::Hold hold(lifecycleGate, token);
     try {
         return runGracefulStop();
     } catch (const std::exception& error) {
@@ -103,9 +103,9 @@ std::optional<RecordingCoordinator::Path> RecordingCoordinator::runGracefulStop(
     if (diskSpaceMonitor) diskSpaceMonitor->stopMonitoring();
     endWriterSessionAtStop();
     stopSourcesForStop();
-    environment.sleep(200ms);
+    environment_.sleep(200ms);
 
-    int drained = drainQueuedFramesForStop();
+    int drained = drainPendingFrames();
     if (drained > 0) logInfo("Coordinator", "✅ Processed {} pending frames during graceful stop", drained);
 
     writer = currentWriter();
@@ -153,7 +153,7 @@ std::optional<RecordingCoordinator::Path> RecordingCoordinator::runGracefulStop(
                     pauses * 50);
             break;
         }
-        environment.sleep(50ms);
+        environment_.sleep(50ms);
         if (++pauses == 40) {
             logWarning("Coordinator",
                        "⚠️ Timeout waiting for inputs to be ready after markAsFinished() "
@@ -254,7 +254,7 @@ std::optional<RecordingCoordinator::Path> RecordingCoordinator::runGracefulStop(
         return FinalizeResumeOnceGate::awaitCompletion<std::optional<Path>>(
             std::make_exception_ptr(RecordingError(RecordingErrorCode::finalizationTimeout)),
             [this, timeoutNs](FinalizeResumeOnceGate::Fire fire) {
-                environment.scheduleAfter(timeoutNs, std::move(fire));
+                environment_.scheduleAfter(timeoutNs, std::move(fire));
             },
             nullptr, [writer](FinalizeResumeOnceGate::Done done) { writer->finishWriting(std::move(done)); },
             completion);

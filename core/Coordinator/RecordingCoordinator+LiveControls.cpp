@@ -55,7 +55,7 @@ void RecordingCoordinator::disableCameraCapture() {
 
 RecordingCoordinator::PermissionResult RecordingCoordinator::performRequestAllPermissions() {
     PermissionResult result;
-    result.screen = environment.screenCapturePermission && environment.screenCapturePermission();
+    result.screen = environment_.screenCapturePermission && environment_.screenCapturePermission();
     if (audioCaptureManager) {
         std::promise<bool> answer;
         auto future = answer.get_future();
@@ -97,8 +97,8 @@ void RecordingCoordinator::applyPendingSourceRectIfIdle() {
         try {
             if (auto manager = std::dynamic_pointer_cast<ScreenCaptureManager>(self->screenCaptureManager)) {
                 manager->updateSourceRect(rect);
-            } else if (self->environment.updateSourceRect) {
-                self->environment.updateSourceRect(rect);
+            } else if (self->environment_.updateSourceRect) {
+                self->environment_.updateSourceRect(rect);
             }
         } catch (const std::exception& error) {
             logError("Coordinator", "Failed to update sourceRect: {}", error.what());

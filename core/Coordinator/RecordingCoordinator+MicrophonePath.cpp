@@ -83,7 +83,7 @@ void RecordingCoordinator::receiveMicrophoneAudio(const AudioBuffer& input) {
         applySampleBufferGain(buffer, currentConfiguration->microphoneVolume);
     }
     // Timed on the recording clock and written on the writer queue by the per-sample half.
-    routeMicrophoneAudio(buffer);
+    handleMicrophoneAudio(buffer);
 }
 
 void RecordingCoordinator::receiveSystemAudio(const AudioBuffer& buffer) {
@@ -107,7 +107,7 @@ void RecordingCoordinator::receiveSystemAudio(const AudioBuffer& buffer) {
         mixer->feedSystemAudio(buffer);
         return;
     }
-    routeSystemAudio(buffer);
+    handleSystemAudio(buffer);
 }
 
 void RecordingCoordinator::scheduleMicSilenceWatchdog() {
@@ -118,7 +118,7 @@ void RecordingCoordinator::scheduleMicSilenceWatchdog() {
         generation = micWatchdogGeneration;
     }
     std::weak_ptr<RecordingCoordinator> weak = weak_from_this();
-    environment.scheduleAfter(5s, [weak, generation] {
+    environment_.scheduleAfter(5s, [weak, generation] {
         auto self = weak.lock();
         if (!self) return;
         self->writerQueue.async([weak, generation] {

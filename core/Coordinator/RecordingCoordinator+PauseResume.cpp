@@ -27,7 +27,7 @@ std::future<void> RecordingCoordinator::restartRecording(const RecordingConfigur
 void RecordingCoordinator::performPauseRecording() {
     auto token = tryBeginLifecycleOperation();
     if (!token) throw RecordingError(RecordingErrorCode::notRecording);
-    LifecycleHold guard{this, token};
+    LifecycleGate::Hold guard(lifecycleGate, token);
     if (!stateMachine.transition(RecordingSessionState::paused))
         throw RecordingError(RecordingErrorCode::cannotPause);
     logInfo("Coordinator", "Pausing recording");
@@ -48,7 +48,7 @@ void RecordingCoordinator::performPauseRecording() {
 void RecordingCoordinator::performResumeRecording() {
     auto token = tryBeginLifecycleOperation();
     if (!token) throw RecordingError(RecordingErrorCode::notRecording);
-    LifecycleHold guard{this, token};
+    LifecycleGate::Hold guard(lifecycleGate, token);
     if (!stateMachine.transition(RecordingSessionState::recording))
         throw RecordingError(RecordingErrorCode::cannotResume);
     logInfo("Coordinator", "Resuming recording");
@@ -76,7 +76,7 @@ void RecordingCoordinator::performRestartRecording(const RecordingConfiguration&
     logInfo("Coordinator", "Restarting recording");
     auto token = tryBeginLifecycleOperation();
     if (!token) throw RecordingError(RecordingErrorCode::alreadyRecording);
-    LifecycleHold guard{this, token};
+    LifecycleGate::Hold guard(lifecycleGate, token);
 
     auto resetForNewSession = [this] {
         stateMachine.reset();
@@ -95,7 +95,7 @@ void RecordingCoordinator::performRestartRecording(const RecordingConfiguration&
             throw RecordingError(RecordingErrorCode::notRecording);
         if (diskSpaceMonitor) diskSpaceMonitor->stopMonitoring();
         stopSourcesForStop();
-        environment.sleep(200ms);
+        environment_.sleep(200ms);
         if (stopToken.stop_requested()) {
             // The take is being thrown away either way; leaving it stopping with a live writer would
             // wedge the coordinator (stop and start both refuse a stopping session).

@@ -1,5 +1,6 @@
 // Disk space and memory pressure while a session runs: low-space announcements and the critical stop
 // request, and trimming the writer's frame queue when memory is tight.
+#include "Coordinator/MonitoredDiskSpace.h"
 #include "Coordinator/RecordingCoordinator.h"
 #include "Utilities/Log.h"
 #include "Utilities/MemoryPressureMonitor.h"
@@ -15,68 +16,16 @@ namespace {
 
 constexpr double bytesPerGB = 1073741824.0;  // 2^30
 
-RecordingCoordinator::DiskSpace::Level toLevel(DiskSpaceMonitor::SpaceWarningLevel level) {
-    using Level = RecordingCoordinator::DiskSpace::Level;
-    switch (level) {
-        case DiskSpaceMonitor::SpaceWarningLevel::ok:
-            return Level::ok;
-        case DiskSpaceMonitor::SpaceWarningLevel::warning:
-            return Level::warning;
-        case DiskSpaceMonitor::SpaceWarningLevel::critical:
-            return Level::critical;
-        case DiskSpaceMonitor::SpaceWarningLevel::insufficient:
-            return Level::insufficient;
-    }
-    return Level::insufficient;
-}
-
 }  // namespace
-
-// MARK: - Free-space watch
-
-std::shared_ptr<RecordingCoordinator::MonitoredDiskSpace> RecordingCoordinator::MonitoredDiskSpace::make() {
-    return std::make_shared<MonitoredDiskSpace>(std::make_shared<DiskSpaceMonitor>(5, 2, 1));
-}
-
-RecordingCoordinator::MonitoredDiskSpace::MonitoredDiskSpace(std::shared_ptr<DiskSpaceMonitor> monitor)
-    : monitor(std::move(monitor)) {}
-
-RecordingCoordinator::DiskSpace::Check RecordingCoordinator::MonitoredDiskSpace::canStartRecording(
-    const std::optional<Path>& folder) {
-    auto check = monitor->canStartRecording(folder);
-    return {check.canStart, toLevel(check.level), check.message};
-}
-
-void RecordingCoordinator::MonitoredDiskSpace::startMonitoring(std::chrono::seconds interval,
-                                                               const std::optional<Path>& folder) {
-    monitor->startMonitoring(static_cast<double>(interval.count()), folder);
-}
-
-void RecordingCoordinator::MonitoredDiskSpace::stopMonitoring() {
-    monitor->stopMonitoring();
-}
-
-RecordingCoordinator::DiskSpace::Check RecordingCoordinator::DiskSpace::evaluate(
-    std::optional<uint64_t> availableBytes, double warningGB, double criticalGB, double minimumGB) {
-    // The thresholds and texts are the monitor's; this only feeds it a known byte count.
-    DiskSpaceMonitor monitor(
-        warningGB, criticalGB, minimumGB, [availableBytes](const DiskSpaceMonitor::URL&) {
-            std::optional<DiskSpaceMonitor::DiskSpaceInfo> info;
-            if (availableBytes)
-                info = DiskSpaceMonitor::DiskSpaceInfo::make(*availableBytes, *availableBytes);
-            return info;
-        });
-    auto check = monitor.canStartRecording();
-    return {check.canStart, toLevel(check.level), check.message};
-}
 
 void RecordingCoordinator::setupDiskSpaceMonitoring() {
     auto monitored = std::dynamic_pointer_cast<MonitoredDiskSpace>(diskSpaceMonitor);
     if (!monitored) return;
     std::weak_ptr<RecordingCoordinator> weak = weak_from_this();
-    monitored->monitor->setOnSpaceWarning(
+    monitored->monitor()->setOnSpaceWarning(
         [weak](DiskSpaceMonitor::SpaceWarningLevel level, const DiskSpaceMonitor::DiskSpaceInfo& info) {
-            if (auto self = weak.lock()) self->handleDiskSpaceWarning(toLevel(level), info.availableBytes);
+            if (auto self = weak.lock())
+                self->handleDiskSpaceWarning(MonitoredDiskSpace::levelOf(level), info.availableBytes);
         });
 }
 
@@ -143,10 +92,11 @@ void RecordingCoordinator::setupMemoryMonitoring() {
     {
         std::lock_guard guard(memoryMonitorLock);
         // One monitor for the coordinator's life; each session restarts its sampling.
-        if (!memoryPressureMonitor) memoryPressureMonitor = MemoryPressureMonitor::system();
+        if (!environment_.memoryPressureMonitor)
+            environment_.memoryPressureMonitor = MemoryPressureMonitor::system();
         if (!lastMemoryPressureCheck) lastMemoryPressureCheck = clock->now();
         generation = ++memoryMonitorGeneration;
-        monitor = memoryPressureMonitor;
+        monitor = environment_.memoryPressureMonitor;
     }
     std::weak_ptr<RecordingCoordinator> weak = weak_from_this();
     monitor->startMonitoring(
@@ -159,8 +109,8 @@ void RecordingCoordinator::setupMemoryMonitoring() {
             // The session is over: sampling ends until the next one starts it again.
             if (self->stateMachine.state() != RecordingSessionState::idle) return;
             std::lock_guard guard(self->memoryMonitorLock);
-            if (self->memoryMonitorGeneration == generation && self->memoryPressureMonitor)
-                self->memoryPressureMonitor->stopMonitoring();
+            if (self->memoryMonitorGeneration == generation && self->environment_.memoryPressureMonitor)
+                self->environment_.memoryPressureMonitor->stopMonitoring();
         });
     logInfo("Coordinator", "✅ Memory pressure monitoring initialized");
 }
@@ -170,7 +120,7 @@ void RecordingCoordinator::stopMemoryMonitoring() {
     {
         std::lock_guard guard(memoryMonitorLock);
         ++memoryMonitorGeneration;
-        monitor = memoryPressureMonitor;
+        monitor = environment_.memoryPressureMonitor;
     }
     if (monitor) monitor->stopMonitoring();
 }
@@ -179,7 +129,7 @@ void RecordingCoordinator::checkSystemMemory() {
     std::shared_ptr<MemoryPressureMonitor> monitor;
     {
         std::lock_guard guard(memoryMonitorLock);
-        monitor = memoryPressureMonitor;
+        monitor = environment_.memoryPressureMonitor;
     }
     std::optional<int32_t> reading;
     if (monitor) {
@@ -195,8 +145,8 @@ void RecordingCoordinator::checkSystemMemory(std::optional<int32_t> reading) {
         std::shared_ptr<PowerState> power;
         {
             std::lock_guard guard(memoryMonitorLock);
-            if (!powerState) powerState = PowerState::system();
-            power = powerState;
+            if (!environment_.powerState) environment_.powerState = PowerState::system();
+            power = environment_.powerState;
         }
         if (power && power->isLowPowerModeEnabled()) handleMemoryPressure(MemoryPressureLevel::warning);
         return;

@@ -301,7 +301,7 @@ void RecordingCoordinator::writeMixedAudio(const AudioBuffer& buffer) {
 
     for (int attempt = 0; attempt < mixedAudioReadyAttempts && !mixedAudioInput->isReadyForMoreMediaData();
          ++attempt) {
-        environment.sleep(std::chrono::milliseconds(1));
+        environment_.sleep(std::chrono::milliseconds(1));
     }
     if (!mixedAudioInput->isReadyForMoreMediaData()) return;
     // The buffer keeps the mixer's own format: the writer converts it to the track's rate.

@@ -54,8 +54,8 @@ void RecordingCoordinator::processScreenFrame(const std::shared_ptr<VideoFrame>&
 }
 
 std::shared_ptr<VideoFrame> RecordingCoordinator::stampWatermark(const std::shared_ptr<VideoFrame>& frame) {
-    if (!watermarkCompositor) return frame;
-    return watermarkCompositor(frame);
+    if (!environment_.watermarkCompositor) return frame;
+    return environment_.watermarkCompositor(frame);
 }
 
 bool RecordingCoordinator::appendScreenFrame(const std::shared_ptr<VideoFrame>& frame,
@@ -274,8 +274,8 @@ void RecordingCoordinator::startFramePacingIfNeeded() {
     auto tick = [weak] {
         if (auto self = weak.lock()) self->framePacingTick();
     };
-    if (makeFramePacingTimer) {
-        framePacingTimer = makeFramePacingTimer(interval, std::move(tick));
+    if (environment_.makeFramePacingTimer) {
+        framePacingTimer = environment_.makeFramePacingTimer(interval, std::move(tick));
     } else {
         framePacingTimer = std::make_shared<RepeatingTimer>(writerQueue, interval, std::move(tick), interval);
     }

@@ -11,10 +11,10 @@ void RecordingCoordinator::createAudioCaptureManager(const RecordingConfiguratio
     auto previous = audioCaptureManager;
     if (previous) previous->stop();
     audioCaptureManager =
-        environment.makeAudioCaptureManager
-            ? environment.makeAudioCaptureManager(configuration.audioSampleRate,
-                                                  static_cast<uint32_t>(configuration.audioChannels),
-                                                  configuration.microphoneId)
+        environment_.makeAudioCaptureManager
+            ? environment_.makeAudioCaptureManager(configuration.audioSampleRate,
+                                                   static_cast<uint32_t>(configuration.audioChannels),
+                                                   configuration.microphoneId)
             : nullptr;
     setupAudioCaptureCallbacks();
     // Device loss and low space are watched per session, with this session's sources.
@@ -159,7 +159,7 @@ void RecordingCoordinator::startCaptureSources(const RecordingConfiguration& con
 void RecordingCoordinator::startSystemAudioCapture(const RecordingConfiguration& configuration) {
     stopSystemAudioCapture();
     if (!effectiveCaptureSystemAudio) return;
-    auto source = environment.makeSystemAudioSource ? environment.makeSystemAudioSource() : nullptr;
+    auto source = environment_.makeSystemAudioSource ? environment_.makeSystemAudioSource() : nullptr;
     if (!source) {
         logWarning("Coordinator",
                    "⚠️ No system audio source on this system - recording without system audio");
@@ -219,7 +219,7 @@ void RecordingCoordinator::startCameraSidecarIfNeeded(const RecordingConfigurati
     }
     bool enabled = defaults().isEnabledUnlessFalse("enableCameraSidecarRecording");
     if (!enabled || !effectiveCaptureCamera || configuration.mode == CaptureMode::camera) return;
-    if (!environment.makeCameraSidecar) {
+    if (!environment_.makeCameraSidecar) {
         logError("Coordinator",
                  "⚠️ Camera sidecar failed to start (recording continues without it): "
                  "no camera sidecar writer on this system");
@@ -232,7 +232,7 @@ void RecordingCoordinator::startCameraSidecarIfNeeded(const RecordingConfigurati
     if (recordingStorageSession) expected = recordingStorageSession->reference;
     std::shared_ptr<CameraSidecar> writer;
     try {
-        writer = environment.makeCameraSidecar(url, 1920, 1080, 30, timestampSynchronizer, expected);
+        writer = environment_.makeCameraSidecar(url, 1920, 1080, 30, timestampSynchronizer, expected);
         if (!writer) throw EngineError("no camera sidecar writer on this system");
         std::weak_ptr<RecordingCoordinator> weak = weak_from_this();
         writer->onFailure = [weak] {

@@ -160,7 +160,7 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
 
         // 20. Screen permission.
         if (effectiveCaptureScreen || effectiveCaptureSystemAudio) {
-            bool granted = environment.screenCapturePermission && environment.screenCapturePermission();
+            bool granted = environment_.screenCapturePermission && environment_.screenCapturePermission();
             if (!granted) {
                 stateMachine.forceState(RecordingSessionState::error);
                 throw RecordingError::permissionDenied(
@@ -198,7 +198,7 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
         timestampSynchronizer->initializeEpoch();
         driftMonitor.reset();
         logInfo("Coordinator", "Timestamp synchronizer reset and initialized");
-        resetSamplePathsForSession();
+        resetSamplePathState();
 
         // 29–35.
         startCaptureSources(configuration);

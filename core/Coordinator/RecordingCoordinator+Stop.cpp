@@ -142,7 +142,7 @@ RecordingCoordinator::Path RecordingCoordinator::runNormalStop() {
         logInfo("Coordinator", "✅ SimpleAudioMixer stopped");
     }
     logInfo("Coordinator", "Waiting for buffers to drain (0.5s)...");
-    environment.sleep(500ms);
+    environment_.sleep(500ms);
 
     // Drain: the frames still queued for the writer are written, not lost.
     int64_t waiting = 0;
@@ -151,7 +151,7 @@ RecordingCoordinator::Path RecordingCoordinator::runNormalStop() {
         waiting = static_cast<int64_t>(pendingFrames.size());
     }
     int drained = 0;
-    writerQueue.sync([&] { drained = drainQueuedFramesForStop(); });
+    writerQueue.sync([&] { drained = drainPendingFrames(); });
     lastStopPendingFrameCount_ = waiting;
     if (drained > 0) logInfo("Coordinator", "✅ Processed {} pending frames during drain", drained);
     logInfo("Coordinator", "Buffer drain completed");
@@ -205,7 +205,7 @@ RecordingCoordinator::Path RecordingCoordinator::runNormalStop() {
                        "proceeding anyway");
             break;
         }
-        environment.sleep(50ms);
+        environment_.sleep(50ms);
         ++pauses;
         if (writer->status() != AssetWriterStatus::writing) {
             waitFailure = "Writer failed after marking inputs as finished";
@@ -232,7 +232,7 @@ RecordingCoordinator::Path RecordingCoordinator::runNormalStop() {
     if (sidecar && !sidecar->finish(sessionStartTime, std::chrono::seconds(10)))
         setLastCameraSidecarURL(std::nullopt);
     logInfo("Coordinator", "Waiting for internal buffers to settle...");
-    environment.sleep(300ms);
+    environment_.sleep(300ms);
     size_t cleared = 0;
     {
         std::lock_guard guard(frameQueueLock);
@@ -342,7 +342,7 @@ RecordingCoordinator::ErrorStateFinalizeOutcome RecordingCoordinator::finalizeSt
                "🛟 Error-state stop with a still-writing writer - finalizing {} instead of "
                "discarding",
                url.filename().string());
-    environment.sleep(200ms);
+    environment_.sleep(200ms);
     onWriterQueueSync([&] { markInputsFinished(); });
     std::shared_ptr<CameraSidecar> sidecar;
     {
@@ -355,7 +355,7 @@ RecordingCoordinator::ErrorStateFinalizeOutcome RecordingCoordinator::finalizeSt
     try {
         return FinalizeResumeOnceGate::awaitCompletion<ErrorStateFinalizeOutcome>(
             std::make_exception_ptr(RecordingError(RecordingErrorCode::finalizationTimeout)),
-            [this](FinalizeResumeOnceGate::Fire fire) { environment.scheduleAfter(60s, std::move(fire)); },
+            [this](FinalizeResumeOnceGate::Fire fire) { environment_.scheduleAfter(60s, std::move(fire)); },
             [timedOut] {
                 *timedOut = true;
                 logWarning("Coordinator",

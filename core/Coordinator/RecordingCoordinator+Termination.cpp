@@ -12,12 +12,7 @@ namespace doziv {
 using namespace std::chrono_literals;
 
 RecordingCoordinator::ShutdownDisposition RecordingCoordinator::shutdownDisposition() const {
-    bool busy = false;
-    {
-        std::lock_guard guard(lifecycleLock);
-        busy = isLifecycleOperationInProgress;
-    }
-    if (busy) return ShutdownDisposition::wait;
+    if (isLifecycleOperationInProgress()) return ShutdownDisposition::wait;
     switch (stateMachine.state()) {
         case RecordingSessionState::preparing:
         case RecordingSessionState::starting:
@@ -55,11 +50,11 @@ bool RecordingCoordinator::performFinalizeForApplicationTermination() {
         while (true) {
             switch (self->shutdownDisposition()) {
                 case ShutdownDisposition::wait:
-                    self->environment.sleep(100ms);
+                    self->environment_.sleep(100ms);
                     break;
                 case ShutdownDisposition::stopGracefully:
                     (void)self->performStopRecordingGracefully();
-                    self->environment.sleep(100ms);
+                    self->environment_.sleep(100ms);
                     break;
                 case ShutdownDisposition::ready:
                     return true;
@@ -68,7 +63,7 @@ bool RecordingCoordinator::performFinalizeForApplicationTermination() {
     };
     auto budget = std::chrono::duration_cast<std::chrono::nanoseconds>(
         std::chrono::duration<double>(shutdownFinalizationBudget));
-    return waitForShutdown(budget, loop, environment.scheduleAfter);
+    return waitForShutdown(budget, loop, environment_.scheduleAfter);
 }
 
 bool RecordingCoordinator::waitForShutdown(

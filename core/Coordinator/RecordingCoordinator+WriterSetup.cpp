@@ -34,7 +34,7 @@ void RecordingCoordinator::setupMasterWriter(const RecordingConfiguration& confi
     logInfo("Coordinator", "Creating AssetWriter for: {}", outputURL.string());
     std::shared_ptr<MasterWriter> writer;
     try {
-        writer = environment.makeWriter(outputURL, configuration.fileType);
+        writer = environment_.makeWriter(outputURL, configuration.fileType);
         if (!writer) throw EngineError("The writer could not be created");
     } catch (const std::exception& error) {
         logError("Coordinator", "Failed to create AssetWriter: {}", error.what());
@@ -124,7 +124,7 @@ void RecordingCoordinator::setupMasterWriter(const RecordingConfiguration& confi
             auto self = weak.lock();
             if (!self) return;
             self->writerQueue.async([weak, buffer] {
-                if (auto inner = weak.lock()) inner->routeMixedAudio(buffer);
+                if (auto inner = weak.lock()) inner->handleMixedAudio(buffer);
             });
         });
         newMixer->setOnLevelUpdate([weak](float micLevel, float systemLevel) {

@@ -28,30 +28,32 @@ std::shared_ptr<RecordingCoordinator> RecordingCoordinator::make(Environment env
 }
 
 RecordingCoordinator::RecordingCoordinator(Environment env)
-    : environment(std::move(env)), sessionMetrics(makeUuidString(), std::chrono::system_clock::now()) {
-    if (!environment.clock) environment.clock = Clock::system();
-    clock = environment.clock;
-    if (!environment.scheduleAfter) {
+    : lifecycleGate(env.clock ? env.clock : Clock::system(), staleLifecycleSeconds),
+      sessionMetrics(makeUuidString(), std::chrono::system_clock::now()),
+      environment_(std::move(env)) {
+    if (!environment_.clock) environment_.clock = Clock::system();
+    clock = environment_.clock;
+    if (!environment_.scheduleAfter) {
         // Delayed work on a private queue; the scheduler drops it if the queue is gone.
         auto queue = std::make_shared<SerialQueue>("com.doziv.coordinator-timers");
-        environment.scheduleAfter = [queue](std::chrono::nanoseconds delay, std::function<void()> work) {
+        environment_.scheduleAfter = [queue](std::chrono::nanoseconds delay, std::function<void()> work) {
             queue->asyncAfter(delay, std::move(work));
         };
     }
-    if (!environment.sleep)
-        environment.sleep = [](std::chrono::nanoseconds d) { std::this_thread::sleep_for(d); };
-    installDefaultEnvironment(environment);
+    if (!environment_.sleep)
+        environment_.sleep = [](std::chrono::nanoseconds d) { std::this_thread::sleep_for(d); };
+    installDefaultEnvironment(environment_);
 
-    screenCaptureManager = environment.screenCaptureManager;
-    cameraCaptureManager = environment.cameraCaptureManager;
+    screenCaptureManager = environment_.screenCaptureManager;
+    cameraCaptureManager = environment_.cameraCaptureManager;
     timestampSynchronizer = std::make_shared<TimestampSynchronizer>(clock);
-    diskSpaceMonitor = environment.diskSpace;
+    diskSpaceMonitor = environment_.diskSpace;
     microphoneContinuity = std::make_unique<PCMAudioContinuityWriter>();
     systemAudioContinuity = std::make_unique<PCMAudioContinuityWriter>();
     sessionMetrics.recordingFPS = 30;
     // The first microphone manager; every start replaces it with one made for its request.
-    if (environment.makeAudioCaptureManager)
-        audioCaptureManager = environment.makeAudioCaptureManager(48000, 2, std::nullopt);
+    if (environment_.makeAudioCaptureManager)
+        audioCaptureManager = environment_.makeAudioCaptureManager(48000, 2, std::nullopt);
     if (cameraCaptureManager) cameraCaptureManager->setTimestampSynchronizer(timestampSynchronizer);
     if (auto manager = std::dynamic_pointer_cast<ScreenCaptureManager>(screenCaptureManager)) {
         manager->setTimestampSynchronizer(timestampSynchronizer);
@@ -61,7 +63,7 @@ RecordingCoordinator::RecordingCoordinator(Environment env)
 RecordingCoordinator::~RecordingCoordinator() = default;
 
 UserDefaults& RecordingCoordinator::defaults() const {
-    return environment.defaults ? *environment.defaults : UserDefaults::standard();
+    return environment_.defaults ? *environment_.defaults : UserDefaults::standard();
 }
 
 void RecordingCoordinator::setupCallbacks() {
@@ -72,7 +74,7 @@ void RecordingCoordinator::setupCallbacks() {
             if (auto self = weak.lock()) self->handleError(error);
         };
         screenCaptureManager->onVideoFrame = [weak](std::shared_ptr<VideoFrame> frame) {
-            if (auto self = weak.lock()) self->routeScreenFrame(std::move(frame));
+            if (auto self = weak.lock()) self->handleVideoFrame(std::move(frame));
         };
         screenCaptureManager->onSystemAudio = [weak](const AudioBuffer& buffer) {
             if (auto self = weak.lock()) self->receiveSystemAudio(buffer);
@@ -83,7 +85,7 @@ void RecordingCoordinator::setupCallbacks() {
             if (auto self = weak.lock()) self->handleError(error);
         });
         cameraCaptureManager->setOnVideoFrame([weak](const std::shared_ptr<VideoFrame>& frame) {
-            if (auto self = weak.lock()) self->routeCameraFrame(frame);
+            if (auto self = weak.lock()) self->handleCameraFrame(frame);
         });
     }
 }
@@ -206,44 +208,30 @@ void RecordingCoordinator::traceState(const std::string& tag, const char* file, 
         if (assetWriter) writerStatus = static_cast<int>(assetWriter->status());
     }
     logDebug("Coordinator", "TRACE {} | state={} writerStatus={} lifecycleOp={} | {}:{}", tag,
-             rawValue(stateMachine.state()), writerStatus, isLifecycleOperationInProgress ? "true" : "false",
-             Path(file).filename().string(), line);
+             rawValue(stateMachine.state()), writerStatus,
+             isLifecycleOperationInProgress() ? "true" : "false", Path(file).filename().string(), line);
 }
 
 // MARK: - Lifecycle flag
 
 std::optional<uint64_t> RecordingCoordinator::beginLifecycleOperation(const char* staleLogLine) {
-    std::lock_guard guard(lifecycleLock);
-    if (isLifecycleOperationInProgress && lifecycleOperationStartTime) {
-        double age = std::chrono::duration<double>(clock->now() - *lifecycleOperationStartTime).count();
-        if (age > staleLifecycleSeconds) {
-            logWarning("Coordinator", "{}{:.1f}s), forcing reset", staleLogLine, staleLifecycleSeconds);
-            isLifecycleOperationInProgress = false;
-            lifecycleOperationStartTime.reset();
-        }
-    }
-    if (isLifecycleOperationInProgress) return std::nullopt;
-    isLifecycleOperationInProgress = true;
-    lifecycleOperationStartTime = clock->now();
-    lifecycleOwnerToken = nextLifecycleToken++;
-    return lifecycleOwnerToken;
+    return lifecycleGate.begin(staleLogLine);
 }
 
 std::optional<uint64_t> RecordingCoordinator::tryBeginLifecycleOperation() {
-    std::lock_guard guard(lifecycleLock);
-    if (isLifecycleOperationInProgress) return std::nullopt;
-    isLifecycleOperationInProgress = true;
-    lifecycleOperationStartTime.reset();
-    lifecycleOwnerToken = nextLifecycleToken++;
-    return lifecycleOwnerToken;
+    return lifecycleGate.tryBegin();
 }
 
 void RecordingCoordinator::endLifecycleOperation(uint64_t token) {
-    std::lock_guard guard(lifecycleLock);
-    // A flag taken over by a later operation belongs to it now.
-    if (lifecycleOwnerToken != token) return;
-    isLifecycleOperationInProgress = false;
-    lifecycleOperationStartTime.reset();
+    lifecycleGate.end(token);
+}
+
+bool RecordingCoordinator::isLifecycleOperationInProgress() const {
+    return lifecycleGate.isInProgress();
+}
+
+void RecordingCoordinator::holdLifecycleFlagForTesting(std::chrono::nanoseconds startTime, uint64_t token) {
+    lifecycleGate.holdAsOtherOwner(startTime, token);
 }
 
 // MARK: - Service

@@ -6,6 +6,8 @@
 #include "Audio/PCMAudioContinuityWriter.h"
 #include "Audio/SimpleAudioMixer.h"
 #include "Coordinator/DriftMonitor.h"
+#include "Coordinator/LifecycleGate.h"
+#include "Coordinator/RecordingEnvironment.h"
 #include "Coordinator/RecordingSessionStateMachine.h"
 #include "Models/PIPConfiguration.h"
 #include "Models/RecordingConfiguration.h"
@@ -58,109 +60,12 @@ public:
 
     // MARK: - Replaceable collaborators
 
-    // One track of the master writer (AssetWriterInput in production, a fake in tests).
-    class MasterWriterInput {
-    public:
-        virtual ~MasterWriterInput() = default;
-        virtual AssetWriterInput::MediaType mediaType() const = 0;
-        virtual bool isReadyForMoreMediaData() const = 0;
-        virtual bool append(std::shared_ptr<const VideoFrame> frame) = 0;
-        virtual bool append(const AudioBuffer& buffer) = 0;
-        virtual void markAsFinished() = 0;
-    };
-
-    // The master writer (AssetWriter in production). finishWriting's completion may run on any thread.
-    class MasterWriter {
-    public:
-        virtual ~MasterWriter() = default;
-        virtual Path outputURL() const = 0;
-        virtual std::shared_ptr<MasterWriterInput> makeVideoInput(const VideoOutputSettings& settings) = 0;
-        virtual std::shared_ptr<MasterWriterInput> makeAudioInput(const AudioOutputSettings& settings) = 0;
-        virtual bool canAdd(const std::shared_ptr<MasterWriterInput>& input) const = 0;
-        virtual void add(const std::shared_ptr<MasterWriterInput>& input) = 0;
-        virtual void setMovieFragmentInterval(MediaTime interval) = 0;
-        virtual MediaTime movieFragmentInterval() const = 0;
-        virtual bool startWriting() = 0;
-        virtual void startSession(MediaTime sourceTime) = 0;
-        virtual void endSession(MediaTime sourceTime) = 0;
-        virtual void finishWriting(std::function<void()> completion) = 0;
-        virtual void cancelWriting() = 0;
-        virtual AssetWriterStatus status() const = 0;
-        virtual std::optional<std::string> errorDescription() const = 0;
-    };
-
-    // The camera's own file beside the master.
-    class CameraSidecar {
-    public:
-        virtual ~CameraSidecar() = default;
-        virtual void start() = 0;  // throws
-        virtual void append(const std::shared_ptr<VideoFrame>& frame) = 0;
-        virtual bool finish(std::optional<MediaTime> masterSessionStart, std::chrono::seconds timeout) = 0;
-        virtual void cancel() = 0;
-        virtual void waitForQueuedWork() = 0;
-        std::function<void()> onFailure;
-    };
-
-    // The computer's sound output (on Linux the monitor of the default sink).
-    class SystemAudioSource {
-    public:
-        using BufferHandler = std::function<void(const AudioBuffer&)>;
-        using StopHandler = std::function<void(const Error&)>;
-        virtual ~SystemAudioSource() = default;
-        // Buffers carry host-clock capture times and arrive on the source's own thread; `onStop`
-        // hears a stream that ended on its own. Throws when the capture cannot start.
-        virtual void start(int sampleRate, int channelCount, BufferHandler onBuffer, StopHandler onStop) = 0;
-        // Idempotent; no buffer arrives after it returns.
-        virtual void stop() = 0;
-    };
-
-    // Free space of the output's volume, with the thresholds the start and the monitor use.
-    class DiskSpace {
-    public:
-        enum class Level { ok, warning, critical, insufficient };
-        struct Check {
-            bool canStart = false;
-            Level level = Level::insufficient;
-            std::string message;
-        };
-        virtual ~DiskSpace() = default;
-        virtual Check canStartRecording(const std::optional<Path>& folder) = 0;
-        virtual void startMonitoring(std::chrono::seconds interval, const std::optional<Path>& folder) = 0;
-        virtual void stopMonitoring() = 0;
-        // With 5, 2 and 1 GB (units of 2^30 bytes) and `available` bytes; nullopt is "unknown".
-        static Check evaluate(std::optional<uint64_t> availableBytes, double warningGB = 5,
-                              double criticalGB = 2, double minimumGB = 1);
-    };
-
-    // Everything the coordinator takes from its platform. Empty members get the Linux defaults.
-    struct Environment {
-        std::shared_ptr<Clock> clock;  // lifecycle ages and the finish time-out's elapsed time
-        // Runs `work` after `delay` (time-outs, the microphone watchdog). Tests fire it by hand.
-        std::function<void(std::chrono::nanoseconds delay, std::function<void()> work)> scheduleAfter;
-        // The fixed pauses of the stop (drain 0.5 s, input polls 50 ms, settle 0.3 s).
-        std::function<void(std::chrono::nanoseconds)> sleep;
-        std::function<std::shared_ptr<MasterWriter>(const Path& outputURL, const std::string& fileType)>
-            makeWriter;
-        std::function<std::shared_ptr<AudioCaptureService>(double sampleRate, uint32_t channels,
-                                                           std::optional<std::string> deviceId)>
-            makeAudioCaptureManager;
-        std::shared_ptr<ScreenCaptureService> screenCaptureManager;
-        // Made at each start that records system audio; a null result records none.
-        std::function<std::shared_ptr<SystemAudioSource>()> makeSystemAudioSource;
-        std::shared_ptr<CameraCaptureService> cameraCaptureManager;
-        // Null result: no sidecar recording on this system.
-        std::function<std::shared_ptr<CameraSidecar>(
-            const Path& url, int width, int height, int frameRate,
-            std::shared_ptr<TimestampSynchronizer> synchronizer,
-            std::optional<RecordingProjectStorage::Reference> expected)>
-            makeCameraSidecar;
-        std::shared_ptr<DiskSpace> diskSpace;
-        // Whether the screen can be captured (the start's permission check).
-        std::function<bool()> screenCapturePermission;
-        std::shared_ptr<UserDefaults> defaults;  // null: the standard defaults
-        // Moves a running screen stream's captured rectangle (when the stream is not the X11 manager).
-        std::function<void(const Rect&)> updateSourceRect;
-    };
+    using MasterWriterInput = doziv::MasterWriterInput;
+    using MasterWriter = doziv::MasterWriter;
+    using CameraSidecar = doziv::CameraSidecar;
+    using SystemAudioSource = doziv::SystemAudioSource;
+    using DiskSpace = doziv::DiskSpace;
+    using Environment = RecordingEnvironment;
 
     // Thrown when the starting task was cancelled at one of its cancellation checks.
     class CancellationError : public Error {
@@ -310,23 +215,13 @@ public:
     static std::string fourCCString(uint32_t code);
     void reportPerformanceMetricsIfNeeded(int64_t currentFrameCount);
 
-    // MARK: - Lifecycle flag. The owner's token is what clears it, so an operation whose flag was taken
-    // over after 30 s cannot clear its successor's.
+    // MARK: - Lifecycle flag (one lifecycle operation at a time; see LifecycleGate)
     std::optional<uint64_t> beginLifecycleOperation(const char* staleLogLine);
     void endLifecycleOperation(uint64_t token);
-    // Takes the flag without a start time: pause, resume, restart, cancel and the graceful stop never
-    // take over a stale flag, and theirs is never taken over.
     std::optional<uint64_t> tryBeginLifecycleOperation();
-    // Clears the flag taken with `token` on every exit, unless released earlier.
-    struct LifecycleHold {
-        RecordingCoordinator* owner;
-        std::optional<uint64_t> token;
-        void release() {
-            if (token) owner->endLifecycleOperation(*token);
-            token.reset();
-        }
-        ~LifecycleHold() { release(); }
-    };
+    bool isLifecycleOperationInProgress() const;
+    // Test seam: the flag as held by another operation that took it at `startTime` with `token`.
+    void holdLifecycleFlagForTesting(std::chrono::nanoseconds startTime, uint64_t token);
 
     // MARK: - Microphone path (RecordingCoordinator+MicrophonePath.cpp)
 
@@ -379,20 +274,14 @@ public:
     // Asks the application, once per session, to stop a recording whose screen capture failed for good.
     void requestCaptureFailureStop(const std::string& reason);
 
+public:
+    const Environment& environment() const { return environment_; }
+
 private:
     explicit RecordingCoordinator(Environment environment);
     static void installDefaultEnvironment(Environment& environment);
     void setupCallbacks();
 
-    // MARK: Routing of samples into the per-sample half
-    void routeScreenFrame(std::shared_ptr<VideoFrame> frame);
-    void routeCameraFrame(const std::shared_ptr<VideoFrame>& frame);
-    void routeMixedAudio(const AudioBuffer& buffer);
-    void routeMicrophoneAudio(const AudioBuffer& buffer);
-    void routeSystemAudio(const AudioBuffer& buffer);
-    void resetSamplePathsForSession();
-    int drainQueuedFramesForStop();
-    void stopSamplePathTimers();
     // The microphone and system-audio entry: counting, silence checks, mute and gain, then the mixer
     // or the writer.
     void receiveMicrophoneAudio(const AudioBuffer& buffer);
@@ -455,7 +344,6 @@ private:
 public:
     // MARK: - Shared session members (both halves of the class use these)
 
-    Environment environment;
     std::shared_ptr<Clock> clock;
 
     // Capture sources.
@@ -490,12 +378,7 @@ public:
     bool hasRequestedWriterFailureStop = false;            // under statusLock
     std::optional<Rect> windowContentRectInOutputPixels_;  // under statusLock
 
-    // Lifecycle.
-    mutable std::mutex lifecycleLock;
-    bool isLifecycleOperationInProgress = false;
-    std::optional<std::chrono::nanoseconds> lifecycleOperationStartTime;
-    uint64_t lifecycleOwnerToken = 0;
-    uint64_t nextLifecycleToken = 1;
+    LifecycleGate lifecycleGate;
 
     // Camera sidecar.
     mutable std::mutex cameraSidecarLock;
@@ -564,6 +447,7 @@ public:
     bool isApplyingSourceRect = false;      // main thread only
 
 private:
+    Environment environment_;
     std::shared_ptr<DiskSpace> diskSpaceMonitor;
     mutable std::mutex callbackLock;
     StatusCallback onStatusChange_;

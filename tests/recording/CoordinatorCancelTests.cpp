@@ -18,7 +18,7 @@ TEST_F(CoordinatorCancelTest, CancelWhileIdleChangesNothing) {
     EXPECT_EQ(c->sessionState(), State::idle);
     EXPECT_TRUE(eventNames().empty());
     EXPECT_EQ(logLines.size(), linesBefore);
-    EXPECT_FALSE(c->isLifecycleOperationInProgress);
+    EXPECT_FALSE(c->isLifecycleOperationInProgress());
 }
 
 TEST_F(CoordinatorCancelTest, CancelWhilePausedRemovesThePlainTakeAndItsZoomSidecar) {
@@ -37,7 +37,7 @@ TEST_F(CoordinatorCancelTest, CancelWhilePausedRemovesThePlainTakeAndItsZoomSide
     EXPECT_FALSE(c->status().isRecording);
     EXPECT_FALSE(c->hasFinalizableWriter());
     EXPECT_FALSE(ActiveRecordingMarkerStore::read());
-    EXPECT_FALSE(c->isLifecycleOperationInProgress);
+    EXPECT_FALSE(c->isLifecycleOperationInProgress());
     EXPECT_TRUE(
         logged("[Coordinator] ✅ State machine reset to .idle after cancel - ready for new recording"));
     auto names = eventNames();
@@ -92,7 +92,7 @@ TEST_F(CoordinatorCancelTest, CancelWaitsItsTurnBehindAnotherOperation) {
     EXPECT_TRUE(c->hasFinalizableWriter());
     EXPECT_TRUE(std::filesystem::exists(config.outputURL));
     EXPECT_TRUE(logged("cancelRecording ignored: another lifecycle operation is in progress"));
-    EXPECT_TRUE(c->isLifecycleOperationInProgress);
+    EXPECT_TRUE(c->isLifecycleOperationInProgress());
     c->endLifecycleOperation(*other);
 
     c->performCancelRecording();

@@ -256,7 +256,9 @@ public:
         std::filesystem::remove_all(base, error);
     }
 
-    std::shared_ptr<RecordingCoordinator> makeCoordinator() {
+    // `adjust` changes the fakes' environment before the coordinator is made.
+    std::shared_ptr<RecordingCoordinator> makeCoordinator(
+        const std::function<void(RecordingCoordinator::Environment&)>& adjust = {}) {
         RecordingCoordinator::Environment env;
         env.clock = clock;
         env.scheduleAfter = [this](std::chrono::nanoseconds delay, std::function<void()> work) {
@@ -288,12 +290,13 @@ public:
         env.diskSpace = disk;
         env.screenCapturePermission = [this] { return screen->permission; };
         env.defaults = defaults;
-        coordinator = RecordingCoordinator::make(env);
         // Pacing duplicates would arrive on wall-clock time; tests tick it by hand.
-        coordinator->makeFramePacingTimer = [this](std::chrono::nanoseconds, std::function<void()> tick) {
+        env.makeFramePacingTimer = [this](std::chrono::nanoseconds, std::function<void()> tick) {
             pacingTick = std::move(tick);
             return std::shared_ptr<void>(std::make_shared<int>(0));
         };
+        if (adjust) adjust(env);
+        coordinator = RecordingCoordinator::make(env);
         coordinator->setOnSessionEvent([this](const RecordingSessionEvent& event) {
             std::lock_guard guard(eventLock);
             events.push_back(std::string(event.name()));

@@ -42,7 +42,7 @@ TEST_F(CoordinatorGracefulStopTest, FinishesTheMasterAndClearsTheDegradedStatus)
     EXPECT_FALSE(status.isDegraded);
     EXPECT_TRUE(status.degradedSources.empty());
     EXPECT_FALSE(ActiveRecordingMarkerStore::read());
-    EXPECT_FALSE(c->isLifecycleOperationInProgress);
+    EXPECT_FALSE(c->isLifecycleOperationInProgress());
     auto names = eventNames();
     auto stopped = std::find(names.begin(), names.end(), "stopped");
     ASSERT_NE(stopped, names.end());
@@ -59,7 +59,7 @@ TEST_F(CoordinatorGracefulStopTest, NothingToStopReturnsAtOnce) {
     auto other = c->beginLifecycleOperation("stale: ");
     EXPECT_FALSE(c->performStopRecordingGracefully());
     EXPECT_EQ(c->sessionState(), State::recording);
-    EXPECT_TRUE(c->isLifecycleOperationInProgress) << "the other operation's flag stays set";
+    EXPECT_TRUE(c->isLifecycleOperationInProgress()) << "the other operation's flag stays set";
     c->endLifecycleOperation(*other);
 }
 
@@ -134,7 +134,7 @@ TEST_F(CoordinatorGracefulStopTest, AFinishBeyondItsTimeOutKeepsTheManagedTakeFo
     EXPECT_EQ(ActiveRecordingMarkerStore::unfinishedRecordings().size(), 1u);
     EXPECT_TRUE(std::filesystem::exists(config.outputURL));
     EXPECT_EQ(manifestState(project), "recording");
-    EXPECT_FALSE(c->isLifecycleOperationInProgress);
+    EXPECT_FALSE(c->isLifecycleOperationInProgress());
     EXPECT_EQ(c->shutdownDisposition(), RecordingCoordinator::ShutdownDisposition::wait);
 
     // The writer gives up late: the take is marked for recovery, the file stays.

@@ -59,7 +59,7 @@ TEST_F(CoordinatorLifecycleTest, StartRefusalsNameTheirError) {
         EXPECT_EQ(description, test.description);
         EXPECT_EQ(c->sessionState(), State::idle);
         EXPECT_FALSE(c->hasFinalizableWriter());
-        EXPECT_FALSE(c->isLifecycleOperationInProgress);
+        EXPECT_FALSE(c->isLifecycleOperationInProgress());
         EXPECT_FALSE(c->status().isRecording);
     }
 }
@@ -82,22 +82,20 @@ TEST_F(CoordinatorLifecycleTest, OccupiedOutputIsRefusedByStorage) {
     std::ofstream(config.outputURL) << "taken";
     EXPECT_THROW(c->performStartRecording(config), RecordingProjectStorage::StorageError);
     EXPECT_EQ(c->sessionState(), State::idle);
-    EXPECT_FALSE(c->isLifecycleOperationInProgress);
+    EXPECT_FALSE(c->isLifecycleOperationInProgress());
 }
 
 TEST_F(CoordinatorLifecycleTest, BusyLifecycleRefusesUntilItIsStale) {
     auto c = makeCoordinator();
-    c->isLifecycleOperationInProgress = true;
-    c->lifecycleOperationStartTime = clock->now();
-    c->lifecycleOwnerToken = 999;
+    c->holdLifecycleFlagForTesting(clock->now(), 999);
     EXPECT_EQ(recordingErrorOf([&] { c->performStartRecording(configuration()); }), Code::alreadyRecording);
-    EXPECT_TRUE(c->isLifecycleOperationInProgress);  // still the other operation's
+    EXPECT_TRUE(c->isLifecycleOperationInProgress());  // still the other operation's
     EXPECT_EQ(recordingErrorOf([&] { c->performStopRecording(); }), Code::notRecording);
 
     clock->advance(31s);
     c->performStartRecording(configuration());
     EXPECT_EQ(c->sessionState(), State::recording);
-    EXPECT_FALSE(c->isLifecycleOperationInProgress);
+    EXPECT_FALSE(c->isLifecycleOperationInProgress());
 }
 
 TEST_F(CoordinatorLifecycleTest, ATakenOverFlagIsNotClearedByItsFormerOwner) {
@@ -108,10 +106,10 @@ TEST_F(CoordinatorLifecycleTest, ATakenOverFlagIsNotClearedByItsFormerOwner) {
     auto second = c->beginLifecycleOperation("stale: ");
     ASSERT_TRUE(second);
     c->endLifecycleOperation(*first);  // the slow first operation ends late
-    EXPECT_TRUE(c->isLifecycleOperationInProgress);
+    EXPECT_TRUE(c->isLifecycleOperationInProgress());
     EXPECT_FALSE(c->beginLifecycleOperation("stale: "));
     c->endLifecycleOperation(*second);
-    EXPECT_FALSE(c->isLifecycleOperationInProgress);
+    EXPECT_FALSE(c->isLifecycleOperationInProgress());
 }
 
 TEST_F(CoordinatorLifecycleTest, StartWhileRecordingIsRefusedAndLeavesTheSession) {
@@ -121,7 +119,7 @@ TEST_F(CoordinatorLifecycleTest, StartWhileRecordingIsRefusedAndLeavesTheSession
               Code::alreadyRecording);
     EXPECT_EQ(c->sessionState(), State::recording);
     EXPECT_TRUE(c->hasFinalizableWriter());
-    EXPECT_FALSE(c->isLifecycleOperationInProgress);
+    EXPECT_FALSE(c->isLifecycleOperationInProgress());
 }
 
 TEST_F(CoordinatorLifecycleTest, TracksFollowTheMode) {

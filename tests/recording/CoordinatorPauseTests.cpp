@@ -57,7 +57,7 @@ TEST_F(CoordinatorPauseTest, ThePausedSpanLeavesNoGapInTheMaster) {
     auto paused = std::find(names.begin(), names.end(), "paused");
     ASSERT_NE(paused, names.end());
     EXPECT_NE(std::find(paused, names.end(), "resumed"), names.end());
-    EXPECT_FALSE(c->isLifecycleOperationInProgress);
+    EXPECT_FALSE(c->isLifecycleOperationInProgress());
 }
 
 TEST_F(CoordinatorPauseTest, PausesAddUpUntilTheNextStart) {
@@ -112,7 +112,7 @@ TEST_F(CoordinatorPauseTest, RefusalsNameTheirErrorAndTouchNothing) {
         EXPECT_EQ(c->sessionState(), state);
         EXPECT_EQ(c->timestampSynchronizer->totalPauseTime(), pausedTotal);
         EXPECT_EQ(c->timestampSynchronizer->isPaused(), wasPaused);
-        EXPECT_EQ(c->isLifecycleOperationInProgress, test.holdFlag) << "only the holder clears its flag";
+        EXPECT_EQ(c->isLifecycleOperationInProgress(), test.holdFlag) << "only the holder clears its flag";
         if (other) c->endLifecycleOperation(*other);
     }
 }
@@ -134,7 +134,7 @@ TEST_F(CoordinatorPauseTest, RestartWhileRecordingAbandonsTheTakeAndStartsAfresh
     EXPECT_FALSE(c->isPausedState);
     EXPECT_FALSE(c->status().isPaused);
     EXPECT_EQ(c->timestampSynchronizer->totalPauseTime(), MediaTime::zero());
-    EXPECT_FALSE(c->isLifecycleOperationInProgress);
+    EXPECT_FALSE(c->isLifecycleOperationInProgress());
     EXPECT_TRUE(logged("[Coordinator] Stopping current recording before restart"));
     EXPECT_TRUE(logged("[Coordinator] Restart completed successfully"));
     auto names = eventNames();
@@ -154,7 +154,7 @@ TEST_F(CoordinatorPauseTest, RestartDuringAnotherOperationIsAlreadyRecording) {
     auto c = makeCoordinator();
     auto other = c->beginLifecycleOperation("stale: ");
     EXPECT_EQ(recordingErrorOf([&] { c->performRestartRecording(configuration()); }), Code::alreadyRecording);
-    EXPECT_TRUE(c->isLifecycleOperationInProgress);
+    EXPECT_TRUE(c->isLifecycleOperationInProgress());
     c->endLifecycleOperation(*other);
 }
 
@@ -165,7 +165,7 @@ TEST_F(CoordinatorPauseTest, AFailedStartDuringRestartEndsIdleAndRethrows) {
     EXPECT_EQ(recordingErrorOf([&] { c->performRestartRecording(configuration("second.mp4")); }),
               Code::writerStartFailed);
     EXPECT_EQ(c->sessionState(), State::idle);
-    EXPECT_FALSE(c->isLifecycleOperationInProgress);
+    EXPECT_FALSE(c->isLifecycleOperationInProgress());
 }
 
 // A managed take thrown away by a restart is settled: no recovery offer for it at the next launch.
@@ -206,7 +206,7 @@ TEST_F(CoordinatorRestartStorageTest, ARestartCancelledDuringItsPauseDiscardsThe
     // Not left stopping with a live writer: the coordinator can record again.
     EXPECT_EQ(c->sessionState(), State::idle);
     EXPECT_FALSE(c->hasFinalizableWriter());
-    EXPECT_FALSE(c->isLifecycleOperationInProgress);
+    EXPECT_FALSE(c->isLifecycleOperationInProgress());
     EXPECT_FALSE(std::filesystem::exists(old.directory));
     EXPECT_TRUE(ActiveRecordingMarkerStore::unfinishedRecordings().empty());
     EXPECT_FALSE(ActiveRecordingMarkerStore::read());

@@ -2,6 +2,7 @@
 // free space shrinks with every byte the take writes.
 #include "CoordinatorResilienceFakes.h"
 
+#include "Coordinator/MonitoredDiskSpace.h"
 #include "Utilities/SerialQueue.h"
 #include "Utilities/Storage/DiskSpaceMonitor.h"
 #include "support/Desktop.h"
@@ -36,8 +37,8 @@ TEST_F(CoordinatorPressureDesktopTest, AFillingVolumeStopsTheTakeWithAPlayableFi
     };
     RecordingCoordinator::Environment env;
     env.defaults = defaults;
-    env.diskSpace = std::make_shared<RecordingCoordinator::MonitoredDiskSpace>(
-        std::make_shared<DiskSpaceMonitor>(5, 2, 1, reader, timers));
+    env.diskSpace =
+        std::make_shared<MonitoredDiskSpace>(std::make_shared<DiskSpaceMonitor>(5, 2, 1, reader, timers));
     auto c = coordinator = RecordingCoordinator::make(env);
     recordReports(*c);
 

@@ -2,6 +2,7 @@
 // critical stop request, the frame-queue trim and the sampler's life across sessions.
 #include "CoordinatorResilienceFakes.h"
 
+#include "Coordinator/MonitoredDiskSpace.h"
 #include "Utilities/Storage/DiskSpaceMonitor.h"
 
 namespace doziv::test {
@@ -167,7 +168,7 @@ TEST_F(CoordinatorPressureTest, TheFreeSpaceMonitorsReportsReachTheSession) {
         });
     RunLoop loop;
     loop.installAsMain();
-    auto c = makeWatchedCoordinator(std::make_shared<RecordingCoordinator::MonitoredDiskSpace>(monitor));
+    auto c = makeWatchedCoordinator(std::make_shared<MonitoredDiskSpace>(monitor));
     auto config = configuration();
     c->performStartRecording(config);
     ASSERT_FALSE(ticking.expired());
@@ -263,7 +264,7 @@ TEST_F(CoordinatorPressureTest, OneMonitorSamplesEverySessionAndRestsBetweenThem
     EXPECT_FALSE(memory->fireTick());
 
     c->performStartRecording(configuration("second.mp4"));
-    EXPECT_EQ(c->memoryPressureMonitor, memory);
+    EXPECT_EQ(c->environment().memoryPressureMonitor, memory);
     EXPECT_EQ(memory->starts, 2);
     clock->advance(11s);
     queueFrames(3);

@@ -59,18 +59,11 @@ public:
     // monitor and power state and with errors and events recorded.
     std::shared_ptr<RecordingCoordinator> makeWatchedCoordinator(
         std::shared_ptr<RecordingCoordinator::DiskSpace> diskSpace = nullptr) {
-        auto c = makeCoordinator();
-        if (diskSpace) {
-            auto env = c->environment;
-            auto pacing = c->makeFramePacingTimer;
-            env.diskSpace = std::move(diskSpace);
-            coordinator.reset();
-            c.reset();
-            c = coordinator = RecordingCoordinator::make(env);
-            c->makeFramePacingTimer = pacing;
-        }
-        c->memoryPressureMonitor = memory;
-        c->powerState = power;
+        auto c = makeCoordinator([&](RecordingCoordinator::Environment& env) {
+            if (diskSpace) env.diskSpace = std::move(diskSpace);
+            env.memoryPressureMonitor = memory;
+            env.powerState = power;
+        });
         recordReports(*c);
         return c;
     }

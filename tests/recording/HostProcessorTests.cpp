@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace doziv {
 namespace {
@@ -16,8 +16,9 @@ TEST(HostProcessor, NamesTheModelFromCpuinfo) {
         std::string expected;
     };
     const Case cases[] = {
-        {"x86", "processor\t: 0\nvendor_id\t: GenuineIntel\nmodel name\t: Intel(R) Core(TM) i7-8650U CPU\n"
-                "processor\t: 1\nmodel name\t: other\n",
+        {"x86",
+         "processor\t: 0\nvendor_id\t: GenuineIntel\nmodel name\t: Intel(R) Core(TM) i7-8650U CPU\n"
+         "processor\t: 1\nmodel name\t: other\n",
          "Intel(R) Core(TM) i7-8650U CPU"},
         {"arm board", "processor\t: 0\nBogoMIPS\t: 108.00\n\nHardware\t: BCM2835\nModel\t: Pi\n", "BCM2835"},
         {"empty model falls through", "model name\t:   \nProcessor\t: ARMv7 rev 4\n", "ARMv7 rev 4"},

@@ -164,17 +164,16 @@ public:
         env.screenCapturePermission = [] { return true; };
         env.scheduleAfter = [](std::chrono::nanoseconds, std::function<void()>) {};
         env.sleep = [this](std::chrono::nanoseconds) { ++sleeps; };
+        env.makeFramePacingTimer = [this](std::chrono::nanoseconds interval, std::function<void()> tick) {
+            pacingInterval = interval;
+            pacingTick = std::move(tick);
+            return std::shared_ptr<void>(std::make_shared<int>(0));
+        };
         coordinator = RecordingCoordinator::make(std::move(env));
         coordinator->setOnSessionEvent([this](const RecordingSessionEvent& event) {
             std::lock_guard guard(logLock);
             events.push_back(event);
         });
-        coordinator->makeFramePacingTimer = [this](std::chrono::nanoseconds interval,
-                                                   std::function<void()> tick) {
-            pacingInterval = interval;
-            pacingTick = std::move(tick);
-            return std::shared_ptr<void>(std::make_shared<int>(0));
-        };
 
         writer = std::make_shared<FakeWriter>();
         video = std::make_shared<FakeInput>(AssetWriterInput::MediaType::video);
