@@ -100,7 +100,9 @@ void RecordingCoordinator::performCancelRecording() {
                        error.what());
         }
         // The zoom timeline sidecar of a discarded take would otherwise be left beside nothing.
-        if (mayTouch) (void)handleZoomTimelineSidecar(*outputURL, PartialFileOutcome::deleted());
+        if (mayTouch)
+            (void)RecordingSalvagePolicy::handleZoomTimelineSidecar(*outputURL,
+                                                                    PartialFileOutcome::deleted());
     }
 
     updateStatus([](RecordingStatus& s) { s.isRecording = false; });

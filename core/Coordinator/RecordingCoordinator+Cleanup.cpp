@@ -26,93 +26,10 @@ void RecordingCoordinator::removePartialOutputFile(const std::optional<Path>& ur
             return;
         }
     }
-    auto outcome = handlePartialOutputFile(*url, preserve, minimumSalvageBytes);
-    (void)handleCameraSidecarSiblings(*url, outcome);
-    (void)handleZoomTimelineSidecar(*url, outcome);
-}
-
-namespace {
-
-// The salvage folder must be a real folder reached without any symbolic link on the way.
-bool isSafeSalvageFolder(const fsys::path& folder) {
-    if (!fs::isDirectory(folder)) return false;
-    std::error_code error;
-    auto resolved = fsys::canonical(folder, error);
-    if (error) return false;
-    return resolved == fsys::absolute(folder).lexically_normal();
-}
-
-}  // namespace
-
-RecordingCoordinator::PartialFileOutcome RecordingCoordinator::handlePartialOutputFile(
-    const Path& url, bool preserveEnabled, uint64_t minSalvageBytes) {
-    std::optional<RecordingProjectStorage::Project> project;
-    try {
-        project = RecordingProjectStorage::projectForMaster(url);
-    } catch (...) {
-        return PartialFileOutcome::leftInPlace();
-    }
-    std::error_code error;
-    if (project) {
-        try {
-            RecordingProjectStorage::update(*project, [](RecordingProjectStorage::Manifest& manifest) {
-                manifest.state = RecordingProjectStorage::CaptureState::recoveryRequired;
-            });
-        } catch (...) {
-            return PartialFileOutcome::leftInPlace();
-        }
-        if (!fs::isRegularFile(url)) return PartialFileOutcome::leftInPlace();
-        Path folder = project->directory / recoveringFolderName;
-        if (!fs::lstatPath(folder)) {
-            if (!fsys::create_directory(folder, error) || error) return PartialFileOutcome::leftInPlace();
-        }
-        if (!isSafeSalvageFolder(folder)) return PartialFileOutcome::leftInPlace();
-        Path destination = folder / url.filename();
-        if (fs::lstatPath(destination)) return PartialFileOutcome::leftInPlace();
-        fsys::rename(url, destination, error);
-        if (error) return PartialFileOutcome::leftInPlace();
-        return PartialFileOutcome::preserved(destination);
-    }
-
-    // A plain file: never follow a link, neither for the master nor for the salvage folder.
-    if (!fs::lstatPath(url)) return PartialFileOutcome::missing();
-    if (!fs::isRegularFile(url)) return PartialFileOutcome::leftInPlace();
-    uint64_t size = 0;
-    if (auto info = fs::lstatPath(url)) size = static_cast<uint64_t>(info->st_size);
-    if (preserveEnabled && size >= minSalvageBytes) {
-        Path folder = url.parent_path() / recoveringFolderName;
-        std::string failure;
-        if (!fs::lstatPath(folder)) {
-            fsys::create_directories(folder, error);
-            if (error) failure = error.message();
-        }
-        if (failure.empty() && !isSafeSalvageFolder(folder)) failure = "the folder is not a plain directory";
-        if (failure.empty()) {
-            Path destination = folder / url.filename();
-            if (fs::lstatPath(destination)) {
-                destination = folder / (url.stem().string() + "_" + makeUuidString().substr(0, 8) +
-                                        url.extension().string());
-            }
-            fsys::rename(url, destination, error);
-            if (!error) {
-                logWarning("Coordinator", "🛟 Preserved partial recording ({} MB) after failed stop: {}",
-                           size / 1'000'000, destination.string());
-                return PartialFileOutcome::preserved(destination);
-            }
-            failure = error.message();
-        }
-        logWarning("Coordinator", "⚠️ Could not move partial recording to {}/ - leaving in place: {}",
-                   recoveringFolderName, failure);
-        return PartialFileOutcome::leftInPlace();
-    }
-    fsys::remove(url, error);
-    if (error) {
-        logWarning("Coordinator", "⚠️ Could not remove partial output file: {}", error.message());
-        return PartialFileOutcome::leftInPlace();
-    }
-    logWarning("Coordinator", "🧹 Removed partial/corrupt output after failed stop: {}",
-               url.filename().string());
-    return PartialFileOutcome::deleted();
+    auto outcome = RecordingSalvagePolicy::handlePartialOutputFile(
+        *url, preserve, RecordingSalvagePolicy::minimumSalvageBytes);
+    (void)RecordingSalvagePolicy::handleCameraSidecarSiblings(*url, outcome);
+    (void)RecordingSalvagePolicy::handleZoomTimelineSidecar(*url, outcome);
 }
 
 void RecordingCoordinator::cleanup(bool preserveCrashMarker) {

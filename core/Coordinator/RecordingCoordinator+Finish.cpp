@@ -9,11 +9,6 @@
 
 namespace doziv {
 
-double RecordingCoordinator::finishWritingTimeout(std::optional<uint64_t> outputBytes) {
-    double bytes = static_cast<double>(outputBytes.value_or(0));
-    return std::clamp(60.0 + 30.0 * bytes / 1e9, 60.0, 900.0);
-}
-
 namespace {
 std::optional<uint64_t> fileSize(const std::filesystem::path& url) {
     std::error_code error;
@@ -55,7 +50,7 @@ RecordingCoordinator::Path RecordingCoordinator::finishWriter(
     const std::optional<RecordingStorageSession>& session) {
     logInfo("Coordinator", "Calling finishWriting()...");
     auto started = clock->now();
-    double timeout = finishWritingTimeout(fileSize(outputURL));
+    double timeout = RecordingSalvagePolicy::finishWritingTimeout(fileSize(outputURL));
     logInfo("Coordinator", "finishWriting timeout set to {:.0f}s", timeout);
     std::weak_ptr<RecordingCoordinator> weak = weak_from_this();
     auto clockRef = clock;

@@ -194,7 +194,7 @@ std::optional<RecordingCoordinator::Path> RecordingCoordinator::runGracefulStop(
     if (sidecar && !sidecar->finish(sessionStartTime, std::chrono::seconds(10)))
         setLastCameraSidecarURL(std::nullopt);
 
-    const double timeout = finishWritingTimeout(byteSize(outputURL));
+    const double timeout = RecordingSalvagePolicy::finishWritingTimeout(byteSize(outputURL));
     const auto timeoutNs =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(timeout));
     const auto session = recordingStorageSession;

@@ -113,7 +113,12 @@ void RecordingCoordinator::focusZoomDidChangeState(const std::string& state) {
 }
 
 void RecordingCoordinator::focusZoomShowHUDMessage(const std::string& message, const std::string& icon) {
-    if (onFocusZoomHUDMessage) onFocusZoomHUDMessage(message, icon);
+    HUDMessageCallback callback;
+    {
+        std::lock_guard guard(callbackLock);
+        callback = onFocusZoomHUDMessage_;
+    }
+    if (callback) callback(message, icon);
 }
 
 }  // namespace doziv

@@ -138,7 +138,12 @@ void RecordingCoordinator::clearOverlayExclusionStamps() {
     logWarning("RecordingCoordinator",
                "Cleared overlay/cursor exclusion stamps after recovery re-apply failure "
                "(bake-in fallback)");
-    if (onOverlayCompositionFallback) onOverlayCompositionFallback();
+    std::function<void()> fallback;
+    {
+        std::lock_guard guard(callbackLock);
+        fallback = onOverlayCompositionFallback_;
+    }
+    if (fallback) fallback();
 }
 
 // MARK: - Wiring

@@ -160,6 +160,14 @@ void RecordingCoordinator::setOnDriftWarning(DriftWarningCallback callback) {
     std::lock_guard guard(callbackLock);
     onDriftWarning_ = std::move(callback);
 }
+void RecordingCoordinator::setOnFocusZoomHUDMessage(HUDMessageCallback callback) {
+    std::lock_guard guard(callbackLock);
+    onFocusZoomHUDMessage_ = std::move(callback);
+}
+void RecordingCoordinator::setOnOverlayCompositionFallback(std::function<void()> callback) {
+    std::lock_guard guard(callbackLock);
+    onOverlayCompositionFallback_ = std::move(callback);
+}
 std::function<void()> RecordingCoordinator::onCameraSidecarFailure() const {
     std::lock_guard guard(cameraSidecarLock);
     return onCameraSidecarFailure_;

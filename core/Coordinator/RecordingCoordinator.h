@@ -8,6 +8,7 @@
 #include "Coordinator/DriftMonitor.h"
 #include "Coordinator/LifecycleGate.h"
 #include "Coordinator/RecordingEnvironment.h"
+#include "Coordinator/RecordingSalvagePolicy.h"
 #include "Coordinator/RecordingSessionStateMachine.h"
 #include "Models/PIPConfiguration.h"
 #include "Models/RecordingConfiguration.h"
@@ -89,26 +90,12 @@ public:
         bool studioMode = false;
     };
 
-    // The salvage decision for a partial master.
-    struct PartialFileOutcome {
-        enum class Kind { preserved, missing, deleted, leftInPlace };
-        Kind kind = Kind::missing;
-        Path url;  // preserved only
-        static PartialFileOutcome preserved(Path url) { return {Kind::preserved, std::move(url)}; }
-        static PartialFileOutcome missing() { return {Kind::missing, {}}; }
-        static PartialFileOutcome deleted() { return {Kind::deleted, {}}; }
-        static PartialFileOutcome leftInPlace() { return {Kind::leftInPlace, {}}; }
-        friend bool operator==(const PartialFileOutcome&, const PartialFileOutcome&) = default;
-    };
-
     // A screen frame queued for the writer and the time it is written at.
     struct PendingFrame {
         std::shared_ptr<VideoFrame> sampleBuffer;
         MediaTime presentationTime;
     };
 
-    static constexpr const char* recoveringFolderName = "Recovering";
-    static constexpr uint64_t minimumSalvageBytes = 1'000'000;
     static constexpr double staleLifecycleSeconds = 30.0;
 
     // MARK: - Construction (RecordingCoordinator.cpp)
@@ -146,8 +133,10 @@ public:
     void setOnDriftWarning(DriftWarningCallback callback);
     std::function<void()> onCameraSidecarFailure() const;
     void setOnCameraSidecarFailure(std::function<void()> callback);
-    std::function<void(const std::string& message, const std::string& icon)> onFocusZoomHUDMessage;
-    std::function<void()> onOverlayCompositionFallback;
+    using HUDMessageCallback = std::function<void(const std::string& message, const std::string& icon)>;
+    void setOnFocusZoomHUDMessage(HUDMessageCallback callback);
+    // Heard when the screen stream could not re-apply its exclusions and overlays must be composed.
+    void setOnOverlayCompositionFallback(std::function<void()> callback);
 
     // MARK: - Service
 
@@ -177,16 +166,9 @@ public:
     void focusZoomShowHUDMessage(const std::string& message, const std::string& icon);
     void applyPendingSourceRectIfIdle();
 
-    // MARK: - Writer finish (RecordingCoordinator+Finish.cpp)
-
-    // 60 s plus 30 s per 10^9 bytes already written, clamped to 60 … 900 s.
-    static double finishWritingTimeout(std::optional<uint64_t> outputBytes);
-
     // MARK: - Partial output and clean-up (RecordingCoordinator+Cleanup.cpp)
 
     void removePartialOutputFile(const std::optional<Path>& url);
-    static PartialFileOutcome handlePartialOutputFile(const Path& url, bool preserveEnabled,
-                                                      uint64_t minSalvageBytes);
     void cleanup(bool preserveCrashMarker);
     void settleStateAfterStopIfStranded();
 
@@ -202,11 +184,7 @@ public:
         const std::optional<RecordingStorageSession>& session, bool timedOut);
     void settleCancelledManagedStorage(const std::optional<RecordingStorageSession>& session,
                                        const std::shared_ptr<CameraSidecar>& cameraSidecar);
-    static bool handleCameraSidecarSiblings(const Path& master, const PartialFileOutcome& outcome);
-    static bool handleZoomTimelineSidecar(const Path& master, const PartialFileOutcome& outcome);
     static void logSessionMetrics(const RecordingMetrics& metrics);
-    // Whether a file holds a readable video stream (the playability check of a finished master).
-    static bool hasPlayableVideoTrack(const Path& url);
 
     // MARK: - Audio sample utilities (RecordingCoordinator+AudioUtilities.cpp)
 
@@ -454,6 +432,8 @@ private:
     ErrorCallback onError_;
     SessionEventCallback onSessionEvent_;
     DriftWarningCallback onDriftWarning_;
+    HUDMessageCallback onFocusZoomHUDMessage_;
+    std::function<void()> onOverlayCompositionFallback_;
     std::atomic<int64_t> lastStopPendingFrameCount_{0};
     std::atomic<bool> inlineCleanupLogged_{false};
 

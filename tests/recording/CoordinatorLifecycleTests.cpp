@@ -242,7 +242,7 @@ TEST(CoordinatorFinishTimeout, GrowsWithTheFileAndIsClamped) {
                                                    {3'000'000'000, 150},
                                                    {28'000'000'000, 900},
                                                    {100'000'000'000, 900}}) {
-        EXPECT_DOUBLE_EQ(RecordingCoordinator::finishWritingTimeout(bytes), seconds);
+        EXPECT_DOUBLE_EQ(RecordingSalvagePolicy::finishWritingTimeout(bytes), seconds);
     }
 }
 

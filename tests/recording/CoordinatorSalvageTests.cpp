@@ -5,7 +5,7 @@
 namespace doziv::test {
 namespace {
 
-using Kind = RecordingCoordinator::PartialFileOutcome::Kind;
+using Kind = PartialFileOutcome::Kind;
 
 class CoordinatorSalvageTest : public CoordinatorFixture {
 public:
@@ -28,19 +28,20 @@ TEST_F(CoordinatorSalvageTest, PlainFilesAreMovedDeletedOrLeft) {
                                         {"off.mp4", 5'000'000, false, Kind::deleted}}) {
         SCOPED_TRACE(test.name);
         auto path = writeFile(test.name, test.bytes);
-        auto outcome = RecordingCoordinator::handlePartialOutputFile(path, test.preserve, 1'000'000);
+        auto outcome = RecordingSalvagePolicy::handlePartialOutputFile(path, test.preserve, 1'000'000);
         EXPECT_EQ(outcome.kind, test.kind);
         EXPECT_FALSE(std::filesystem::exists(path));
         if (test.kind == Kind::preserved) {
             EXPECT_EQ(outcome.url, base / "Recovering" / test.name);
         }
     }
-    EXPECT_EQ(RecordingCoordinator::handlePartialOutputFile(base / "none.mp4", true, 1).kind, Kind::missing);
+    EXPECT_EQ(RecordingSalvagePolicy::handlePartialOutputFile(base / "none.mp4", true, 1).kind,
+              Kind::missing);
 }
 
 TEST_F(CoordinatorSalvageTest, ASecondMasterOfTheSameNameGetsASuffix) {
-    auto first = RecordingCoordinator::handlePartialOutputFile(writeFile("take.mp4", 10), true, 1);
-    auto second = RecordingCoordinator::handlePartialOutputFile(writeFile("take.mp4", 10), true, 1);
+    auto first = RecordingSalvagePolicy::handlePartialOutputFile(writeFile("take.mp4", 10), true, 1);
+    auto second = RecordingSalvagePolicy::handlePartialOutputFile(writeFile("take.mp4", 10), true, 1);
     ASSERT_EQ(second.kind, Kind::preserved);
     EXPECT_NE(second.url, first.url);
     auto name = second.url.filename().string();
@@ -52,7 +53,7 @@ TEST_F(CoordinatorSalvageTest, ASymlinkedRecoveringFolderIsNeverUsed) {
     std::filesystem::create_directory(base / "elsewhere");
     std::filesystem::create_directory_symlink(base / "elsewhere", base / "Recovering");
     auto path = writeFile("take.mp4", 10);
-    auto outcome = RecordingCoordinator::handlePartialOutputFile(path, true, 1);
+    auto outcome = RecordingSalvagePolicy::handlePartialOutputFile(path, true, 1);
     EXPECT_EQ(outcome.kind, Kind::leftInPlace);
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_TRUE(std::filesystem::is_empty(base / "elsewhere"));
@@ -61,7 +62,7 @@ TEST_F(CoordinatorSalvageTest, ASymlinkedRecoveringFolderIsNeverUsed) {
 TEST_F(CoordinatorSalvageTest, ManagedMastersGoToTheProjectsRecoveringFolder) {
     auto project = RecordingProjectStorage::reserve(root, "Recording", std::chrono::system_clock::now());
     std::ofstream(project.masterURL()) << "x";
-    auto outcome = RecordingCoordinator::handlePartialOutputFile(project.masterURL(), false, 1'000'000);
+    auto outcome = RecordingSalvagePolicy::handlePartialOutputFile(project.masterURL(), false, 1'000'000);
     ASSERT_EQ(outcome.kind, Kind::preserved);
     EXPECT_EQ(outcome.url, project.directory / "Recovering" / project.manifest.masterFileName);
     EXPECT_EQ(RecordingProjectStorage::load(project.directory).manifest.state,
@@ -71,7 +72,7 @@ TEST_F(CoordinatorSalvageTest, ManagedMastersGoToTheProjectsRecoveringFolder) {
     std::filesystem::create_directory(base / "outside");
     std::filesystem::create_directory_symlink(base / "outside", linked.directory / "Recovering");
     std::ofstream(linked.masterURL()) << "x";
-    EXPECT_EQ(RecordingCoordinator::handlePartialOutputFile(linked.masterURL(), true, 1).kind,
+    EXPECT_EQ(RecordingSalvagePolicy::handlePartialOutputFile(linked.masterURL(), true, 1).kind,
               Kind::leftInPlace);
     EXPECT_TRUE(std::filesystem::exists(linked.masterURL()));
     EXPECT_EQ(RecordingProjectStorage::load(linked.directory).manifest.state,

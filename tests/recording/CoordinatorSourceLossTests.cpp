@@ -172,7 +172,7 @@ TEST_F(CoordinatorSourceLossTest, AFailedScreenRecoveryAsksForTheStop) {
 TEST_F(CoordinatorSourceLossTest, ClearingExclusionStampsFallsBackToComposition) {
     auto c = makeWatchedCoordinator();
     int fallbacks = 0;
-    c->onOverlayCompositionFallback = [&] { ++fallbacks; };
+    c->setOnOverlayCompositionFallback([&] { ++fallbacks; });
     c->clearOverlayExclusionStamps();
     EXPECT_EQ(fallbacks, 1);
     EXPECT_TRUE(
