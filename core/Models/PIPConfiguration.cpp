@@ -128,7 +128,7 @@ PIPConfiguration PIPConfiguration::fromJson(const Json& json) {
 Size PIPConfiguration::pixelSize(Size canvas) const {
     if (!(canvas.width > 0) || !(canvas.height > 0)) {
         std::call_once(invalidCanvasOnce, [&] {
-            printLog("[PIPConfiguration] ⚠️ Invalid canvas size: {} (logged once)", sizeText(canvas));
+            logWarning("PIPConfiguration", "⚠️ Invalid canvas size: {} (logged once)", sizeText(canvas));
         });
         return {100, 100};
     }
@@ -140,10 +140,10 @@ Point PIPConfiguration::pixelPosition(Size canvas, double itemHeight, Size scree
     if (!(canvas.width > 0) || !(canvas.height > 0) || !(itemHeight > 0) || !(screen.width > 0) ||
         !(screen.height > 0)) {
         std::call_once(invalidInputsOnce, [&] {
-            printLog(
-                "[PIPConfiguration] ⚠️ Invalid input sizes - canvas: {}, screen: {}, itemHeight: {} "
-                "(logged once)",
-                sizeText(canvas), sizeText(screen), number(itemHeight));
+            logWarning("PIPConfiguration",
+                       "⚠️ Invalid input sizes - canvas: {}, screen: {}, itemHeight: {} "
+                       "(logged once)",
+                       sizeText(canvas), sizeText(screen), number(itemHeight));
         });
         return {0, 0};
     }
@@ -162,8 +162,8 @@ Point PIPConfiguration::pixelPosition(Size canvas) const {
 Size PIPConfiguration::normalizedSizeFrom(Size pixel, Size canvas) {
     if (!(canvas.width > 0) || !(canvas.height > 0) || !(pixel.width > 0) || !(pixel.height > 0)) {
         std::call_once(invalidSizesOnce, [&] {
-            printLog("[PIPConfiguration] ⚠️ Invalid sizes - pixel: {}, canvas: {} (logged once)",
-                     sizeText(pixel), sizeText(canvas));
+            logWarning("PIPConfiguration", "⚠️ Invalid sizes - pixel: {}, canvas: {} (logged once)",
+                       sizeText(pixel), sizeText(canvas));
         });
         return {0.1, 0.1};
     }

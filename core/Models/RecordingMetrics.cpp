@@ -1,9 +1,11 @@
 #include "Models/RecordingMetrics.h"
 
+#include "Utilities/HostHardware.h"
+
 namespace doziv {
 
 RecordingMetrics::RecordingMetrics(std::string sessionId, Date startTime)
-    : sessionId(std::move(sessionId)), startTime(startTime) {}
+    : sessionId(std::move(sessionId)), startTime(startTime), cpuModel(HostHardware::cpuModel()) {}
 
 void RecordingMetrics::recordFrameDrop(double currentDropRate) {
     ++framesDropped;

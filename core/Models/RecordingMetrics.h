@@ -10,7 +10,8 @@
 namespace doziv {
 
 // The tally of one recording: frames written and dropped, the worst drop rate, and a few facts about
-// the set-up. The coordinator makes one per session and stamps its end at clean-up.
+// the set-up, among them the real processor. The coordinator makes one per session and stamps its end
+// at clean-up.
 struct RecordingMetrics {
     using Date = std::chrono::system_clock::time_point;
 
@@ -26,9 +27,14 @@ struct RecordingMetrics {
     std::set<std::string> overlaysActive;
     std::optional<std::string> cursorHighlightStyle;
     bool cameraBlurEnabled = false;
-    bool isAppleSilicon = true;
+    // Kept under its old name for readers of the JSON form; this build never runs on that processor
+    // family, so it is false. The processor is named by cpuModel.
+    bool isAppleSilicon = false;
     int64_t recordingFPS = 30;
     std::string resolution;  // "1920x1080"
+    // The machine's processor ("AMD Ryzen 7 5800X 8-Core Processor"), for the session summary. Not
+    // part of the JSON form, whose readers refuse unknown keys.
+    std::string cpuModel;
 
     void recordFrameWritten() { ++framesWritten; }
     void recordFrameDrop(double currentDropRate);

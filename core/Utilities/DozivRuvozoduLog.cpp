@@ -19,6 +19,17 @@ SinkSlot& slot() {
     return instance;
 }
 
+// "[Category] text" keeps its category on the ordinary route; anything else is logged without one.
+void logLine(LogLevel level, std::string_view line) {
+    if (line.size() > 2 && line.front() == '[') {
+        if (auto close = line.find("] "); close != std::string_view::npos) {
+            doziv::log(level, line.substr(1, close - 1), line.substr(close + 2));
+            return;
+        }
+    }
+    doziv::log(level, {}, line);
+}
+
 }  // namespace
 
 void DozivRuvozoduLog::setSink(Sink sink) {
@@ -27,7 +38,7 @@ void DozivRuvozoduLog::setSink(Sink sink) {
     slot().sink = std::move(next);
 }
 
-void DozivRuvozoduLog::log(std::string_view message) {
+void DozivRuvozoduLog::log(std::string_view message, LogLevel level) {
     std::shared_ptr<const Sink> sink;
     {
         std::lock_guard guard(slot().lock);
@@ -36,7 +47,7 @@ void DozivRuvozoduLog::log(std::string_view message) {
     if (sink) {
         (*sink)(std::string(message));
     } else {
-        printLog(message);
+        logLine(level, message);
     }
 }
 

@@ -46,7 +46,9 @@ void DozivSignposts::Interval::end() {
     const char* name = std::exchange(name_, nullptr);
     if (!name) return;
     double ms = std::chrono::duration<double, std::milli>(now() - start_).count();
-    DozivRuvozoduLog::log(fmt::format("[{}:{}] end {} #{} ({:.3f} ms)", subsystem, category, name, id_, ms));
+    // Intervals are timing detail (one pair per render step): debug on the ordinary route.
+    DozivRuvozoduLog::log(fmt::format("[{}:{}] end {} #{} ({:.3f} ms)", subsystem, category, name, id_, ms),
+                          LogLevel::debug);
 }
 
 DozivSignposts::Interval DozivSignposts::beginInterval(const char* name) {
@@ -54,7 +56,8 @@ DozivSignposts::Interval DozivSignposts::beginInterval(const char* name) {
     if (!name || !enabled.load()) return interval;
     interval.name_ = name;
     interval.id_ = nextId.fetch_add(1);
-    DozivRuvozoduLog::log(fmt::format("[{}:{}] begin {} #{}", subsystem, category, name, interval.id_));
+    DozivRuvozoduLog::log(fmt::format("[{}:{}] begin {} #{}", subsystem, category, name, interval.id_),
+                          LogLevel::debug);
     interval.start_ = now();
     return interval;
 }

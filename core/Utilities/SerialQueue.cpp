@@ -70,7 +70,7 @@ struct QueueCore : std::enable_shared_from_this<QueueCore> {
             try {
                 work();
             } catch (...) {
-                printLog("[SerialQueue] {}: work threw: {}", label, describe(std::current_exception()));
+                logError("SerialQueue", "{}: work threw: {}", label, describe(std::current_exception()));
             }
         }
         currentCore = nullptr;
@@ -254,7 +254,7 @@ struct RepeatingTimer::State : std::enable_shared_from_this<RepeatingTimer::Stat
         try {
             handler();
         } catch (...) {
-            printLog("[RepeatingTimer] handler threw: {}", describe(std::current_exception()));
+            logError("RepeatingTimer", "handler threw: {}", describe(std::current_exception()));
         }
         std::function<void()> released;
         {

@@ -39,13 +39,13 @@ struct UserDefaults::Impl {
         for (int n = 2; fs::exists(target) && n < 1000; ++n)
             target = file->string() + ".corrupt-" + compact + "-" + std::to_string(n);
         if (std::rename(file->c_str(), target.c_str()) == 0) {
-            printLog("[UserDefaults] Moved unreadable settings {} aside to {}: {}", file->string(),
-                     target.string(), reason);
+            logWarning("UserDefaults", "Moved unreadable settings {} aside to {}: {}", file->string(),
+                       target.string(), reason);
         } else {
             persistenceDisabled = true;
-            printLog(
-                "[UserDefaults] Unreadable settings {} could not be moved aside ({}); changes stay in memory",
-                file->string(), reason);
+            logError("UserDefaults",
+                     "Unreadable settings {} could not be moved aside ({}); changes stay in memory",
+                     file->string(), reason);
         }
     }
 
@@ -60,7 +60,7 @@ struct UserDefaults::Impl {
         } catch (const FileSystemError& error) {
             if (error.errorNumber() == ENOENT) return;
             persistenceDisabled = true;
-            printLog("[UserDefaults] Could not read settings: {}; changes stay in memory",
+            logError("UserDefaults", "Could not read settings: {}; changes stay in memory",
                      error.description());
             return;
         }
@@ -80,7 +80,7 @@ struct UserDefaults::Impl {
             fs::createDirectories(file->parent_path(), 0700);
             fs::writeFileAtomically(*file, json::dumpPretty(stored), 0600);
         } catch (const Error& error) {
-            printLog("[UserDefaults] Could not save settings: {}", error.description());
+            logError("UserDefaults", "Could not save settings: {}", error.description());
         }
     }
 };

@@ -1,4 +1,5 @@
 #include "Models/RecordingMetrics.h"
+#include "Utilities/HostHardware.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,9 @@ TEST(RecordingMetrics, StartsWithItsInitialValues) {
     auto metrics = makeMetrics();
     EXPECT_EQ(metrics.dropRate(), 0);
     EXPECT_FALSE(metrics.duration());
-    EXPECT_TRUE(metrics.isAppleSilicon);
+    EXPECT_FALSE(metrics.isAppleSilicon);
+    EXPECT_EQ(metrics.cpuModel, HostHardware::cpuModel());
+    EXPECT_FALSE(metrics.cpuModel.empty());
     EXPECT_EQ(metrics.recordingFPS, 30);
     EXPECT_EQ(metrics.resolution, "");
 }

@@ -1,3 +1,4 @@
+#include "Utilities/DozivRuvozoduLog.h"
 #include "Utilities/Log.h"
 
 #include <gtest/gtest.h>
@@ -86,4 +87,25 @@ TEST(Log, LevelNamesRoundTrip) {
         EXPECT_EQ(logLevelFromRawValue(rawValue(level)), level);
     }
     EXPECT_EQ(logLevelFromRawValue("verbose"), std::nullopt);
+}
+
+// The render log's lines keep their level and bracketed category on the ordinary route.
+TEST(Log, PreformattedLinesKeepTheirLevelAndCategory) {
+    std::vector<std::tuple<LogLevel, std::string, std::string>> records;
+    setLogSink([&](const LogRecord& record) {
+        records.emplace_back(record.level(), record.category(), record.message());
+    });
+    DozivRuvozoduLog::log("[Disk] almost full", LogLevel::warning);
+    DozivRuvozoduLog::log("no prefix", LogLevel::error);
+    DozivRuvozoduLog::log("[Render:frames] begin compose #1", LogLevel::debug);
+    setMinimumLogLevel(LogLevel::info);
+    DozivRuvozoduLog::log("[Render:frames] end compose #1", LogLevel::debug);
+    DozivRuvozoduLog::log("[Render] finished");
+    setMinimumLogLevel(LogLevel::debug);
+    setLogSink(nullptr);
+    using Record = std::tuple<LogLevel, std::string, std::string>;
+    EXPECT_EQ(records, (std::vector<Record>{{LogLevel::warning, "Disk", "almost full"},
+                                            {LogLevel::error, "", "no prefix"},
+                                            {LogLevel::debug, "Render:frames", "begin compose #1"},
+                                            {LogLevel::info, "Render", "finished"}}));
 }

@@ -50,7 +50,7 @@ LogindMonitor::LogindMonitor(Options options)
     takeDelayLock();
     wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeFd_ < 0) {
-        printLog("[LogindMonitor] ⚠️ Could not create wake-up descriptor: {}", std::strerror(errno));
+        logWarning("LogindMonitor", "⚠️ Could not create wake-up descriptor: {}", std::strerror(errno));
         sd_bus_flush_close_unref(bus_);
         bus_ = nullptr;
         available_ = false;
@@ -73,10 +73,10 @@ bool LogindMonitor::connect() {
     int r = options_.bus == Bus::system ? sd_bus_open_system(&bus_) : sd_bus_open_user(&bus_);
     if (r < 0) {
         bus_ = nullptr;
-        printLog(
-            "[LogindMonitor] ⚠️ {} bus unavailable ({}): power-off and session events will not be "
-            "observed",
-            options_.bus == Bus::system ? "System" : "Session", std::strerror(-r));
+        logWarning("LogindMonitor",
+                   "⚠️ {} bus unavailable ({}): power-off and session events will not be "
+                   "observed",
+                   options_.bus == Bus::system ? "System" : "Session", std::strerror(-r));
         return false;
     }
     sd_bus_set_method_call_timeout(bus_, callTimeoutUsec);
@@ -91,9 +91,9 @@ bool LogindMonitor::connect() {
         owner_ = owner;
         available_ = true;
     } else {
-        printLog(
-            "[LogindMonitor] ⚠️ {} not running ({}): power-off and session events will not be observed",
-            options_.service, errorText(r, &error));
+        logWarning("LogindMonitor",
+                   "⚠️ {} not running ({}): power-off and session events will not be observed",
+                   options_.service, errorText(r, &error));
     }
     sd_bus_message_unref(reply);
     sd_bus_error_free(&error);
@@ -128,7 +128,7 @@ bool LogindMonitor::addMatches() {
         int r = sd_bus_match_signal(bus_, nullptr, match.sender, match.path, match.interface, match.member,
                                     match.handler, this);
         if (r < 0) {
-            printLog("[LogindMonitor] ❌ Could not watch {}.{}: {}", match.interface, match.member,
+            logError("LogindMonitor", "❌ Could not watch {}.{}: {}", match.interface, match.member,
                      std::strerror(-r));
             available_ = false;
             return false;
@@ -148,8 +148,8 @@ void LogindMonitor::resolveSession() {
     if (r >= 0 && path) {
         sessionPath_ = path;
     } else if (available_) {
-        printLog("[LogindMonitor] ⚠️ No login session found ({}): session events will not be observed",
-                 errorText(r, &error));
+        logWarning("LogindMonitor", "⚠️ No login session found ({}): session events will not be observed",
+                   errorText(r, &error));
     }
     sd_bus_message_unref(reply);
     sd_bus_error_free(&error);
@@ -172,11 +172,11 @@ void LogindMonitor::run() {
             r = sd_bus_process(bus_, nullptr);
         } while (r > 0);
         if (r < 0) {
-            printLog(
-                "[LogindMonitor] ⚠️ Bus connection lost ({}): power-off and session events will no "
-                "longer "
-                "be observed",
-                std::strerror(-r));
+            logWarning("LogindMonitor",
+                       "⚠️ Bus connection lost ({}): power-off and session events will no "
+                       "longer "
+                       "be observed",
+                       std::strerror(-r));
             return;
         }
         pollfd fds[2] = {{sd_bus_get_fd(bus_), static_cast<short>(sd_bus_get_events(bus_)), 0},
@@ -217,7 +217,7 @@ void LogindMonitor::takeDelayLock() {
         std::lock_guard guard(delayLock_);
         idleDelay_ = std::move(token);
     } else {
-        printLog("[LogindMonitor] ⚠️ Could not delay power-off and sleep ({})", errorText(r, &error));
+        logWarning("LogindMonitor", "⚠️ Could not delay power-off and sleep ({})", errorText(r, &error));
     }
     sd_bus_message_unref(reply);
     sd_bus_error_free(&error);
@@ -272,7 +272,7 @@ int LogindMonitor::onPrepareForShutdown(sd_bus_message* m, void* userdata, sd_bu
     int start = 0;
     if (!self->fromService(m) || sd_bus_message_read(m, "b", &start) < 0) return 0;
     if (start) {
-        printLog("[LogindMonitor] System power off requested");
+        logInfo("LogindMonitor", "System power off requested");
         self->deliverTransition(Event::willPowerOff);
     } else {
         self->takeDelayLock();

@@ -75,8 +75,8 @@ std::vector<ActiveRecordingMarker> loadRegistryForUpdate() {
             auto aside = url;
             aside += ".unreadable-" + stamp + (attempt ? "-" + std::to_string(attempt) : "");
             if (::renameat2(AT_FDCWD, url.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
-                printLog("[ActiveRecordingMarker] Moved unreadable recovery registry aside to {}: {}",
-                         aside.filename().string(), error.what());
+                logWarning("ActiveRecordingMarker", "Moved unreadable recovery registry aside to {}: {}",
+                           aside.filename().string(), error.what());
                 return {};
             }
             if (errno != EEXIST) break;
@@ -124,7 +124,7 @@ bool write(const ActiveRecordingMarker& marker) {
         persist(marker.toJson(), markerURL());
         return true;
     } catch (const std::exception& error) {
-        printLog("[ActiveRecordingMarker] Could not persist recording recovery information: {}",
+        logError("ActiveRecordingMarker", "Could not persist recording recovery information: {}",
                  describe(error));
         return false;
     }

@@ -25,19 +25,19 @@ const char* describe(LocationErrorCode code) {
         case LocationErrorCode::unavailable:
             return "This recording folder is unavailable. Reconnect the drive or choose a local folder.";
         case LocationErrorCode::network:
-            return "Network recording folders are not supported yet. Choose a folder on a local APFS drive.";
+            return "Network recording folders are not supported yet. Choose a folder on a local drive "
+                   "(ext4, xfs or btrfs).";
         case LocationErrorCode::readOnly:
             return "This recording drive is read-only. Choose a writable local folder.";
         case LocationErrorCode::unsupportedFileSystem:
-            return "Recording folders currently require a local APFS drive. Choose a supported local folder.";
+            return "Recording folders currently require a local file system such as ext4, xfs or btrfs. "
+                   "Choose a supported local folder.";
         case LocationErrorCode::cloud:
             return "Cloud-managed or online-only recording folders are not supported yet. Choose a local "
-                   "folder "
-                   "outside cloud storage.";
+                   "folder outside cloud storage.";
         case LocationErrorCode::unsupportedCapabilities:
-            return "This recording drive cannot provide the file safety features required. Choose a local "
-                   "APFS "
-                   "folder.";
+            return "This recording drive cannot provide the file safety features required. Choose a folder "
+                   "on a local ext4, xfs or btrfs drive.";
     }
     return "";
 }
