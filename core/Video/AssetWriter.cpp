@@ -45,6 +45,9 @@ std::string averror(int code) {
 bool shouldLog(int64_t& counter) {
     return counter++ % 100 == 0;
 }
+bool shouldLog(std::atomic<int64_t>& counter) {
+    return counter.fetch_add(1) % 100 == 0;
+}
 
 }  // namespace
 
@@ -107,6 +110,10 @@ struct AssetWriterImpl {
     std::optional<MediaTime> sessionEnd;
     AVPacket* packet = nullptr;
     bool fileOpen = false;
+    // Refused appends repeat per frame or buffer; the count keeps their warnings rate-limited.
+    std::atomic<int64_t> refusedAppends{0};
+    // A fragmented file is a live recording that must survive a crash up to its last fragment.
+    bool fragmented = false;
 
     // Last member: destroyed first, so queued work still sees every other member.
     SerialQueue queue{"com.doziv.assetwriter"};
@@ -115,7 +122,7 @@ struct AssetWriterImpl {
 
     void fail(const std::string& step, int code) { failWith(step + ": " + averror(code)); }
     void failWith(const std::string& text) {
-        printLog("[AssetWriter] ❌ {}", text);
+        logError("AssetWriter", "❌ {}", text);
         {
             std::lock_guard lock(mutex);
             if (!error) error = AssetWriterError(text);
@@ -197,8 +204,9 @@ bool AssetWriterInput::append(std::shared_ptr<const VideoFrame> frame) {
     auto writer = writer_.lock();
     if (!writer || mediaType_ != MediaType::video || !frame || finished_ || !writer->writing()) return false;
     if (frame->width() != width_ || frame->height() != height_) {
-        printLog("[AssetWriter] ⚠️ Frame {}x{} does not fit the {}x{} track", frame->width(),
-                 frame->height(), width_, height_);
+        if (shouldLog(writer->refusedAppends))
+            logWarning("AssetWriter", "⚠️ Frame {}x{} does not fit the {}x{} track ({} refused so far)",
+                       frame->width(), frame->height(), width_, height_, writer->refusedAppends.load());
         return false;
     }
     if (!reserveSlot()) return false;
@@ -215,7 +223,9 @@ bool AssetWriterInput::append(std::shared_ptr<const VideoFrame> frame) {
             frame = std::move(converted);
         } catch (const std::exception& error) {
             // Out of memory for a frame: refuse this one, as when the queue is full, and keep going.
-            printLog("[AssetWriter] ⚠️ Cannot convert a frame: {}", error.what());
+            if (shouldLog(writer->refusedAppends))
+                logWarning("AssetWriter", "⚠️ Cannot convert a frame: {} ({} refused so far)",
+                           error.what(), writer->refusedAppends.load());
             releaseSlot();
             return false;
         }
@@ -236,8 +246,10 @@ bool AssetWriterInput::append(const AudioBuffer& buffer) {
     if (buffer.format.channels <= 0 || buffer.format.channels > 8 || !(buffer.format.sampleRate >= 1000) ||
         !(buffer.format.sampleRate <= 384000) ||
         buffer.samples.size() % static_cast<size_t>(buffer.format.channels)) {
-        printLog("[AssetWriter] ⚠️ Audio buffer with an unusable format ({} Hz, {} channels)",
-                 buffer.format.sampleRate, buffer.format.channels);
+        if (shouldLog(writer->refusedAppends))
+            logWarning("AssetWriter",
+                       "⚠️ Audio buffer with an unusable format ({} Hz, {} channels; {} refused so far)",
+                       buffer.format.sampleRate, buffer.format.channels, writer->refusedAppends.load());
         return false;
     }
     if (!reserveSlot()) return false;
@@ -281,7 +293,7 @@ AssetWriter::AssetWriter(std::filesystem::path outputURL)
 
 AssetWriter::~AssetWriter() {
     if (impl_->status.load() == AssetWriterStatus::writing) {
-        printLog("[AssetWriter] ⚠️ Writer released while writing; finishing the file");
+        logWarning("AssetWriter", "⚠️ Writer released while writing; finishing the file");
         AssetWriterImpl* impl = impl_.get();
         impl->queue.sync([impl] { impl->finish(); });
     }
@@ -449,6 +461,7 @@ bool AssetWriterImpl::open() {
         }
     }
     packet = av_packet_alloc();
+    fragmented = fragment.isNumeric() && fragment.seconds() > 0;
 
     for (size_t i = 0; i < addedInputs.size(); ++i) {
         auto& input = addedInputs[i];
@@ -479,7 +492,7 @@ bool AssetWriterImpl::open() {
     }
     fileOpen = true;
     AVDictionary* options = nullptr;
-    if (fragment.isNumeric() && fragment.seconds() > 0) {
+    if (fragmented) {
         av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
         av_dict_set_int(&options, "frag_duration",
                         static_cast<int64_t>(std::llround(fragment.seconds() * 1e6)), 0);
@@ -550,6 +563,15 @@ bool AssetWriterImpl::openX264(Track& track) {
     av_dict_set(&options, "profile", "high", 0);
     if (track.videoSettings.compression.entropyMode == VideoOutputSettings::entropyModeCABAC)
         av_dict_set(&options, "coder", "cabac", 0);
+    if (fragmented) {
+        // What the encoder holds is lost with the process. x264 by default holds one frame per frame
+        // thread (1.5 per core), its rate-control lookahead and a sync lookahead: about 1.1 s at 30 fps
+        // on 16 cores, on top of the fragment being written. Slice threads hold no frames, and a tenth
+        // of a second of lookahead keeps most of what macroblock-tree rate control gains.
+        const int fps = std::max(1, track.videoSettings.compression.expectedSourceFrameRate);
+        av_dict_set_int(&options, "rc-lookahead", std::clamp(fps / 10, 1, 10), 0);
+        av_dict_set(&options, "x264-params", "sliced-threads=1:sync-lookahead=0", 0);
+    }
     const int rc = avcodec_open2(track.codec, codec, &options);
     av_dict_free(&options);
     if (rc < 0) {
@@ -569,7 +591,7 @@ bool AssetWriterImpl::openVaapi(Track& track) {
     if (!codec) return false;
     AVBufferRef* device = nullptr;
     if (av_hwdevice_ctx_create(&device, AV_HWDEVICE_TYPE_VAAPI, node.c_str(), nullptr, 0) < 0) {
-        printLog("[AssetWriter] VAAPI device {} could not be opened", node);
+        logInfo("AssetWriter", "VAAPI device {} could not be opened", node);
         return false;
     }
     AVBufferRef* frames = av_hwframe_ctx_alloc(device);
@@ -596,7 +618,7 @@ bool AssetWriterImpl::openVaapi(Track& track) {
     const int rc = avcodec_open2(c, codec, &options);
     av_dict_free(&options);
     if (rc < 0) {
-        printLog("[AssetWriter] VAAPI encoder unavailable: {}", averror(rc));
+        logInfo("AssetWriter", "VAAPI encoder unavailable: {}", averror(rc));
         avcodec_free_context(&c);
         av_buffer_unref(&frames);
         return false;
@@ -620,9 +642,9 @@ bool AssetWriterImpl::openVideoTrack(Track& track) {
     } else {
         return false;
     }
-    printLog("[AssetWriter] Video encoder: {} ({}x{}, {} bit/s, level {}.{})", name,
-             track.videoSettings.width, track.videoSettings.height, track.codec->bit_rate,
-             track.codec->level / 10, track.codec->level % 10);
+    logInfo("AssetWriter", "Video encoder: {} ({}x{}, {} bit/s, level {}.{}{})", name,
+            track.videoSettings.width, track.videoSettings.height, track.codec->bit_rate,
+            track.codec->level / 10, track.codec->level % 10, fragmented ? ", low delay" : "");
     {
         std::lock_guard lock(mutex);
         if (encoderName.empty()) encoderName = name;
@@ -725,7 +747,15 @@ bool AssetWriterImpl::drain(Track& track) {
             track.durations.erase(track.durations.begin(), track.durations.upper_bound(packet->pts));
         av_packet_rescale_ts(packet, track.codec->time_base, track.stream->time_base);
         packet->stream_index = track.stream->index;
-        rc = av_interleaved_write_frame(format, packet);
+        if (fragmented) {
+            // Each fragment keeps its tracks apart, so packets go straight to the muxer: waiting to
+            // interleave would hold one track's media for as long as the other lags (up to 10 s when
+            // a source stops delivering), and a crash would lose it.
+            rc = av_write_frame(format, packet);
+            av_packet_unref(packet);
+        } else {
+            rc = av_interleaved_write_frame(format, packet);
+        }
         if (rc < 0) {
             fail("Cannot write to " + url.string(), rc);
             return false;
@@ -744,8 +774,8 @@ void releaseFrameReference(void* opaque, uint8_t*) {
 void AssetWriterImpl::encodeVideo(Track& track, const std::shared_ptr<const VideoFrame>& frame) {
     if (!sessionStart || !frame->pts.isNumeric()) {
         if (shouldLog(track.droppedOutsideSession))
-            printLog("[AssetWriter] ⚠️ Dropping a video frame outside the session ({} so far)",
-                     track.droppedOutsideSession);
+            logWarning("AssetWriter", "⚠️ Dropping a video frame outside the session ({} so far)",
+                       track.droppedOutsideSession);
         return;
     }
     const MediaTime relative = frame->pts - *sessionStart;
@@ -754,16 +784,16 @@ void AssetWriterImpl::encodeVideo(Track& track, const std::shared_ptr<const Vide
     if (sessionEnd) end = (*sessionEnd - *sessionStart).convertScale(kVideoTimeBase.den).value;
     if (pts < 0 || (end && pts >= *end)) {
         if (shouldLog(track.droppedOutsideSession))
-            printLog("[AssetWriter] ⚠️ Dropping a video frame outside the session ({} so far)",
-                     track.droppedOutsideSession);
+            logWarning("AssetWriter", "⚠️ Dropping a video frame outside the session ({} so far)",
+                       track.droppedOutsideSession);
         return;
     }
     if (pts <= track.lastPts) {
         if (shouldLog(track.droppedOutOfOrder))
-            printLog(
-                "[AssetWriter] ⚠️ Dropping a video frame whose time is not after the previous one ({} so "
-                "far)",
-                track.droppedOutOfOrder);
+            logWarning("AssetWriter",
+                       "⚠️ Dropping a video frame whose time is not after the previous one ({} so "
+                       "far)",
+                       track.droppedOutOfOrder);
         return;
     }
     int64_t duration = 0;
@@ -876,8 +906,8 @@ void AssetWriterImpl::encodeAudio(Track& track, const AudioBuffer& buffer) {
         const int64_t difference = desired - expected;
         if (std::abs(difference) > static_cast<int64_t>(kAudioDriftTolerance * outRate)) {
             if (shouldLog(track.realigned))
-                printLog("[AssetWriter] ⚠️ Audio realigned by {} samples ({} so far)", difference,
-                         track.realigned);
+                logWarning("AssetWriter", "⚠️ Audio realigned by {} samples ({} so far)", difference,
+                           track.realigned);
             const int64_t inputFrames =
                 static_cast<int64_t>(std::llround(std::abs(difference) * inRate / outRate));
             if (difference > 0) {
