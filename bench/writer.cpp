@@ -1,5 +1,6 @@
 // Encodes 10 s of synthetic frames (1080p30 and 1440p60) through AssetWriter and, on the same frames,
-// through the ffmpeg command line with the same x264 options, and reports wall and CPU times and ratios.
+// through the ffmpeg command line with the same x264 options, and reports wall and CPU times and ratios;
+// each size also as a live recording writes it (fragmented, low-delay encoder).
 // The writer's CPU time is the whole process's during its run (feeding included); ffmpeg's is the child's.
 #include "Utilities/FileSystem.h"
 #include "Utilities/Json.h"
@@ -11,6 +12,7 @@
 #include <fmt/format.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +31,7 @@ constexpr int kDistinctFrames = 30;  // cycled; enough motion that every frame i
 
 struct Size {
     int width, height, fps;
+    bool live;  // a fragmented master, as a recording writes: the encoder runs with low delay
 };
 
 const std::vector<std::shared_ptr<VideoFrame>>& frames(const Size& size) {
@@ -67,6 +70,7 @@ double runWriter(const std::filesystem::path& path, const VideoOutputSettings& s
     const auto start = Clock::now();
     AssetWriter writer(path);
     writer.setPrefersHardwareEncoder(false);
+    if (size.live) writer.setMovieFragmentInterval(MediaTime(600, 600));
     auto input = writer.makeVideoInput(settings);
     writer.add(input);
     if (!writer.startWriting())
@@ -95,14 +99,21 @@ double runFfmpeg(const std::filesystem::path& path, const VideoOutputSettings& s
     const int level = s.compression.level.value_or(
         VideoEncoderSettings::lowestH264Level(kWidth, kHeight, kFps, s.compression.averageBitRate));
     const int gop = s.compression.maxKeyFrameInterval > 0 ? s.compression.maxKeyFrameInterval : 2 * kFps;
+    const std::string live =
+        size.live ? fmt::format(
+                        "-rc-lookahead {} -x264-params sliced-threads=1:sync-lookahead=0 "
+                        "-movflags frag_keyframe+empty_moov+default_base_moof -frag_duration 1000000 "
+                        "-flush_packets 1 ",
+                        std::clamp(kFps / 10, 1, 10))
+                  : std::string();
     const std::string command = fmt::format(
         "ffmpeg -v error -y -f rawvideo -pix_fmt bgra -s {}x{} -r {} -i - "
         "-vf scale=out_color_matrix=bt709:out_range=limited -pix_fmt yuv420p "
         "-c:v libx264 -preset veryfast -profile:v high -level {}.{} -b:v {} -maxrate {} -bufsize {} -g {} "
-        "-bf 0 "
+        "-bf 0 {}"
         "-coder cabac -color_primaries bt709 -color_trc bt709 -colorspace bt709 -color_range tv '{}'",
         kWidth, kHeight, kFps, level / 10, level % 10, s.compression.averageBitRate,
-        2 * s.compression.averageBitRate, 2 * s.compression.averageBitRate, gop, path.string());
+        2 * s.compression.averageBitRate, 2 * s.compression.averageBitRate, gop, live, path.string());
     const auto start = Clock::now();
     FILE* pipe = ::popen(command.c_str(), "w");
     if (!pipe) throw std::runtime_error("cannot start ffmpeg");
@@ -118,7 +129,7 @@ double runFfmpeg(const std::filesystem::path& path, const VideoOutputSettings& s
 
 void BM_WriterVersusFfmpeg(benchmark::State& state) {
     const Size size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-                    static_cast<int>(state.range(2))};
+                    static_cast<int>(state.range(2)), state.range(3) != 0};
     frames(size);  // precompute outside the timing
     const auto settings = VideoEncoderSettings(size.width, size.height, size.fps,
                                                VideoEncoderSettings::ContentType::screenContent,
@@ -151,14 +162,17 @@ void BM_WriterVersusFfmpeg(benchmark::State& state) {
     state.counters["cpu_ratio"] = ffmpegCpu > 0 ? writerCpu / ffmpegCpu : 0;
     std::printf(
         "writer %.2f s (CPU %.2f s), ffmpeg %.2f s (CPU %.2f s), writer/ffmpeg wall %.2f CPU %.2f "
-        "(10 s of %dx%d@%d, x264 veryfast)\n",
+        "(10 s of %dx%d@%d, x264 veryfast%s)\n",
         writerTotal / n, writerCpu / n, ffmpegTotal / n, ffmpegCpu / n, writerTotal / ffmpegTotal,
-        ffmpegCpu > 0 ? writerCpu / ffmpegCpu : 0.0, size.width, size.height, size.fps);
+        ffmpegCpu > 0 ? writerCpu / ffmpegCpu : 0.0, size.width, size.height, size.fps,
+        size.live ? ", live: fragmented, low delay" : "");
 }
 BENCHMARK(BM_WriterVersusFfmpeg)
-    ->ArgNames({"w", "h", "fps"})
-    ->Args({1920, 1080, 30})
-    ->Args({2560, 1440, 60})
+    ->ArgNames({"w", "h", "fps", "live"})
+    ->Args({1920, 1080, 30, 0})
+    ->Args({1920, 1080, 30, 1})
+    ->Args({2560, 1440, 60, 0})
+    ->Args({2560, 1440, 60, 1})
     ->UseManualTime()
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
