@@ -1,6 +1,6 @@
 #pragma once
 // One shared connection to the sound server: a threaded main loop and a context, with the few
-// queries the audio code needs. Everything here blocks the caller at most `timeout`.
+// queries the device lists and the audio capture need. Everything here blocks the caller at most `timeout`.
 #include <pulse/pulseaudio.h>
 
 #include <chrono>
