@@ -31,8 +31,9 @@ bool isSafeSalvageFolder(const fsys::path& folder) {
 
 }  // namespace
 
-PartialFileOutcome RecordingSalvagePolicy::handlePartialOutputFile(
-    const std::filesystem::path& url, bool preserveEnabled, uint64_t minSalvageBytes) {
+PartialFileOutcome RecordingSalvagePolicy::handlePartialOutputFile(const std::filesystem::path& url,
+                                                                   bool preserveEnabled,
+                                                                   uint64_t minSalvageBytes) {
     std::optional<RecordingProjectStorage::Project> project;
     try {
         project = RecordingProjectStorage::projectForMaster(url);
@@ -107,8 +108,7 @@ fsys::path base(const fsys::path& master) {
     return master.parent_path() / master.stem();
 }
 
-void settleSibling(const fsys::path& from, const fsys::path& to,
-                   const PartialFileOutcome& outcome) {
+void settleSibling(const fsys::path& from, const fsys::path& to, const PartialFileOutcome& outcome) {
     if (!fs::lstatPath(from)) return;
     std::error_code error;
     using Kind = PartialFileOutcome::Kind;
@@ -121,18 +121,20 @@ void settleSibling(const fsys::path& from, const fsys::path& to,
 }  // namespace
 
 bool RecordingSalvagePolicy::handleCameraSidecarSiblings(const std::filesystem::path& master,
-                                                       const PartialFileOutcome& outcome) {
+                                                         const PartialFileOutcome& outcome) {
     fsys::path video = base(master).string() + "-camera.mp4";
     fsys::path sync = base(master).string() + "-camera-sync.json";
     if (!fs::lstatPath(video) && !fs::lstatPath(sync)) return false;
     if (outcome.kind == PartialFileOutcome::Kind::leftInPlace) return false;
-    fsys::path target = outcome.kind == PartialFileOutcome::Kind::preserved ? base(outcome.url) : fsys::path();
+    fsys::path target =
+        outcome.kind == PartialFileOutcome::Kind::preserved ? base(outcome.url) : fsys::path();
     settleSibling(video, target.string() + "-camera.mp4", outcome);
     settleSibling(sync, target.string() + "-camera-sync.json", outcome);
     return true;
 }
 
-bool RecordingSalvagePolicy::handleZoomTimelineSidecar(const std::filesystem::path& master, const PartialFileOutcome& outcome) {
+bool RecordingSalvagePolicy::handleZoomTimelineSidecar(const std::filesystem::path& master,
+                                                       const PartialFileOutcome& outcome) {
     fsys::path sidecar =
         master.parent_path() / RecordingProjectStorage::zoomSidecarName(master.filename().string());
     if (!fs::lstatPath(sidecar)) return false;

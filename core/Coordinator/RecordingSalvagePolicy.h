@@ -10,7 +10,9 @@ struct PartialFileOutcome {
     enum class Kind { preserved, missing, deleted, leftInPlace };
     Kind kind = Kind::missing;
     std::filesystem::path url;  // preserved only
-    static PartialFileOutcome preserved(std::filesystem::path url) { return {Kind::preserved, std::move(url)}; }
+    static PartialFileOutcome preserved(std::filesystem::path url) {
+        return {Kind::preserved, std::move(url)};
+    }
     static PartialFileOutcome missing() { return {Kind::missing, {}}; }
     static PartialFileOutcome deleted() { return {Kind::deleted, {}}; }
     static PartialFileOutcome leftInPlace() { return {Kind::leftInPlace, {}}; }
@@ -31,8 +33,10 @@ public:
                                                       uint64_t minSalvageBytes);
     // The camera files ("-camera.mp4", "-camera-sync.json") follow the master's outcome; false when
     // there were none or they stay in place.
-    static bool handleCameraSidecarSiblings(const std::filesystem::path& master, const PartialFileOutcome& outcome);
-    static bool handleZoomTimelineSidecar(const std::filesystem::path& master, const PartialFileOutcome& outcome);
+    static bool handleCameraSidecarSiblings(const std::filesystem::path& master,
+                                            const PartialFileOutcome& outcome);
+    static bool handleZoomTimelineSidecar(const std::filesystem::path& master,
+                                          const PartialFileOutcome& outcome);
     // Whether a file holds a readable video stream (the playability check of a finished master).
     static bool hasPlayableVideoTrack(const std::filesystem::path& url);
     // 60 s plus 30 s per 10^9 bytes already written, clamped to 60 … 900 s.
