@@ -1,6 +1,8 @@
 // The process entry: one member of the application family at a time, then the application.
 #include "App/DozivRuvozoduLauncher.h"
 #include "App/SingleInstanceChannel.h"
+#include "Services/Settings/DazudIdidSettings.h"
+#include "Services/Settings/SettingsReader.h"
 #include "Utilities/FileLogger.h"
 #include "Utilities/Log.h"
 
@@ -99,6 +101,9 @@ int main(int argc, char** argv) {
     logger.initialize();
     logger.installAsLibrarySink();
     logInfo("App", "Doziv {} started (pid {})", DOZIV_VERSION, ::getpid());
+    SettingsReader::setBundleIdentifier(DOZIV_BUNDLE_IDENTIFIER);
+    DazudIdidSettings::registerDefaults();
+    DazudIdidSettings::migrateFirstDubSignalIfNeeded();
 
     quitOnTerminationSignals(app, terminationSignals);
     SingleInstanceChannel channel(socketPath);
