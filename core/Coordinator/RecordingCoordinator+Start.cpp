@@ -33,7 +33,7 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
                                                  std::stop_token stopToken) {
     checkConfigurationSupported(configuration);
 
-    // 1. Entry guard.
+    // Entry guard.
     auto token =
         beginLifecycleOperation("⚠️ DEFENSIVE: Stale lifecycle lock detected in startRecording (>");
     if (!token) throw RecordingError(RecordingErrorCode::alreadyRecording);
@@ -55,7 +55,7 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
     };
 
     try {
-        // 2. Only from idle.
+        // Only from idle.
         if (!stateMachine.transition(RecordingSessionState::preparing)) {
             std::string writerStatus = "nil";
             {
@@ -66,10 +66,9 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
                        rawValue(stateMachine.state()), writerStatus);
             throw RecordingError(RecordingErrorCode::alreadyRecording);
         }
-        // 3.
         cleanupOnFailure = true;
 
-        // 4. Per-session failure flags.
+        // Per-session failure flags.
         hasThrownStopError = false;
         hasRequestedDiskCriticalStop = false;
         {
@@ -80,10 +79,9 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
         announcedDiskWarningLevels.clear();
         recordingErrorDetails.reset();
         recordingError.reset();
-        // 5.
         if (stopToken.stop_requested()) throw CancellationError();
 
-        // 6–11. Storage, lease and markers.
+        // Storage, lease and markers.
         const Path outputURL = configuration.outputURL;
         const Path outputFolder = outputURL.parent_path();
         RecordingProjectStorage::validateNewOutput(outputURL);
@@ -105,7 +103,7 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
             RecordingProjectStorage::mark(RecordingProjectStorage::CaptureState::recording, outputURL);
         }
 
-        // 12. Disk-space pre-check.
+        // Disk-space pre-check.
         auto disk = diskSpaceMonitor ? diskSpaceMonitor->canStartRecording(outputFolder)
                                      : DiskSpace::Check{true, DiskSpace::Level::ok, {}};
         if (!disk.canStart) {
@@ -118,7 +116,7 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
             updateStatus([&](RecordingStatus& s) { s.errors.push_back(disk.message); });
         }
 
-        // 13. Session records.
+        // Session records.
         currentConfiguration = configuration;
         if (configuration.includeWatermark) {
             // No watermark compositor on this platform yet: the master is recorded without one.
@@ -126,18 +124,10 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
                     configuration.studioMode ? "applied to the final studio composition"
                                              : "not burned into the master on this platform");
         }
-        // 14.
         sessionInfo = RecordingSessionInfo(outputURL);
-        droppedFrameCount = 0;
-        writerNotReadyCount = 0;
-        pixelBufferFailureCount = 0;
-        lastMetricsReportFrame = 0;
-        lastMetricsWrittenCount = 0;
-        lastMetricsDroppedCount = 0;
         isPausedState = false;
         pauseTimestamp.reset();
         updateStatus([](RecordingStatus& s) { s.isPaused = false; });
-        // 15.
         resetMicrophoneMuteForNewSession();
         {
             std::lock_guard guard(micSampleCountLock);
@@ -146,11 +136,9 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
             micWatchdogReportedNoSamples = false;
         }
         micSilenceTracker.reset(defaults());
-        // 16.
         sessionMetrics = RecordingMetrics(makeUuidString(), std::chrono::system_clock::now());
         sessionMetrics.recordingFPS = configuration.frameRate;
         sessionMetrics.resolution = fmt::format("{}x{}", configuration.videoWidth, configuration.videoHeight);
-        // 17–19.
         effectiveCaptureMic = configuration.captureMicrophone;
         effectiveCaptureSystemAudio = configuration.captureSystemAudio && systemAudioAvailable.load();
         effectiveCaptureScreen = configuration.captureScreen && configuration.mode != CaptureMode::camera;
@@ -158,7 +146,7 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
         effectiveCaptureCamera =
             configuration.mode == CaptureMode::camera ? true : configuration.includeCamera;
 
-        // 20. Screen permission.
+        // Screen permission.
         if (effectiveCaptureScreen || effectiveCaptureSystemAudio) {
             bool granted = environment_.screenCapturePermission && environment_.screenCapturePermission();
             if (!granted) {
@@ -170,7 +158,6 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
         }
         logInfo("Coordinator", "✅ X display connection verified");
 
-        // 21–22.
         logInfo("Coordinator", "Configuration flags:");
         logInfo("Coordinator", "- mode: {}", rawValue(configuration.mode));
         logInfo("Coordinator", "- includeCamera: {}", configuration.includeCamera);
@@ -183,31 +170,27 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
             pipEnabled = false;
             latestCameraBuffer.reset();
         }
-        // 23–25.
         RecordingProjectStorage::validateNewOutput(outputURL);
         if (::access(outputFolder.c_str(), W_OK) != 0)
             throw RecordingError(RecordingErrorCode::outputURLInvalid);
         (void)stateMachine.transition(RecordingSessionState::starting);
 
-        // 26. Master writer.
+        // Master writer.
         setupMasterWriter(configuration);
-        // 27.
         if (stopToken.stop_requested()) throw CancellationError();
-        // 28.
         timestampSynchronizer->resetEpoch();
         timestampSynchronizer->initializeEpoch();
-        driftMonitor.reset();
         logInfo("Coordinator", "Timestamp synchronizer reset and initialized");
+        // Every per-recording value of the write paths (write clocks, counters, continuity, drift)
+        // starts afresh here, in one place, before any source delivers.
         resetSamplePathState();
 
-        // 29–35.
         startCaptureSources(configuration);
 
-        // 36–37.
         (void)stateMachine.transition(RecordingSessionState::recording);
         scheduleMicSilenceWatchdog();
 
-        // 38. The final marker; a failure to write it does not stop the start.
+        // The final marker; a failure to write it does not stop the start.
         {
             ActiveRecordingMarker marker;
             marker.outputPath = outputURL.string();
@@ -220,15 +203,13 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
             marker.captureIntent = configuration.captureIntent;
             (void)ActiveRecordingMarkerStore::write(marker);
         }
-        // 39.
         if (diskSpaceMonitor) {
             auto interval = configuration.videoBitRate <= 24'000'000 ? std::chrono::seconds(30)
                                                                      : std::chrono::seconds(10);
             diskSpaceMonitor->startMonitoring(interval, outputFolder);
         }
-        // 40.
         sendEvent(RecordingSessionEvent::Started{sessionInfo->sessionId()});
-        // 41. The low-disk warning stays visible: the final status must not hide a real risk.
+        // The low-disk warning stays visible: the final status must not hide a real risk.
         bool systemAudioMissing = configuration.captureSystemAudio && !systemAudioAvailable.load();
         updateStatus([&](RecordingStatus& s) {
             s.isRecording = true;
@@ -243,7 +224,6 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
                     "only");
             if (diskWarning) s.errors.push_back(*diskWarning);
         });
-        // 42.
         cleanupOnFailure = false;
         exitStep();
     } catch (...) {

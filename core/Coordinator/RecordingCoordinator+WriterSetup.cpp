@@ -30,7 +30,6 @@ int64_t percent(float volume) {
 
 void RecordingCoordinator::setupMasterWriter(const RecordingConfiguration& configuration) {
     const Path outputURL = configuration.outputURL;
-    // 1.
     logInfo("Coordinator", "Creating AssetWriter for: {}", outputURL.string());
     std::shared_ptr<MasterWriter> writer;
     try {
@@ -43,7 +42,7 @@ void RecordingCoordinator::setupMasterWriter(const RecordingConfiguration& confi
     }
     logInfo("Coordinator", "AssetWriter created successfully");
 
-    // 2. Fragmented master unless the key holds the Boolean false.
+    // Fragmented master unless the key holds the Boolean false.
     auto stored = defaults().object("enableFragmentedMP4");
     if (stored && stored->is_boolean() && !stored->get<bool>()) {
         logWarning("Coordinator",
@@ -61,7 +60,7 @@ void RecordingCoordinator::setupMasterWriter(const RecordingConfiguration& confi
         newMixedInput;
     std::shared_ptr<SimpleAudioMixer> newMixer;
 
-    // 3. Screen track.
+    // Screen track.
     if (effectiveCaptureScreen) {
         logInfo("Coordinator", "Setting up screen capture video input");
         VideoEncoderSettings encoder(
@@ -92,7 +91,7 @@ void RecordingCoordinator::setupMasterWriter(const RecordingConfiguration& confi
         }
     }
 
-    // 4–5. Audio.
+    // Audio.
     auto audioSettings = createAudioSettings(configuration);
     bool mic = effectiveCaptureMic, system = effectiveCaptureSystemAudio;
     if (mic && system) {
@@ -155,7 +154,7 @@ void RecordingCoordinator::setupMasterWriter(const RecordingConfiguration& confi
         }
     }
 
-    // 6. Camera.
+    // Camera.
     if (effectiveCaptureCamera && configuration.mode == CaptureMode::camera) {
         logInfo("Coordinator", "Setting up camera-only mode (separate track)");
         cameraWidth = static_cast<int>(configuration.videoWidth);
@@ -182,7 +181,7 @@ void RecordingCoordinator::setupMasterWriter(const RecordingConfiguration& confi
         logInfo("Coordinator", "✅ No separate camera track needed for PIP mode");
     }
 
-    // 7. Start writing.
+    // Start writing.
     logInfo("Coordinator", "Starting AssetWriter...");
     logInfo("Coordinator", "Writer status before startWriting: {}", static_cast<int>(writer->status()));
     if (!writer->startWriting()) {
@@ -197,7 +196,7 @@ void RecordingCoordinator::setupMasterWriter(const RecordingConfiguration& confi
     if (auto error = writer->errorDescription())
         logWarning("Coordinator", "WARNING: Writer has error despite startWriting success: {}", *error);
 
-    // 8. Publish the writer and reset the per-session writer state, on the writer queue so that no
+    // Publish the writer and its inputs on the writer queue, so that no
     // sample path sees half of it.
     writerQueue.sync([&] {
         std::lock_guard guard(writerFieldsLock);
@@ -208,12 +207,6 @@ void RecordingCoordinator::setupMasterWriter(const RecordingConfiguration& confi
         systemAudioInput = newSystemInput;
         mixedAudioInput = newMixedInput;
         simpleAudioMixer = newMixer;
-        sessionStartTime.reset();
-        sessionStarted = false;
-        lastVideoTime = lastCameraTime = lastMicAudioTime = lastSystemAudioTime = MediaTime::zero();
-        firstVideoPTS.reset();
-        microphoneContinuity = std::make_unique<PCMAudioContinuityWriter>();
-        systemAudioContinuity = std::make_unique<PCMAudioContinuityWriter>();
     });
 }
 
