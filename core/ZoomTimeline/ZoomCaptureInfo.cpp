@@ -94,7 +94,8 @@ ZoomCaptureInfo ZoomCaptureInfo::fromJson(const Json& value, std::string_view pa
     if (!mode) zoomjson::fail(joinPath(path, "mode"), "unknown capture mode");
     info.mode = *mode;
     const uint64_t displayID = json::requiredUInt(value, "displayID", path);
-    if (displayID > std::numeric_limits<uint32_t>::max()) zoomjson::fail(joinPath(path, "displayID"), "out of range");
+    if (displayID > std::numeric_limits<uint32_t>::max())
+        zoomjson::fail(joinPath(path, "displayID"), "out of range");
     info.displayID = static_cast<uint32_t>(displayID);
     info.masterRect =
         ZoomPixelRect::fromJson(zoomjson::required(value, "masterRect", path), joinPath(path, "masterRect"));

@@ -30,25 +30,28 @@ ZoomOverlayStyle ZoomCursorDecorationStyle::applying(const ZoomOverlayStyle& sty
     return result;
 }
 
-std::vector<ZoomTimelineEvent> ZoomCursorDecorationStyle::clickEvents(const std::vector<ZoomTimelineEvent>& events,
-                                                                      bool dedicated) {
+std::vector<ZoomTimelineEvent> ZoomCursorDecorationStyle::clickEvents(
+    const std::vector<ZoomTimelineEvent>& events, bool dedicated) {
     using Type = ZoomTimelineEvent::EventType;
-    const bool useDedicated = dedicated || std::any_of(events.begin(), events.end(), [](const auto& event) {
-                                  return event.type == Type::cursorClick || event.type == Type::cursorRightClick;
-                              });
+    const bool useDedicated =
+        dedicated || std::any_of(events.begin(), events.end(), [](const auto& event) {
+            return event.type == Type::cursorClick || event.type == Type::cursorRightClick;
+        });
     std::vector<ZoomTimelineEvent> result;
     for (const auto& event : events) {
-        const bool keep = event.isSyntheticPointerClick ||
-                          (useDedicated ? (event.type == Type::cursorClick || event.type == Type::cursorRightClick)
-                                        : (event.type == Type::click || event.type == Type::rightClick));
+        const bool keep =
+            event.isSyntheticPointerClick ||
+            (useDedicated ? (event.type == Type::cursorClick || event.type == Type::cursorRightClick)
+                          : (event.type == Type::click || event.type == Type::rightClick));
         if (keep) result.push_back(event);
     }
     return result;
 }
 
 Json ZoomCursorDecorationStyle::toJson() const {
-    Json object{{"highlight", highlight}, {"kind", kind},       {"color", color},
-                {"diameter", diameter},   {"opacity", opacity}, {"stroke", stroke},
+    Json object{{"highlight", highlight}, {"kind", kind},
+                {"color", color},         {"diameter", diameter},
+                {"opacity", opacity},     {"stroke", stroke},
                 {"clicks", clicks},       {"rightClickColor", rightClickColor}};
     zoomjson::putOptional(object, "pulsePhase", pulsePhase);
     zoomjson::putOptional(object, "sourceTime", sourceTime);
@@ -60,7 +63,8 @@ ZoomCursorDecorationStyle ZoomCursorDecorationStyle::fromJson(const Json& value,
     ZoomCursorDecorationStyle style;
     style.highlight = json::requiredBool(value, "highlight", path);
     style.kind = json::requiredString(value, "kind", path);
-    style.color = zoomjson::decodeColor(zoomjson::required(value, "color", path), zoomjson::joinPath(path, "color"));
+    style.color =
+        zoomjson::decodeColor(zoomjson::required(value, "color", path), zoomjson::joinPath(path, "color"));
     style.diameter = json::requiredDouble(value, "diameter", path);
     style.opacity = json::requiredDouble(value, "opacity", path);
     style.stroke = json::requiredDouble(value, "stroke", path);

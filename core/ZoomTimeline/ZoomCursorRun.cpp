@@ -16,11 +16,13 @@ bool ZoomCursorRun::contains(double time) const {
     return start <= time && time < end;
 }
 
-std::span<const ZoomTimelineEvent> ZoomCursorRun::samples(double time, std::span<const ZoomTimelineEvent> events) {
+std::span<const ZoomTimelineEvent> ZoomCursorRun::samples(double time,
+                                                          std::span<const ZoomTimelineEvent> events) {
     const size_t n = events.size();
     if (n == 0) return events;
-    auto firstAfter = std::upper_bound(events.begin(), events.end(), time,
-                                       [](double value, const ZoomTimelineEvent& event) { return value < event.t; });
+    auto firstAfter =
+        std::upper_bound(events.begin(), events.end(), time,
+                         [](double value, const ZoomTimelineEvent& event) { return value < event.t; });
     const size_t a = static_cast<size_t>(firstAfter - events.begin());
     const size_t c = a == 0 ? 0 : a - 1;
     if (!events[c].cursorRun) return events;

@@ -70,7 +70,8 @@ bool documentContainsCameraSceneSplitFraction(const Json& document) {
 }
 
 bool badgesContainCreatorData(const Json& badges) {
-    if (const Json* avatars = member(badges, "avatars"); avatars && avatars->is_structured() && !avatars->empty())
+    if (const Json* avatars = member(badges, "avatars");
+        avatars && avatars->is_structured() && !avatars->empty())
         return true;
     const Json* items = member(badges, "items");
     if (!items || !items->is_array()) return false;

@@ -39,7 +39,8 @@ std::optional<ZoomCursorStyleProperty> zoomCursorStylePropertyFromRawValue(std::
 
 void ZoomOverlayStyle::overrideCursorStyle(const std::vector<ZoomCursorStyleProperty>& properties) {
     if (properties.empty()) return;
-    std::vector<ZoomCursorStyleProperty> merged = cursorStyleOverrides.value_or(std::vector<ZoomCursorStyleProperty>{});
+    std::vector<ZoomCursorStyleProperty> merged =
+        cursorStyleOverrides.value_or(std::vector<ZoomCursorStyleProperty>{});
     merged.insert(merged.end(), properties.begin(), properties.end());
     std::sort(merged.begin(), merged.end(), [](auto a, auto b) { return rawValue(a) < rawValue(b); });
     merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
@@ -97,7 +98,8 @@ ZoomOverlayStyle ZoomOverlayStyle::fromJson(const Json& value, std::string_view 
         std::vector<ZoomCursorStyleProperty> properties;
         for (const auto& name : *names) {
             auto property = zoomCursorStylePropertyFromRawValue(name);
-            if (!property) zoomjson::fail(zoomjson::joinPath(path, "cursorStyleOverrides"), "unknown property");
+            if (!property)
+                zoomjson::fail(zoomjson::joinPath(path, "cursorStyleOverrides"), "unknown property");
             properties.push_back(*property);
         }
         style.cursorStyleOverrides = std::move(properties);

@@ -9,7 +9,16 @@
 namespace doziv {
 
 // A decoration property the user can set by hand in the studio; recorded changes no longer touch it.
-enum class ZoomCursorStyleProperty { highlight, kind, color, diameter, opacity, stroke, clicks, rightClickColor };
+enum class ZoomCursorStyleProperty {
+    highlight,
+    kind,
+    color,
+    diameter,
+    opacity,
+    stroke,
+    clicks,
+    rightClickColor
+};
 std::string_view rawValue(ZoomCursorStyleProperty property);
 std::optional<ZoomCursorStyleProperty> zoomCursorStylePropertyFromRawValue(std::string_view text);
 

@@ -44,7 +44,8 @@ ZoomTrackingMode ZoomSegment::resolvedTrackingMode() const {
 }
 
 bool ZoomSegment::isFollowPath() const {
-    return resolvedTrackingMode() == ZoomTrackingMode::follow && centerKeyframes && centerKeyframes->size() > 1;
+    return resolvedTrackingMode() == ZoomTrackingMode::follow && centerKeyframes &&
+           centerKeyframes->size() > 1;
 }
 
 bool ZoomSegment::isCursorPathFollow() const {
@@ -81,9 +82,18 @@ ZoomSegment ZoomSegment::applyingAutomaticZoomBypass(bool bypassed) const {
 
 namespace {
 
-constexpr std::array kTypedKeys{"id",           "start",         "end",           "center",
-                                "scale",        "source",        "trackingMode",  "centerKeyframes",
-                                "pathOrigin",   "framingTarget", "pointerGuidance", "enabled",
+constexpr std::array kTypedKeys{"id",
+                                "start",
+                                "end",
+                                "center",
+                                "scale",
+                                "source",
+                                "trackingMode",
+                                "centerKeyframes",
+                                "pathOrigin",
+                                "framingTarget",
+                                "pointerGuidance",
+                                "enabled",
                                 "enabledBeforeMasterBypass"};
 
 }  // namespace
@@ -118,7 +128,8 @@ ZoomSegment ZoomSegment::fromJson(const Json& value, std::string_view path) {
     segment.end = json::requiredDouble(value, "end", path);
     const std::string centerPath = joinPath(path, "center");
     const Json& center = json::requireObject(zoomjson::required(value, "center", path), centerPath);
-    segment.center = {json::requiredDouble(center, "x", centerPath), json::requiredDouble(center, "y", centerPath)};
+    segment.center = {json::requiredDouble(center, "x", centerPath),
+                      json::requiredDouble(center, "y", centerPath)};
     segment.scale = json::requiredDouble(value, "scale", path);
     auto source = sourceFromRawValue(json::requiredString(value, "source", path));
     if (!source) zoomjson::fail(joinPath(path, "source"), "unknown segment source");
@@ -132,7 +143,8 @@ ZoomSegment ZoomSegment::fromJson(const Json& value, std::string_view path) {
         if (!keyframes->is_array()) zoomjson::fail(listPath, "expected an array");
         std::vector<ZoomPathKeyframe> list;
         list.reserve(keyframes->size());
-        for (const auto& keyframe : *keyframes) list.push_back(ZoomPathKeyframe::fromJson(keyframe, listPath));
+        for (const auto& keyframe : *keyframes)
+            list.push_back(ZoomPathKeyframe::fromJson(keyframe, listPath));
         segment.centerKeyframes = std::move(list);
     }
     segment.pathOrigin = json::optionalString(value, "pathOrigin", path);

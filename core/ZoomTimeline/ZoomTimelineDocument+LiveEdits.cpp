@@ -135,7 +135,8 @@ ZoomTimelineDocument ZoomTimelineDocument::materializingStepMarksIntoStepTrack(d
                     if (found != byInteraction.end()) source = found->second;
                 } else if (auto found = byPoint.find({*event.x, *event.y}); found != byPoint.end()) {
                     const double clickTime = events[found->second].t;
-                    if (clickTime <= event.t && event.t - clickTime <= kStepMarkClickWindow) source = found->second;
+                    if (clickTime <= event.t && event.t - clickTime <= kStepMarkClickWindow)
+                        source = found->second;
                 }
             }
             marks.emplace_back(i, source);
@@ -155,7 +156,10 @@ ZoomTimelineDocument ZoomTimelineDocument::materializingStepMarksIntoStepTrack(d
         if (!isFiniteValue(mark.x) || !isFiniteValue(mark.y) || !std::isfinite(mark.t)) continue;
         double appear = std::max(mark.t, 0.0);
         if (d > 0 && d < appear) appear = d;
-        Json marker{{"id", makeUuidString()}, {"x", *mark.x}, {"y", *mark.y}, {"appearTime", appear},
+        Json marker{{"id", makeUuidString()},
+                    {"x", *mark.x},
+                    {"y", *mark.y},
+                    {"appearTime", appear},
                     {"fadeOut", kStepMarkerFadeOut}};
         if (mark.context) marker["context"] = mark.context->toJson();
         markers.push_back(std::move(marker));
@@ -184,7 +188,8 @@ ZoomTimelineDocument ZoomTimelineDocument::rebasingTimelineEvents(double offset)
     return copy;
 }
 
-void ZoomTimelineDocument::bindStorageOrigin(const std::optional<RecordingProjectStorage::Reference>& reference) {
+void ZoomTimelineDocument::bindStorageOrigin(
+    const std::optional<RecordingProjectStorage::Reference>& reference) {
     if (reference) reference->validate();
     storageOrigin.reference = reference;
 }
@@ -193,10 +198,9 @@ bool ZoomTimelineDocument::needsSegmentGeneration() const {
     return segments_.empty() && !segmentsGeneratedAt;
 }
 
-std::optional<std::string> ZoomTimelineDocument::generateSegmentsIfNeeded(const ZoomSegmentGenerator& generator,
-                                                                          const ZoomSegmentGeneratorPolicy& policy,
-                                                                          std::optional<double> durationHint,
-                                                                          Date now) {
+std::optional<std::string> ZoomTimelineDocument::generateSegmentsIfNeeded(
+    const ZoomSegmentGenerator& generator, const ZoomSegmentGeneratorPolicy& policy,
+    std::optional<double> durationHint, Date now) {
     if (!needsSegmentGeneration()) return std::nullopt;
     const bool bypassed = automaticZoomsBypassed_.value_or(false);
     std::optional<std::string> reason = autoZoomSuppressionReason();

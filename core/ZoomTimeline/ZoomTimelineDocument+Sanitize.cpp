@@ -23,7 +23,8 @@ std::vector<ZoomSegment> sortedIfNeeded(std::vector<ZoomSegment> segments) {
     return segments;
 }
 
-std::vector<ZoomSegment> cleanedSegments(const std::vector<ZoomSegment>& segments, const ZoomPixelRect& master) {
+std::vector<ZoomSegment> cleanedSegments(const std::vector<ZoomSegment>& segments,
+                                         const ZoomPixelRect& master) {
     const double minX = std::min(master.x, master.x + master.width);
     const double maxX = std::max(master.x, master.x + master.width);
     const double minY = std::min(master.y, master.y + master.height);
@@ -31,8 +32,9 @@ std::vector<ZoomSegment> cleanedSegments(const std::vector<ZoomSegment>& segment
     std::vector<ZoomSegment> result;
     result.reserve(segments.size());
     for (const auto& original : segments) {
-        if (!std::isfinite(original.start) || !std::isfinite(original.end) || !std::isfinite(original.scale) ||
-            !std::isfinite(original.center.x) || !std::isfinite(original.center.y))
+        if (!std::isfinite(original.start) || !std::isfinite(original.end) ||
+            !std::isfinite(original.scale) || !std::isfinite(original.center.x) ||
+            !std::isfinite(original.center.y))
             continue;
         ZoomSegment segment = original;
         segment.start = std::max(segment.start, 0.0);
@@ -130,11 +132,13 @@ ZoomTimelineDocument ZoomTimelineDocument::sanitized() const {
         if (copy.zoomsRecordedBaseline_) {
             auto& baseline = *copy.zoomsRecordedBaseline_;
             auto segments = cleanedSegments(baseline.segments, capture.masterRect);
-            for (auto& segment : segments) segment = segment.applyingAutomaticZoomBypass(baseline.automaticZoomsBypassed);
+            for (auto& segment : segments)
+                segment = segment.applyingAutomaticZoomBypass(baseline.automaticZoomsBypassed);
             baseline.segments = std::move(segments);
             copy.schemaVersion = copy.requiredSegmentSchemaVersion();
         }
-        if (copy.canvasStackFraction && !std::isfinite(*copy.canvasStackFraction)) copy.canvasStackFraction.reset();
+        if (copy.canvasStackFraction && !std::isfinite(*copy.canvasStackFraction))
+            copy.canvasStackFraction.reset();
         if (copy.sourceCrop) copy.sourceCrop = sanitizedCrop(*copy.sourceCrop, capture.masterRect);
     } else {
         copy.setSegments({});
@@ -150,7 +154,8 @@ ZoomTimelineDocument ZoomTimelineDocument::sanitized() const {
     std::optional<std::string> sourceLanguage;
     if (copy.sourceCaptions) {
         auto found = copy.sourceCaptions->find("language");
-        if (found != copy.sourceCaptions->end() && found->is_string()) sourceLanguage = found->get<std::string>();
+        if (found != copy.sourceCaptions->end() && found->is_string())
+            sourceLanguage = found->get<std::string>();
     }
     const bool sourceHasVersion =
         sourceLanguage && copy.versions &&
@@ -186,13 +191,15 @@ ZoomTimelineDocument ZoomTimelineDocument::sanitized() const {
         for (const auto& version : *copy.versions) {
             if (languageOf(version) != copy.activeVersionId) continue;
             auto found = version.find("captions");
-            copy.captions = found == version.end() || found->is_null() ? std::nullopt : std::optional<Json>(*found);
+            copy.captions =
+                found == version.end() || found->is_null() ? std::nullopt : std::optional<Json>(*found);
             break;
         }
     }
 
     copy.exportTrim = sanitizedTrim(copy.exportTrim);
-    copy.sectionCuts = keptList(copy.sectionCuts, [](const ZoomExportCutRange& cut) { return usableRange(cut.start, cut.end); });
+    copy.sectionCuts = keptList(
+        copy.sectionCuts, [](const ZoomExportCutRange& cut) { return usableRange(cut.start, cut.end); });
     copy.speedRegions = keptList(copy.speedRegions, [](const ZoomExportSpeedRegion& region) {
         return usableRange(region.start, region.end) && std::isfinite(region.rate) &&
                (region.rate == 2.0 || region.rate == 4.0);

@@ -1,6 +1,6 @@
 #include "Utilities/FileSystem.h"
 #include "Utilities/Log.h"
-#include "Utilities/RecordingProjectOperations.h"
+#include "Utilities/Storage/RecordingProjectOperations.h"
 #include "ZoomTimeline/ZoomEditTrackFacts.h"
 #include "ZoomTimeline/ZoomSidecarWriteLock.h"
 #include "ZoomTimeline/ZoomTimelineDocument.h"
@@ -54,8 +54,10 @@ bool hasUsableGeometry(const Json& document) {
     if (capture == document.end() || !capture->is_object()) return false;
     auto rect = capture->find("masterRect");
     auto size = capture->find("outputSize");
-    if (rect == capture->end() || size == capture->end() || !rect->is_object() || !size->is_object()) return false;
-    auto x = number(*rect, "x"), y = number(*rect, "y"), w = number(*rect, "width"), h = number(*rect, "height");
+    if (rect == capture->end() || size == capture->end() || !rect->is_object() || !size->is_object())
+        return false;
+    auto x = number(*rect, "x"), y = number(*rect, "y"), w = number(*rect, "width"),
+         h = number(*rect, "height");
     auto ow = number(*size, "width"), oh = number(*size, "height");
     return x && y && w && h && ow && oh && std::isfinite(*x) && std::isfinite(*y) && std::isfinite(*w) &&
            std::isfinite(*h) && *w > 0 && *h > 0 && *ow > 0 && *oh > 0;
@@ -71,9 +73,11 @@ void keepUnusableOriginalIfNeeded(const std::filesystem::path& sidecarURL, const
     std::string compact;
     for (char c : stamp)
         if (c != '-' && c != ':') compact += c;
-    const auto copyURL = sidecarURL.parent_path() / (sidecarURL.filename().string() + ".unreadable-" + compact);
+    const auto copyURL =
+        sidecarURL.parent_path() / (sidecarURL.filename().string() + ".unreadable-" + compact);
     try {
-        ZoomSchemaUpgradeSnapshot::write(existing, copyURL, [](const auto& url) { return fs::readFile(url); });
+        ZoomSchemaUpgradeSnapshot::write(existing, copyURL,
+                                         [](const auto& url) { return fs::readFile(url); });
         logWarning(kCategory, "Kept the unusable sidecar {} as {} before replacing it", sidecarURL.string(),
                    copyURL.filename().string());
     } catch (const FileSystemError& error) {
@@ -110,7 +114,8 @@ ZoomTimelineDocument ZoomTimelineDocument::load(const Path& sidecar) {
     const std::string bytes = fs::readFile(sidecar);
     ZoomTimelineDocument decoded = fromJson(json::parse(bytes));
     if (!decoded.hasValidCaptureGeometry())
-        logWarning(kCategory, "The sidecar {} has no usable capture geometry; its events and zooms are not used",
+        logWarning(kCategory,
+                   "The sidecar {} has no usable capture geometry; its events and zooms are not used",
                    sidecar.string());
     ZoomTimelineDocument document = decoded.sanitized();
     document.storageOrigin.reference = RecordingProjectStorage::referenceFor(sidecar);
@@ -168,7 +173,8 @@ void ZoomTimelineDocument::preservePreviousSchemaIfNeeded(const Path& sidecar) c
         stored = json::lenientInt(raw, "schemaVersion");
         for (const char* key : {"camera", "cameraRecordedBaseline"}) {
             auto camera = raw.find(key);
-            if (camera == raw.end() || !camera->is_object() || !zoomtracks::cameraHasZoomResponse(*camera)) continue;
+            if (camera == raw.end() || !camera->is_object() || !zoomtracks::cameraHasZoomResponse(*camera))
+                continue;
             // The camera zoom response record belongs to the camera tracks; an object is what they write.
             if (!camera->at("zoomResponse").is_object())
                 throw ZoomTimelineError::invalidCameraZoomResponse(
@@ -190,12 +196,13 @@ void ZoomTimelineDocument::preservePreviousSchemaIfNeeded(const Path& sidecar) c
     std::string_view tag;
     if (required > authoredZoomStateSchemaVersion && (!stored || *stored < cameraZoomResponseSchemaVersion))
         tag = cameraResponseUpgradeBackupTag;
-    else if (required >= authoredZoomStateSchemaVersion && (!stored || *stored < authoredZoomStateSchemaVersion))
+    else if (required >= authoredZoomStateSchemaVersion &&
+             (!stored || *stored < authoredZoomStateSchemaVersion))
         tag = schemaUpgradeBackupTag;
     else
         return;
-    const auto backup =
-        sidecar.parent_path() / fmt::format("{}.{}-{}.json", sidecar.filename().string(), tag, makeUuidString());
+    const auto backup = sidecar.parent_path() /
+                        fmt::format("{}.{}-{}.json", sidecar.filename().string(), tag, makeUuidString());
     ZoomSchemaUpgradeSnapshot::write(*existing, backup, [](const auto& url) { return fs::readFile(url); });
     if (readIfPresent(sidecar) != existing) throw ZoomTimelineError::schemaUpgradeSourceChanged();
 }
@@ -245,7 +252,8 @@ ZoomTimelinePreparedWrite ZoomTimelineDocument::prepareWrite(
     validatePreparedWriteDestination(sidecar);
     ZoomSidecarWriteLock lock(sidecar);
     const auto identity = ZoomTimelineFileIdentity::read(sidecar);
-    if (expectedIdentity && *expectedIdentity != identity) throw ZoomTimelineError::preparedWriteSourceChanged();
+    if (expectedIdentity && *expectedIdentity != identity)
+        throw ZoomTimelineError::preparedWriteSourceChanged();
     ZoomTimelinePreparedWrite prepared;
     prepared.destination = sidecar;
     prepared.identity = identity;
@@ -253,7 +261,8 @@ ZoomTimelinePreparedWrite ZoomTimelineDocument::prepareWrite(
     prepared.bytes = prepared.document.encodedData();
     if (identity.exists) prepared.isUnchanged = fs::readFile(sidecar) == prepared.bytes;
     if (!prepared.isUnchanged) prepared.document.preservePreviousSchemaIfNeeded(sidecar);
-    if (ZoomTimelineFileIdentity::read(sidecar) != identity) throw ZoomTimelineError::preparedWriteSourceChanged();
+    if (ZoomTimelineFileIdentity::read(sidecar) != identity)
+        throw ZoomTimelineError::preparedWriteSourceChanged();
     return prepared;
 }
 
@@ -261,7 +270,8 @@ bool ZoomTimelinePreparedWrite::commit() const {
     LeaseScope lease(destination, kSaveEdits);
     document.validatePreparedWriteDestination(destination);
     ZoomSidecarWriteLock lock(destination);
-    if (ZoomTimelineFileIdentity::read(destination) != identity) throw ZoomTimelineError::preparedWriteSourceChanged();
+    if (ZoomTimelineFileIdentity::read(destination) != identity)
+        throw ZoomTimelineError::preparedWriteSourceChanged();
     if (isUnchanged) return false;
     fs::writeFileAtomically(destination, bytes);
     return true;

@@ -51,8 +51,9 @@ bool segmentCarriesAuthoredState(const ZoomSegment& segment) {
 }
 
 int64_t landscapeVersion(ZoomLandscapeLayoutPolicy policy) {
-    return policy == ZoomLandscapeLayoutPolicy::splitStageV1 ? ZoomTimelineDocument::landscapeStageLayoutSchemaVersion
-                                                            : ZoomTimelineDocument::landscapeSplitLayoutSchemaVersion;
+    return policy == ZoomLandscapeLayoutPolicy::splitStageV1
+               ? ZoomTimelineDocument::landscapeStageLayoutSchemaVersion
+               : ZoomTimelineDocument::landscapeSplitLayoutSchemaVersion;
 }
 
 }  // namespace
@@ -64,7 +65,8 @@ Json ZoomRecordedZoomState::toJson() const {
 ZoomRecordedZoomState ZoomRecordedZoomState::fromJson(const Json& value, std::string_view path) {
     json::requireObject(value, path);
     ZoomRecordedZoomState state;
-    state.segments = segmentsFromJson(zoomjson::required(value, "segments", path), zoomjson::joinPath(path, "segments"));
+    state.segments =
+        segmentsFromJson(zoomjson::required(value, "segments", path), zoomjson::joinPath(path, "segments"));
     state.automaticZoomsBypassed = json::requiredBool(value, "automaticZoomsBypassed", path);
     return state;
 }
@@ -146,8 +148,8 @@ int64_t ZoomTimelineDocument::requiredSegmentSchemaVersion() const {
                     std::any_of(segments_.begin(), segments_.end(), segmentCarriesAuthoredState);
     if (!authored && zoomsRecordedBaseline_)
         authored = zoomsRecordedBaseline_->automaticZoomsBypassed ||
-                   std::any_of(zoomsRecordedBaseline_->segments.begin(), zoomsRecordedBaseline_->segments.end(),
-                               segmentCarriesAuthoredState);
+                   std::any_of(zoomsRecordedBaseline_->segments.begin(),
+                               zoomsRecordedBaseline_->segments.end(), segmentCarriesAuthoredState);
     return authored ? std::max(schemaVersion, authoredZoomStateSchemaVersion) : schemaVersion;
 }
 
@@ -284,7 +286,8 @@ Json ZoomTimelineDocument::buildJson(const std::string* eventsPlaceholder) const
                 {"recordingId", recordingId},
                 {"capturedAt", zoomjson::encodeDate(capturedAt)},
                 {"capture", capture.toJson()},
-                {"timeline", eventsPlaceholder ? timeline.toJsonWithoutEvents(*eventsPlaceholder) : timeline.toJson()},
+                {"timeline",
+                 eventsPlaceholder ? timeline.toJsonWithoutEvents(*eventsPlaceholder) : timeline.toJson()},
                 {"segments", segmentsToJson(segments_)},
                 {"generator", generator.toJson()}};
     putOptional(object, "segmentsGeneratedAt", segmentsGeneratedAt);
@@ -296,7 +299,8 @@ Json ZoomTimelineDocument::buildJson(const std::string* eventsPlaceholder) const
     putOptional(object, "overlaysExcludedFromCapture", overlaysExcludedFromCapture);
     putOptional(object, "camera", camera_);
     putOptional(object, "cameraRecordedBaseline", cameraRecordedBaseline_);
-    if (overlayStyleRecordedBaseline) object["overlayStyleRecordedBaseline"] = overlayStyleRecordedBaseline->toJson();
+    if (overlayStyleRecordedBaseline)
+        object["overlayStyleRecordedBaseline"] = overlayStyleRecordedBaseline->toJson();
     putOptional(object, "exportCanvas", exportCanvas);
     if (landscapeLayoutPolicy_) object["landscapeLayoutPolicy"] = rawValue(*landscapeLayoutPolicy_);
     putOptional(object, "canvasStackPosition", canvasStackPosition);
@@ -346,7 +350,8 @@ auto strictOptional(const Json& object, const char* key, Read read) -> std::opti
 
 // Optional members read leniently: anything unreadable is absent.
 template <typename Read>
-auto lenientOptional(const Json& object, const char* key, Read read) -> std::optional<decltype(read(object))> {
+auto lenientOptional(const Json& object, const char* key, Read read)
+    -> std::optional<decltype(read(object))> {
     const Json* value = zoomjson::member(object, key);
     if (!value) return std::nullopt;
     try {
@@ -412,9 +417,11 @@ ZoomTimelineDocument ZoomTimelineDocument::fromJson(const Json& value) {
         document.timeline = ZoomTimelineInfo::fromJson(zoomjson::required(value, "timeline", {}), "timeline");
         document.segments_ = segmentsFromJson(zoomjson::required(value, "segments", {}), "segments");
         const auto bypassed = json::optionalBool(value, "automaticZoomsBypassed");
-        document.zoomsRecordedBaseline_ = lenientOptional(
-            value, "zoomsRecordedBaseline", [](const Json& v) { return ZoomRecordedZoomState::fromJson(v, "zoomsRecordedBaseline"); });
-        document.generator = ZoomGeneratorInfo::fromJson(zoomjson::required(value, "generator", {}), "generator");
+        document.zoomsRecordedBaseline_ = lenientOptional(value, "zoomsRecordedBaseline", [](const Json& v) {
+            return ZoomRecordedZoomState::fromJson(v, "zoomsRecordedBaseline");
+        });
+        document.generator =
+            ZoomGeneratorInfo::fromJson(zoomjson::required(value, "generator", {}), "generator");
         document.segmentsGeneratedAt = json::lenientDouble(value, "segmentsGeneratedAt");
         document.cameraBurnedIntoMaster = json::lenientBool(value, "cameraBurnedIntoMaster");
         document.captureIntent = json::lenientString(value, "captureIntent");
@@ -431,22 +438,22 @@ ZoomTimelineDocument ZoomTimelineDocument::fromJson(const Json& value) {
                 throw ZoomTimelineError::invalidLandscapeLayoutPolicy(
                     "The recorded camera baseline for this landscape layout is invalid: " + errorText(error));
         }
-        document.overlayStyleRecordedBaseline = lenientOptional(value, "overlayStyleRecordedBaseline", [](const Json& v) {
-            return ZoomOverlayStyle::fromJson(v, "overlayStyleRecordedBaseline");
-        });
+        document.overlayStyleRecordedBaseline = lenientOptional(
+            value, "overlayStyleRecordedBaseline",
+            [](const Json& v) { return ZoomOverlayStyle::fromJson(v, "overlayStyleRecordedBaseline"); });
         document.exportCanvas = json::optionalString(value, "exportCanvas");
         if (auto policy = json::optionalString(value, "landscapeLayoutPolicy")) {
             document.landscapeLayoutPolicy_ = zoomLandscapeLayoutPolicyFromRawValue(*policy);
             if (!document.landscapeLayoutPolicy_)
-                throw ZoomTimelineError::invalidLandscapeLayoutPolicy("Unknown landscape layout policy “" + *policy +
-                                                                      "”.");
+                throw ZoomTimelineError::invalidLandscapeLayoutPolicy("Unknown landscape layout policy “" +
+                                                                      *policy + "”.");
         }
         document.canvasStackPosition = json::optionalString(value, "canvasStackPosition");
         document.canvasStackFraction = json::optionalDouble(value, "canvasStackFraction");
         document.canvasScreenFill = json::optionalBool(value, "canvasScreenFill");
         document.canvasFraming = zoomjson::optionalValue(value, "canvasFraming", ValueKind::object, {});
-        document.sourceCrop =
-            lenientOptional(value, "sourceCrop", [](const Json& v) { return ZoomPixelRect::fromJson(v, "sourceCrop"); });
+        document.sourceCrop = lenientOptional(
+            value, "sourceCrop", [](const Json& v) { return ZoomPixelRect::fromJson(v, "sourceCrop"); });
         document.audio = zoomjson::optionalValue(value, "audio", ValueKind::object, {});
         document.redactions = listOfObjects(value, "redactions");
         document.highlights = listOfObjects(value, "highlights");
@@ -454,11 +461,12 @@ ZoomTimelineDocument ZoomTimelineDocument::fromJson(const Json& value) {
         document.sourceCaptions = zoomjson::optionalValue(value, "sourceCaptions", ValueKind::object, {});
         document.versions = listOfObjects(value, "versions");
         if (document.versions)
-            for (const auto& version : *document.versions) json::requiredString(version, "languageId", "versions");
+            for (const auto& version : *document.versions)
+                json::requiredString(version, "languageId", "versions");
         document.activeVersionId = json::optionalString(value, "activeVersionId");
         document.timelineRebasedBySeconds = json::optionalDouble(value, "timelineRebasedBySeconds");
-        document.exportTrim =
-            strictOptional(value, "exportTrim", [](const Json& v) { return ZoomExportTrim::fromJson(v, "exportTrim"); });
+        document.exportTrim = strictOptional(
+            value, "exportTrim", [](const Json& v) { return ZoomExportTrim::fromJson(v, "exportTrim"); });
         document.sectionCuts = recordList<ZoomExportCutRange>(value, "sectionCuts");
         document.speedRegions = recordList<ZoomExportSpeedRegion>(value, "speedRegions");
         document.title = json::optionalString(value, "title");

@@ -1,6 +1,6 @@
 #pragma once
 #include "Utilities/Json.h"
-#include "Utilities/RecordingDocumentOrigin.h"
+#include "Utilities/Storage/RecordingDocumentOrigin.h"
 #include "ZoomTimeline/ZoomCaptureInfo.h"
 #include "ZoomTimeline/ZoomExportCutRange.h"
 #include "ZoomTimeline/ZoomGeneratorInfo.h"
@@ -113,13 +113,17 @@ public:
     const std::vector<ZoomSegment>& segments() const { return segments_; }
     void setSegments(std::vector<ZoomSegment> segments);
     void updateSegments(const std::function<void(std::vector<ZoomSegment>&)>& change);
-    const std::optional<ZoomRecordedZoomState>& zoomsRecordedBaseline() const { return zoomsRecordedBaseline_; }
+    const std::optional<ZoomRecordedZoomState>& zoomsRecordedBaseline() const {
+        return zoomsRecordedBaseline_;
+    }
     void setZoomsRecordedBaseline(std::optional<ZoomRecordedZoomState> baseline);
     const std::optional<Json>& camera() const { return camera_; }
     void setCamera(std::optional<Json> camera);
     const std::optional<Json>& cameraRecordedBaseline() const { return cameraRecordedBaseline_; }
     void setCameraRecordedBaseline(std::optional<Json> camera);
-    const std::optional<ZoomLandscapeLayoutPolicy>& landscapeLayoutPolicy() const { return landscapeLayoutPolicy_; }
+    const std::optional<ZoomLandscapeLayoutPolicy>& landscapeLayoutPolicy() const {
+        return landscapeLayoutPolicy_;
+    }
     void setLandscapeLayoutPolicy(std::optional<ZoomLandscapeLayoutPolicy> policy);
     const std::optional<Json>& socialBadges() const { return socialBadges_; }
     void setSocialBadges(std::optional<Json> badges);
@@ -168,13 +172,13 @@ public:
     static Path masterURL(const Path& sidecarURL);  // always ".mp4"
     static ZoomTimelineDocument load(const Path& sidecarURL);
     static ZoomTimelineDocument decode(std::string_view bytes);
-    std::string encodedData() const;            // pretty, sorted keys
-    std::string encodedCompactData() const;     // compact, sorted keys
+    std::string encodedData() const;         // pretty, sorted keys
+    std::string encodedCompactData() const;  // compact, sorted keys
     void write(const Path& sidecarURL) const;
     bool writeIfChanged(const Path& sidecarURL) const;
     void writeCrashFlush(const Path& sidecarURL) const;
-    ZoomTimelinePreparedWrite prepareWrite(const Path& sidecarURL,
-                                           const std::optional<ZoomTimelineFileIdentity>& expectedIdentity) const;
+    ZoomTimelinePreparedWrite prepareWrite(
+        const Path& sidecarURL, const std::optional<ZoomTimelineFileIdentity>& expectedIdentity) const;
     void validatePreparedWriteDestination(const Path& sidecarURL) const;
 
     // Everything but the storage origin.

@@ -22,10 +22,10 @@ ZoomTimelineError ZoomTimelineError::wouldDowngradeSchema(int64_t existing, int6
 }
 
 ZoomTimelineError ZoomTimelineError::invalidMaskData(const std::string& text) {
-    return {ZoomTimelineErrorCode::invalidMaskData,
-            "This recording’s masks could not be read safely. Restore valid edit data before exporting. " +
-                text,
-            0, 0, text};
+    return {
+        ZoomTimelineErrorCode::invalidMaskData,
+        "This recording’s masks could not be read safely. Restore valid edit data before exporting. " + text,
+        0, 0, text};
 }
 
 ZoomTimelineError ZoomTimelineError::invalidCameraZoomResponse(const std::string& text) {

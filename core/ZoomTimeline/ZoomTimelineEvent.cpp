@@ -11,15 +11,16 @@ namespace doziv {
 
 namespace {
 
-constexpr std::array<std::string_view, 8> kShapes{"arrow",      "iBeam",           "pointingHand", "openHand",
-                                                  "closedHand", "resizeLeftRight", "resizeUpDown", "crosshair"};
+constexpr std::array<std::string_view, 8> kShapes{"arrow",        "iBeam",      "pointingHand",
+                                                  "openHand",     "closedHand", "resizeLeftRight",
+                                                  "resizeUpDown", "crosshair"};
 
 constexpr std::array<std::string_view, 25> kTypes{
-    "click",         "keystroke",    "holdStart",  "holdEnd",      "pauseStart",     "pauseEnd",
-    "pathSample",    "cursorSample", "cursorClick", "cursorRightClick", "cursorStyle", "retakeMark",
-    "rewindCut",     "rightClick",   "scroll",     "dragEnd",      "focusRegion",    "menuRegion",
-    "appSwitch",     "stepMark",     "stepMarkUndo", "autoPathSample", "agentPin",   "agentPinRemoved",
-    "annotationMark"};
+    "click",        "keystroke",      "holdStart",    "holdEnd",         "pauseStart",
+    "pauseEnd",     "pathSample",     "cursorSample", "cursorClick",     "cursorRightClick",
+    "cursorStyle",  "retakeMark",     "rewindCut",    "rightClick",      "scroll",
+    "dragEnd",      "focusRegion",    "menuRegion",   "appSwitch",       "stepMark",
+    "stepMarkUndo", "autoPathSample", "agentPin",     "agentPinRemoved", "annotationMark"};
 
 double readNumber(const Json& value, std::string_view key) {
     if (!value.is_number()) zoomjson::fail(key, "expected a number");
@@ -71,7 +72,8 @@ std::optional<ZoomTimelineEvent::EventType> ZoomTimelineEvent::typeFromRawValue(
     return std::nullopt;
 }
 
-ZoomTimelineEvent ZoomTimelineEvent::make(double t, EventType type, std::optional<double> x, std::optional<double> y) {
+ZoomTimelineEvent ZoomTimelineEvent::make(double t, EventType type, std::optional<double> x,
+                                          std::optional<double> y) {
     ZoomTimelineEvent event;
     event.t = t;
     event.type = type;

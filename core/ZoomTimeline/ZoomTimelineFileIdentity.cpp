@@ -1,7 +1,7 @@
 #include "ZoomTimeline/ZoomTimelineFileIdentity.h"
 
 #include "Utilities/FileSystem.h"
-#include "Utilities/RecordingProjectStorage.h"
+#include "Utilities/Storage/RecordingProjectStorage.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,14 +11,14 @@
 namespace doziv {
 
 ZoomTimelineFileIdentity ZoomTimelineFileIdentity::read(const std::filesystem::path& url) {
-    if (!url.is_absolute())
-        throw RecordingProjectStorage::StorageError(StorageErrorCode::invalidDescriptor);
+    if (!url.is_absolute()) throw RecordingProjectStorage::StorageError(StorageErrorCode::invalidDescriptor);
     struct stat info {};
     if (::lstat(url.c_str(), &info) != 0) {
         if (errno == ENOENT) return {};
         throw FileSystemError("lstat", url, errno);
     }
-    if (!S_ISREG(info.st_mode)) throw RecordingProjectStorage::StorageError(StorageErrorCode::invalidDescriptor);
+    if (!S_ISREG(info.st_mode))
+        throw RecordingProjectStorage::StorageError(StorageErrorCode::invalidDescriptor);
     ZoomTimelineFileIdentity identity;
     identity.exists = true;
     identity.device = static_cast<int32_t>(info.st_dev);
@@ -35,7 +35,8 @@ namespace ZoomSchemaUpgradeSnapshot {
 
 bool stillOwns(const std::filesystem::path& url, const struct stat& identity) {
     auto info = fs::lstatPath(url);
-    return info && S_ISREG(info->st_mode) && info->st_dev == identity.st_dev && info->st_ino == identity.st_ino;
+    return info && S_ISREG(info->st_mode) && info->st_dev == identity.st_dev &&
+           info->st_ino == identity.st_ino;
 }
 
 void write(std::string_view bytes, const std::filesystem::path& url,

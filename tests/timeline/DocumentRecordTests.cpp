@@ -10,18 +10,22 @@ namespace {
 using Type = ZoomTimelineEvent::EventType;
 
 TEST(ZoomTimelineDocumentRecord, NewCaptureDocumentEncodesExactlyTheSevenRequiredKeys) {
-    auto capture = ZoomCaptureInfo::make(ZoomCaptureInfo::CaptureMode::display, 1, Rect(0, 0, 1920, 1080), 1920, 1080);
+    auto capture =
+        ZoomCaptureInfo::make(ZoomCaptureInfo::CaptureMode::display, 1, Rect(0, 0, 1920, 1080), 1920, 1080);
     auto document = ZoomTimelineDocument::makeForCapture(capture, std::chrono::system_clock::now());
     document.creatorBadgesEligible.reset();
     const Json json = document.toJson();
     std::vector<std::string> keys;
     for (const auto& [key, value] : json.items()) keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"capture", "capturedAt", "generator", "recordingId", "schemaVersion",
-                                              "segments", "timeline"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"capture", "capturedAt", "generator", "recordingId",
+                                              "schemaVersion", "segments", "timeline"}));
     EXPECT_EQ(json["schemaVersion"], 2);
     EXPECT_TRUE(isUuidString(json["recordingId"].get<std::string>()));
-    EXPECT_EQ(json["generator"], Json::parse(R"({"policy":"intentAwareV1","inactivitySeconds":1.2,"clickDebounceSeconds":0.15})"));
-    EXPECT_EQ(json["timeline"], Json::parse(R"({"epoch":"hostTimeAtStart","pauseExcluded":true,"events":[]})"));
+    EXPECT_EQ(
+        json["generator"],
+        Json::parse(R"({"policy":"intentAwareV1","inactivitySeconds":1.2,"clickDebounceSeconds":0.15})"));
+    EXPECT_EQ(json["timeline"],
+              Json::parse(R"({"epoch":"hostTimeAtStart","pauseExcluded":true,"events":[]})"));
     EXPECT_EQ(ZoomTimelineDocument::makeForCapture(capture, {}).creatorBadgesEligible, true);
 }
 
@@ -34,29 +38,71 @@ struct SchemaCase {
 TEST(ZoomTimelineDocumentRecord, RequiredSchemaVersionFollowsTheContent) {
     const std::vector<SchemaCase> cases = {
         {"nothing", [](auto&) {}, 2},
-        {"pointer guidance", [](auto& d) {
+        {"pointer guidance",
+         [](auto& d) {
              auto s = segment(1, 2);
              s.pointerGuidance = "guided";
              d.setSegments({s});
-         }, 6},
-        {"plain baseline, flag false", [](auto& d) { d.setZoomsRecordedBaseline(ZoomRecordedZoomState{{segment(1, 2)}, false}); }, 2},
-        {"baseline bypassed", [](auto& d) { d.setZoomsRecordedBaseline(ZoomRecordedZoomState{{}, true}); }, 6},
-        {"legacy landscape", [](auto& d) { d.setLandscapeLayoutPolicy(ZoomLandscapeLayoutPolicy::legacy); }, 11},
-        {"stage landscape", [](auto& d) { d.setLandscapeLayoutPolicy(ZoomLandscapeLayoutPolicy::splitStageV1); }, 12},
-        {"pointer hidden", [](auto& d) { d.timeline.overlayStyle = ZoomOverlayStyle{}; d.timeline.overlayStyle->pointerVisible = false; }, 6},
-        {"pointer shown", [](auto& d) { d.timeline.overlayStyle = ZoomOverlayStyle{}; d.timeline.overlayStyle->pointerVisible = true; }, 2},
-        {"highlight style", [](auto& d) { d.timeline.overlayStyle = ZoomOverlayStyle{}; d.timeline.overlayStyle->highlightStyle = "circle"; }, 8},
-        {"cursor click event", [](auto& d) { d.timeline.events.push_back(ZoomTimelineEvent::make(1, Type::cursorClick, 2, 2)); }, 8},
-        {"focus observation", [](auto& d) {
+         },
+         6},
+        {"plain baseline, flag false",
+         [](auto& d) {
+             d.setZoomsRecordedBaseline(ZoomRecordedZoomState{{segment(1, 2)}, false});
+         },
+         2},
+        {"baseline bypassed",
+         [](auto& d) {
+             d.setZoomsRecordedBaseline(ZoomRecordedZoomState{{}, true});
+         },
+         6},
+        {"legacy landscape", [](auto& d) { d.setLandscapeLayoutPolicy(ZoomLandscapeLayoutPolicy::legacy); },
+         11},
+        {"stage landscape",
+         [](auto& d) { d.setLandscapeLayoutPolicy(ZoomLandscapeLayoutPolicy::splitStageV1); }, 12},
+        {"pointer hidden",
+         [](auto& d) {
+             d.timeline.overlayStyle = ZoomOverlayStyle{};
+             d.timeline.overlayStyle->pointerVisible = false;
+         },
+         6},
+        {"pointer shown",
+         [](auto& d) {
+             d.timeline.overlayStyle = ZoomOverlayStyle{};
+             d.timeline.overlayStyle->pointerVisible = true;
+         },
+         2},
+        {"highlight style",
+         [](auto& d) {
+             d.timeline.overlayStyle = ZoomOverlayStyle{};
+             d.timeline.overlayStyle->highlightStyle = "circle";
+         },
+         8},
+        {"cursor click event",
+         [](auto& d) { d.timeline.events.push_back(ZoomTimelineEvent::make(1, Type::cursorClick, 2, 2)); },
+         8},
+        {"focus observation",
+         [](auto& d) {
              auto e = ZoomTimelineEvent::make(1, Type::focusRegion);
              e.focusObservation = ZoomFocusObservation{std::nullopt, true};
              d.timeline.events.push_back(e);
-         }, 6},
-        {"camera zoom response", [](auto& d) { d.setCamera(Json{{"zoomResponse", Json::object()}, {"zoomOcclusionMode", "shrink"}}); }, 7},
-        {"split fraction before response", [](auto& d) {
-             d.setCamera(Json{{"zoomResponse", Json::object()}, {"scenes", Json::array({Json{{"splitFraction", 0.4}}})}});
-         }, 10},
-        {"creator badge", [](auto& d) { d.setSocialBadges(Json{{"items", Json::array({Json{{"kind", "creator"}}})}}); }, 9},
+         },
+         6},
+        {"camera zoom response",
+         [](auto& d) {
+             d.setCamera(Json{{"zoomResponse", Json::object()}, {"zoomOcclusionMode", "shrink"}});
+         },
+         7},
+        {"split fraction before response",
+         [](auto& d) {
+             d.setCamera(Json{{"zoomResponse", Json::object()},
+                              {"scenes", Json::array({Json{{"splitFraction", 0.4}}})}});
+         },
+         10},
+        {"creator badge",
+         [](auto& d) {
+             d.setSocialBadges(Json{{"items", Json::array({Json{{"kind", "creator"}}})}});
+         },
+         9},
         {"stored 9 without creator data", [](auto& d) { d.schemaVersion = 9; }, 9},
     };
     for (const auto& c : cases) {
@@ -130,7 +176,8 @@ TEST(ZoomTimelineDocumentRecord, QueriesOfCameraIntentAndGeometry) {
     document.capture.outputSize.width = 0;
     EXPECT_FALSE(document.hasValidCaptureGeometry());
 
-    for (auto type : {Type::click, Type::holdStart, Type::rightClick, Type::dragEnd, Type::scroll, Type::keystroke})
+    for (auto type :
+         {Type::click, Type::holdStart, Type::rightClick, Type::dragEnd, Type::scroll, Type::keystroke})
         document.timeline.events.push_back(ZoomTimelineEvent::make(1, type));
     EXPECT_EQ(document.clickClassCandidateCount(), 4);
 }

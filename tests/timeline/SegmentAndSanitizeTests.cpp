@@ -46,10 +46,15 @@ TEST(ZoomSegmentClassification, FollowPathsPansAndTargets) {
     auto target = segment(0, 1);
     target.framingTarget = "";
     EXPECT_TRUE(target.isFittedToTarget());
-    EXPECT_EQ(ZoomSegment::fromJson(Json::parse(R"({"id":"a","start":0,"end":1,"center":{"x":0,"y":0},"scale":2,
-        "source":"user","trackingMode":"static"})")).trackingMode, ZoomTrackingMode::staticCenter);
-    EXPECT_THROW(ZoomSegment::fromJson(Json::parse(R"({"id":"a","start":0,"end":1,"center":{"x":0,"y":0},"scale":2,
-        "source":"user","centerKeyframes":[{"x":1,"y":2}]})")), JsonError);
+    EXPECT_EQ(
+        ZoomSegment::fromJson(Json::parse(R"({"id":"a","start":0,"end":1,"center":{"x":0,"y":0},"scale":2,
+        "source":"user","trackingMode":"static"})"))
+            .trackingMode,
+        ZoomTrackingMode::staticCenter);
+    EXPECT_THROW(
+        ZoomSegment::fromJson(Json::parse(R"({"id":"a","start":0,"end":1,"center":{"x":0,"y":0},"scale":2,
+        "source":"user","centerKeyframes":[{"x":1,"y":2}]})")),
+        JsonError);
 }
 
 TEST(ZoomSegmentClassification, AutomaticZoomBypassMapping) {
@@ -120,8 +125,9 @@ TEST(ZoomTimelineSanitizing, EventsTrimsCutsAndSpeedRegions) {
     auto document = minimalDocument();
     auto wide = ZoomTimelineEvent::make(2, Type::menuRegion, 1, 1);
     wide.w = kInf;
-    document.timeline.events = {ZoomTimelineEvent::make(-0.001, Type::click, 1, 1), ZoomTimelineEvent::make(1, Type::pauseStart),
-                                wide, ZoomTimelineEvent::make(-0.0, Type::scroll, 1, 1)};
+    document.timeline.events = {ZoomTimelineEvent::make(-0.001, Type::click, 1, 1),
+                                ZoomTimelineEvent::make(1, Type::pauseStart), wide,
+                                ZoomTimelineEvent::make(-0.0, Type::scroll, 1, 1)};
     document.sectionCuts = std::vector<ZoomExportCutRange>{{1, 2, std::nullopt}, {3, 3, std::nullopt}};
     document.speedRegions = std::vector<ZoomExportSpeedRegion>{{1, 2, 1.5}, {2, 3, 2}, {3, 4, 3}, {4, 5, 4}};
     auto clean = document.sanitized();
@@ -135,8 +141,9 @@ TEST(ZoomTimelineSanitizing, EventsTrimsCutsAndSpeedRegions) {
         std::optional<double> start, end;
         std::optional<ZoomExportTrim> expected;
     };
-    for (const auto& c : {TrimCase{5, 3, std::nullopt}, TrimCase{-1, 10, ZoomExportTrim{std::nullopt, 10}},
-                          TrimCase{2, 0, ZoomExportTrim{2, std::nullopt}}, TrimCase{std::nullopt, -4, std::nullopt}}) {
+    for (const auto& c :
+         {TrimCase{5, 3, std::nullopt}, TrimCase{-1, 10, ZoomExportTrim{std::nullopt, 10}},
+          TrimCase{2, 0, ZoomExportTrim{2, std::nullopt}}, TrimCase{std::nullopt, -4, std::nullopt}}) {
         document.exportTrim = ZoomExportTrim{c.start, c.end};
         EXPECT_EQ(document.sanitized().exportTrim, c.expected);
     }
@@ -166,7 +173,9 @@ TEST(ZoomTimelineSanitizing, CaptionsWithoutCuesAreRemovedAndTheActiveVersionWin
     const Json cue = Json::parse(R"({"id":"c","start":1,"end":2,"text":"Hi"})");
     document.captions = Json{{"cues", Json::array()}};
     document.sourceCaptions = Json{{"cues", Json::array()}, {"language", "fr"}};
-    document.versions = Json::array({Json{{"languageId", "fr"}}, Json{{"languageId", "de"}, {"captions", {{"cues", Json::array({cue})}}}}});
+    document.versions =
+        Json::array({Json{{"languageId", "fr"}},
+                     Json{{"languageId", "de"}, {"captions", {{"cues", Json::array({cue})}}}}});
     auto clean = document.sanitized();
     EXPECT_FALSE(clean.captions);
     EXPECT_TRUE(clean.sourceCaptions) << "kept for the language that has a version";

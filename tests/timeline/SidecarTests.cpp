@@ -85,7 +85,8 @@ TEST_F(ZoomSidecar, UnchangedDocumentLeavesBytesAndTimesAlone) {
 TEST_F(ZoomSidecar, CrashFlushDiffersFromASaveOnlyInWhitespace) {
     const auto sidecar = loose("Flush.doziv-zoom.json");
     auto document = minimalDocument();
-    document.timeline.events = {ZoomTimelineEvent::make(1, Type::click, 10, 20), ZoomTimelineEvent::make(2, Type::keystroke)};
+    document.timeline.events = {ZoomTimelineEvent::make(1, Type::click, 10, 20),
+                                ZoomTimelineEvent::make(2, Type::keystroke)};
     document.timeline.events[1].label = "a/b \"c\"";
     document.writeCrashFlush(sidecar);
     const std::string compact = readText(sidecar);
@@ -185,7 +186,8 @@ TEST_F(ZoomSidecar, SplitFractionOnDiskCountsAtTheVersionItNeeds) {
     Json response = minimalDocumentJson();
     response["camera"] = {{"zoomResponse", Json::object()}, {"zoomOcclusionMode", "fade"}};
     writeText(sidecar, response.dump());
-    EXPECT_EQ(zoomErrorOf([&] { minimalDocument().write(sidecar); }), ZoomTimelineErrorCode::invalidCameraZoomResponse);
+    EXPECT_EQ(zoomErrorOf([&] { minimalDocument().write(sidecar); }),
+              ZoomTimelineErrorCode::invalidCameraZoomResponse);
     response["camera"]["zoomResponse"] = nullptr;
     writeText(sidecar, response.dump());
     EXPECT_NO_THROW(minimalDocument().write(sidecar));
@@ -196,7 +198,8 @@ TEST_F(ZoomSidecar, OriginRefusesWritesIntoAnotherProject) {
     auto b = reserve();
     minimalDocument().write(Doc::sidecarURL(a.masterURL()));
     auto loaded = Doc::load(Doc::sidecarURL(a.masterURL()));
-    EXPECT_EQ(storageErrorOf([&] { loaded.write(Doc::sidecarURL(b.masterURL())); }), StorageErrorCode::identityChanged);
+    EXPECT_EQ(storageErrorOf([&] { loaded.write(Doc::sidecarURL(b.masterURL())); }),
+              StorageErrorCode::identityChanged);
     EXPECT_FALSE(fs::exists(Doc::sidecarURL(b.masterURL())));
     EXPECT_NO_THROW(loaded.write(loose("Export.doziv-zoom.json")));
     auto unbound = Doc::load(loose("Export.doziv-zoom.json"));
@@ -235,7 +238,8 @@ TEST_F(ZoomSidecar, TwoWriterProcessesLoseNothing) {
                 for (int added = 0; added < kEventsEach;) {
                     const auto identity = ZoomTimelineFileIdentity::read(sidecar);
                     auto document = Doc::decode(fs::readFile(sidecar));
-                    document.timeline.events.push_back(ZoomTimelineEvent::make(writer * 100 + added, Type::retakeMark));
+                    document.timeline.events.push_back(
+                        ZoomTimelineEvent::make(writer * 100 + added, Type::retakeMark));
                     try {
                         document.prepareWrite(sidecar, identity).commit();
                         ++added;

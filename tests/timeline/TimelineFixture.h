@@ -30,7 +30,8 @@ inline ZoomTimelineDocument minimalDocument() {
     return ZoomTimelineDocument::fromJson(minimalDocumentJson());
 }
 
-inline ZoomSegment segment(double start, double end, ZoomSegment::Source source = ZoomSegment::Source::automatic) {
+inline ZoomSegment segment(double start, double end,
+                           ZoomSegment::Source source = ZoomSegment::Source::automatic) {
     ZoomSegment result;
     result.id = "S-" + std::to_string(start);
     result.start = start;

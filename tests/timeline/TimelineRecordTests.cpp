@@ -49,7 +49,8 @@ TEST(ZoomTimelineEvents, UnreadableEventsAreSkippedAndTheRestKeepTheirOrder) {
         {R"(null)", false},
     };
     for (const auto& c : cases) {
-        auto info = timelineWithEvents(std::string(kClick) + "," + c.middle + "," + R"({"t":0.5,"type":"scroll"})");
+        auto info =
+            timelineWithEvents(std::string(kClick) + "," + c.middle + "," + R"({"t":0.5,"type":"scroll"})");
         ASSERT_EQ(info.events.size(), c.kept ? 3u : 2u) << c.middle;
         EXPECT_EQ(info.events.front().type, Type::click) << c.middle;
         EXPECT_EQ(info.events.back().type, Type::scroll) << c.middle;
@@ -58,9 +59,10 @@ TEST(ZoomTimelineEvents, UnreadableEventsAreSkippedAndTheRestKeepTheirOrder) {
 }
 
 TEST(ZoomTimelineEvents, TimelineFailsOnlyForItsOwnRequiredKeys) {
-    for (const char* text : {R"({"epoch":"hostTimeAtStart","pauseExcluded":true})",
-                             R"({"epoch":"hostTimeAtStart","pauseExcluded":true,"events":{}})",
-                             R"({"pauseExcluded":true,"events":[]})", R"({"epoch":"x","pauseExcluded":1,"events":[]})"})
+    for (const char* text :
+         {R"({"epoch":"hostTimeAtStart","pauseExcluded":true})",
+          R"({"epoch":"hostTimeAtStart","pauseExcluded":true,"events":{}})",
+          R"({"pauseExcluded":true,"events":[]})", R"({"epoch":"x","pauseExcluded":1,"events":[]})"})
         EXPECT_THROW(ZoomTimelineInfo::fromJson(Json::parse(text)), JsonError) << text;
     auto info = ZoomTimelineInfo::fromJson(Json::parse(
         R"({"epoch":"other","pauseExcluded":false,"events":[],"overlayStyle":3,"cursorExcludedFromCapture":"no"})"));
@@ -95,13 +97,17 @@ TEST(ZoomTimelineEvents, StreamedEventTextEqualsTheTreeWriter) {
     full.cursorAnimationTime = 1.25;
     full.w = 3;
     full.h = 4;
-    full.context = ZoomStepCaptureContext{.appBundleID = "org.example", .axX = 1.5};
+    ZoomStepCaptureContext context;
+    context.appBundleID = "org.example";
+    context.axX = 1.5;
+    full.context = context;
     full.guideStepExcluded = true;
     full.sourceInteractionTime = 1.1;
     full.appSwitchActivationRect = ZoomPixelRect{1, 2, 3, 4};
     full.focusObservation = ZoomFocusObservation{"t", false};
     full.secure = true;
-    full.cursorStyle = ZoomCursorDecorationStyle{true, "pulse", {1, 0, 0, 1}, 30, 0.5, 2, true, {0, 0, 1, 1}, 1.5, 2};
+    full.cursorStyle =
+        ZoomCursorDecorationStyle{true, "pulse", {1, 0, 0, 1}, 30, 0.5, 2, true, {0, 0, 1, 1}, 1.5, 2};
     info.events = {full, ZoomTimelineEvent::make(0.1, Type::pauseStart)};
     std::string streamed;
     info.appendEventsJson(streamed);
@@ -125,7 +131,8 @@ TEST(ZoomTimelineEvents, StandingStepMarksAndPinsNeverGoBelowZero) {
 }
 
 TEST(ZoomCaptureInfoRecord, StrictReadingAndTheFiveKeyForm) {
-    const Json base = Json::parse(R"({"mode":"display","displayID":1,"masterRect":{"x":0,"y":0,"width":1920,"height":1080},
+    const Json base =
+        Json::parse(R"({"mode":"display","displayID":1,"masterRect":{"x":0,"y":0,"width":1920,"height":1080},
         "outputSize":{"width":1920,"height":1080},"coordinateSpace":"displayTopLeftEvenPixels"})");
     EXPECT_EQ(ZoomCaptureInfo::fromJson(base).toJson(), base);
     struct Case {
@@ -201,7 +208,8 @@ TEST(ZoomCursorRunRecord, RunsAndTheSamplesOfTheCurrentRun) {
     EXPECT_FALSE(run.contains(5));
     EXPECT_EQ(run.clamped(1), 2);
     EXPECT_EQ(run.clamped(7), 5);
-    EXPECT_EQ(ZoomCursorRunHash{}(ZoomCursorRun{-0.0, 1, true}), ZoomCursorRunHash{}(ZoomCursorRun{0.0, 1, true}));
+    EXPECT_EQ(ZoomCursorRunHash{}(ZoomCursorRun{-0.0, 1, true}),
+              ZoomCursorRunHash{}(ZoomCursorRun{0.0, 1, true}));
 
     std::vector<ZoomTimelineEvent> events;
     for (double t : {0.0, 1.0, 2.0, 3.0}) {

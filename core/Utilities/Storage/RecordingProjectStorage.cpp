@@ -90,6 +90,12 @@ std::vector<std::string> hiddenNames(const Path& listFile) {
 StorageError::StorageError(StorageErrorCode code) : TypedError(code, describe(code)) {}
 StorageError::StorageError(StorageErrorCode code, int64_t version)
     : TypedError(code, describe(code)), version_(version) {}
+StorageError::StorageError(StorageErrorCode code, const std::string& description)
+    : TypedError(code, description) {}
+StorageError StorageError::busyRenaming() {
+    return StorageError(StorageErrorCode::busy,
+                        "This recording is in use. Finish its current operation before renaming it.");
+}
 StorageError StorageError::unsupportedVersion(int64_t version) {
     return StorageError(StorageErrorCode::unsupportedVersion, version);
 }

@@ -35,6 +35,8 @@ class StorageError : public TypedError<StorageErrorCode> {
 public:
     explicit StorageError(StorageErrorCode code);
     static StorageError unsupportedVersion(int64_t version);
+    // busy, worded for a rename refused while the recording is in use.
+    static StorageError busyRenaming();
     // The layout version found, for unsupportedVersion.
     int64_t version() const { return version_; }
     bool operator==(const StorageError& other) const {
@@ -43,6 +45,7 @@ public:
 
 private:
     StorageError(StorageErrorCode code, int64_t version);
+    StorageError(StorageErrorCode code, const std::string& description);
     int64_t version_ = 0;
 };
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "Utilities/RecordingProjectStorage.h"
+#include "Utilities/Storage/RecordingProjectStorage.h"
 
 #include <filesystem>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "Utilities/RecordingDocumentOrigin.h"
+#include "Utilities/Storage/RecordingDocumentOrigin.h"
 
 namespace doziv {
 
