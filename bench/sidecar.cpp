@@ -18,7 +18,8 @@ const ZoomTimelineDocument& documentWith(int64_t count) {
     static std::map<int64_t, ZoomTimelineDocument> cache;
     auto found = cache.find(count);
     if (found != cache.end()) return found->second;
-    auto capture = ZoomCaptureInfo::make(ZoomCaptureInfo::CaptureMode::display, 1, Rect(0, 0, 2880, 1800), 2880, 1800);
+    auto capture =
+        ZoomCaptureInfo::make(ZoomCaptureInfo::CaptureMode::display, 1, Rect(0, 0, 2880, 1800), 2880, 1800);
     auto document = ZoomTimelineDocument::makeForCapture(capture, std::chrono::system_clock::now());
     document.timeline.events.reserve(static_cast<size_t>(count));
     for (int64_t i = 0; i < count; ++i) {

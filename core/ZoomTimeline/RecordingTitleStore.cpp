@@ -71,12 +71,14 @@ void setTitle(const std::optional<std::string>& newTitle, const std::filesystem:
     RecordingProjectStorage::validateAccess(masterURL, expectedProject);
     const auto busy = RecordingProjectOperations::busyOperations(masterURL);
     // The refusal says what was refused: a rename, not a move to the Trash.
-    if (std::find(busy.begin(), busy.end(), "Edit recording") != busy.end()) throw StorageError::busyRenaming();
+    if (std::find(busy.begin(), busy.end(), "Edit recording") != busy.end())
+        throw StorageError::busyRenaming();
     const auto title = normalizedTitle(newTitle);
     const auto sidecar = ZoomTimelineDocument::sidecarURL(masterURL);
     if (fs::lstatPath(sidecar)) {
         auto document = ZoomTimelineDocument::decode(fs::readFile(sidecar));
-        if (auto reference = RecordingProjectStorage::referenceFor(sidecar)) document.storageOrigin.reference = reference;
+        if (auto reference = RecordingProjectStorage::referenceFor(sidecar))
+            document.storageOrigin.reference = reference;
         document.title = title;
         document.write(sidecar);
         return;

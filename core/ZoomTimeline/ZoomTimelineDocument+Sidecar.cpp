@@ -39,9 +39,15 @@ std::optional<std::string> readIfPresent(const std::filesystem::path& url) {
     return fs::readFile(url);
 }
 
-// Parses without throwing; a syntax error gives a discarded value.
-Json parseLeniently(std::string_view bytes) {
-    return Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+// The top level of a sidecar without its event log and segments, which the checks before a save do not
+// need and which are most of a long recording's file. Never throws: a syntax error gives a discarded
+// value.
+Json parseHead(std::string_view bytes) {
+    auto skipBulk = [](int depth, Json::parse_event_t event, Json& parsed) {
+        return !(depth == 1 && event == Json::parse_event_t::key &&
+                 (parsed == "timeline" || parsed == "segments"));
+    };
+    return Json::parse(bytes.begin(), bytes.end(), skipBulk, false);
 }
 
 bool hasUsableGeometry(const Json& document) {
@@ -66,8 +72,8 @@ bool hasUsableGeometry(const Json& document) {
 // A sidecar this build cannot use as it is (not a document object, or its capture geometry is unusable,
 // which makes every reader drop its events and zooms) is kept beside the new one before it is
 // replaced, so that nothing recorded is lost without a copy.
-void keepUnusableOriginalIfNeeded(const std::filesystem::path& sidecarURL, const std::string& existing) {
-    const Json parsed = parseLeniently(existing);
+void keepUnusableOriginalIfNeeded(const std::filesystem::path& sidecarURL, const std::string& existing,
+                                  const Json& parsed) {
     if (parsed.is_object() && hasUsableGeometry(parsed)) return;
     const std::string stamp = json::toIso8601(std::chrono::system_clock::now());
     std::string compact;
@@ -166,8 +172,8 @@ void ZoomTimelineDocument::validatePreparedWriteDestination(const Path& sidecar)
 void ZoomTimelineDocument::preservePreviousSchemaIfNeeded(const Path& sidecar) const {
     auto existing = readIfPresent(sidecar);
     if (!existing) return;
-    keepUnusableOriginalIfNeeded(sidecar, *existing);
-    const Json raw = parseLeniently(*existing);
+    const Json raw = parseHead(*existing);
+    keepUnusableOriginalIfNeeded(sidecar, *existing, raw);
     std::optional<int64_t> stored;
     if (raw.is_object()) {
         stored = json::lenientInt(raw, "schemaVersion");
@@ -186,7 +192,7 @@ void ZoomTimelineDocument::preservePreviousSchemaIfNeeded(const Path& sidecar) c
         }
         if (zoomtracks::documentContainsCameraSceneSplitFraction(raw) ||
             (raw.contains("landscapeLayoutPolicy") && !raw["landscapeLayoutPolicy"].is_null())) {
-            const ZoomTimelineDocument onDisk = fromJson(raw).sanitized();
+            const ZoomTimelineDocument onDisk = fromJson(json::parse(*existing)).sanitized();
             stored = std::max(onDisk.schemaVersion, stored.value_or(0));
         }
     }

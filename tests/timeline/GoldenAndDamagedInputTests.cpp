@@ -117,7 +117,8 @@ TEST(ZoomSidecarDamagedInput, DamagedFilesFailCleanlyOrSkipAndAreNeverTouched) {
         {"huge schema version", with([](Json& j) { j["schemaVersion"] = 1e308; }), false},
         {"number beyond double range", eventWith(R"({"t":1e400,"type":"click"})"), false},
         {"huge finite event time", eventWith(R"({"t":1e300,"type":"click","x":-1e300})"), true},
-        {"huge integer display", with([](Json& j) { j["capture"]["displayID"] = 99999999999999999999.0; }), false},
+        {"huge integer display", with([](Json& j) { j["capture"]["displayID"] = 99999999999999999999.0; }),
+         false},
         {"NaN text", eventWith(R"({"t":NaN,"type":"click"})"), false},
         {"Infinity text", with([](Json&) {}).replace(1, 0, "\"x\":Infinity,"), false},
         {"deep nesting in a pass-through record",
@@ -125,9 +126,13 @@ TEST(ZoomSidecarDamagedInput, DamagedFilesFailCleanlyOrSkipAndAreNeverTouched) {
         {"deep nesting in an unknown key", with([](Json&) {}).replace(1, 0, "\"later\":" + deep + ","), true},
         {"deep nesting in an event", eventWith("{\"t\":1,\"type\":\"click\",\"later\":" + deep + "}"), true},
         {"50 MB title", with([](Json& j) { j["title"] = std::string(50u << 20, 'a'); }), true},
-        {"50 MB label", eventWith(R"({"t":1,"type":"keystroke","label":")" + std::string(50u << 20, 'k') + "\"}"), true},
+        {"50 MB label",
+         eventWith(R"({"t":1,"type":"keystroke","label":")" + std::string(50u << 20, 'k') + "\"}"), true},
         {"invalid UTF-8", with([](Json&) {}).replace(1, 0, "\"title\":\"\xff\xfe\","), false},
-        {"mask with NaN-like text", with([](Json& j) { j["redactions"] = Json::array({{{"start", "NaN"}}}); }), false},
+        {"mask with NaN-like text", with([](Json& j) {
+             j["redactions"] = Json::array({{{"start", "NaN"}}});
+         }),
+         false},
     };
     TemporaryFolder folder(std::filesystem::temp_directory_path(), "doziv-damaged-");
     for (const auto& c : cases) {

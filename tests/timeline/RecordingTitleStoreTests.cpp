@@ -50,11 +50,13 @@ TEST_F(RecordingTitles, RenamesThatAreRefusedSayWhy) {
         FAIL() << "renamed while open in the editor";
     } catch (const storage::StorageError& error) {
         EXPECT_EQ(error.code(), StorageErrorCode::busy);
-        EXPECT_EQ(error.description(), "This recording is in use. Finish its current operation before renaming it.");
+        EXPECT_EQ(error.description(),
+                  "This recording is in use. Finish its current operation before renaming it.");
     }
     editing->release();
     std::filesystem::create_directories(base / "loose");
-    EXPECT_EQ(storageErrorOf([&] { RecordingTitleStore::setTitle("x", base / "loose" / "clip.mp4", std::nullopt); }),
+    EXPECT_EQ(storageErrorOf(
+                  [&] { RecordingTitleStore::setTitle("x", base / "loose" / "clip.mp4", std::nullopt); }),
               StorageErrorCode::invalidDescriptor);
 }
 
