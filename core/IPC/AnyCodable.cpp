@@ -11,7 +11,20 @@ AnyCodable::AnyCodable(const std::vector<std::string>& strings) {
     value_ = std::move(list);
 }
 
+namespace {
+// Matches the command reader's bound: a value that deep never comes from a sound client, and the
+// reader below recurses once per level.
+constexpr int kMaximumDepth = 64;
+}  // namespace
+
 AnyCodable AnyCodable::fromJson(const Json& value) {
+    return fromJson(value, 0);
+}
+
+AnyCodable AnyCodable::fromJson(const Json& value, int depth) {
+    if (depth >= kMaximumDepth && (value.is_array() || value.is_object())) {
+        throw JsonError("values are nested deeper than " + std::to_string(kMaximumDepth) + " levels");
+    }
     switch (value.type()) {
         case Json::value_t::number_integer:
             return AnyCodable(value.get<int64_t>());
@@ -29,12 +42,12 @@ AnyCodable AnyCodable::fromJson(const Json& value) {
         case Json::value_t::array: {
             List list;
             list.reserve(value.size());
-            for (const auto& element : value) list.push_back(fromJson(element));
+            for (const auto& element : value) list.push_back(fromJson(element, depth + 1));
             return AnyCodable(std::move(list));
         }
         case Json::value_t::object: {
             Map map;
-            for (const auto& [key, member] : value.items()) map.emplace(key, fromJson(member));
+            for (const auto& [key, member] : value.items()) map.emplace(key, fromJson(member, depth + 1));
             return AnyCodable(std::move(map));
         }
         default:
@@ -65,7 +78,7 @@ Json AnyCodable::toJson() const {
 AnyCodableMap anyCodableMapFromJson(const Json& object) {
     if (!object.is_object()) throw JsonError("expected an object");
     AnyCodableMap map;
-    for (const auto& [key, member] : object.items()) map.emplace(key, AnyCodable::fromJson(member));
+    for (const auto& [key, member] : object.items()) map.emplace(key, AnyCodable::fromJson(member, 1));
     return map;
 }
 

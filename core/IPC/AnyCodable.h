@@ -13,13 +13,16 @@ namespace doziv {
 // One free-form JSON value in the protocol's parameter and data maps: an integer, a double, a
 // Boolean, a string, a list, a map or null. Integers of any width are held as 64-bit values so that
 // a count is never silently written as null.
+class AnyCodable;
+using AnyCodableMap = std::map<std::string, AnyCodable>;
+
 class AnyCodable {
 public:
     struct Null {
         friend bool operator==(const Null&, const Null&) = default;
     };
     using List = std::vector<AnyCodable>;
-    using Map = std::map<std::string, AnyCodable>;
+    using Map = AnyCodableMap;
     using Value = std::variant<Null, int64_t, double, bool, std::string, List, Map>;
 
     AnyCodable() = default;
@@ -46,8 +49,8 @@ public:
         return std::get_if<T>(&value_);
     }
 
-    // Reads any JSON value; never fails. Integer literals within the signed 64-bit range read as
-    // integers, every other number as a double.
+    // Reads any JSON value. Integer literals within the signed 64-bit range read as integers, every
+    // other number as a double. Throws JsonError only for arrays and objects nested more than 64 deep.
     static AnyCodable fromJson(const Json& value);
     // Throws JsonError for a non-finite double anywhere inside.
     Json toJson() const;
@@ -55,6 +58,9 @@ public:
     friend bool operator==(const AnyCodable&, const AnyCodable&) = default;
 
 private:
+    friend AnyCodableMap anyCodableMapFromJson(const Json& object);
+    static AnyCodable fromJson(const Json& value, int depth);
+
     template <std::integral T>
     static Value fromIntegral(T value) {
         if constexpr (std::is_unsigned_v<T> && sizeof(T) >= sizeof(int64_t)) {
@@ -65,8 +71,6 @@ private:
 
     Value value_;
 };
-
-using AnyCodableMap = AnyCodable::Map;
 
 // Whole maps, as the protocol's records carry them.
 AnyCodableMap anyCodableMapFromJson(const Json& object);  // throws JsonError when not an object

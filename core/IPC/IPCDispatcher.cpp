@@ -1,5 +1,7 @@
 #include "IPC/IPCDispatcher.h"
 
+#include "IPC/IPCCommandReader.h"
+#include "IPC/IPCParameterRules.h"
 #include "Utilities/Log.h"
 
 namespace doziv {
@@ -48,31 +50,17 @@ std::string IPCDispatcher::handleCommand(std::string_view text) {
         std::lock_guard guard(commandLock_);
         number = ++activeCommandCount_;
     }
-    printLog("[IPCHandler] Processing command #{}", number);
+    logDebug("IPCHandler", "Processing command #{}", number);
 
     std::string answer;
-    if (!isValidUtf8(text)) {
+    auto read = IPCCommandReader::read(text);
+    if (auto* failure = std::get_if<IPCCommandReader::Failure>(&read)) {
+        logWarning("IPCHandler", "Command #{} failed: {}", number, failure->error);
         answer = encodeIPCResponse(
-            ipcFailureResponse("unknown", std::nullopt, "Invalid JSON string", ErrorCode::ipcParseError));
+            ipcFailureResponse("unknown", std::move(failure->requestId), failure->error, failure->code));
     } else {
-        std::optional<IPCCommand> command;
-        try {
-            command = IPCCommand::fromJson(json::parse(text));
-        } catch (const Error& error) {
-            printLog("[IPCHandler] Command #{} failed: {}", number, error.description());
-            answer = encodeIPCResponse(ipcFailureResponse("unknown", std::nullopt,
-                                                          "Failed to parse command: " + error.description(),
-                                                          ErrorCode::ipcParseError));
-        } catch (const std::exception& error) {
-            printLog("[IPCHandler] Command #{} failed: {}", number, error.what());
-            answer = encodeIPCResponse(ipcFailureResponse(
-                "unknown", std::nullopt, std::string("Failed to parse command: ") + error.what(),
-                ErrorCode::ipcParseError));
-        }
-        if (command) {
-            answer = encodeIPCResponse(processCommand(*command));
-            printLog("[IPCHandler] Command #{} completed", number);
-        }
+        answer = encodeIPCResponse(processCommand(std::get<IPCCommand>(read)));
+        logDebug("IPCHandler", "Command #{} completed", number);
     }
 
     {
@@ -109,6 +97,13 @@ IPCResponse IPCDispatcher::processCommand(const IPCCommand& command) {
     if (!handler) {
         return finish(ipcFailureResponse(command.action, requestId, "Unknown action: " + command.action,
                                          ErrorCode::ipcUnknownAction));
+    }
+    // Nonsense is refused at the door, naming the field, before anything acts on it.
+    if (auto violation = IPCParameterRules::check(command)) {
+        logInfo("IPCHandler", "Refused {}: {}", command.action, violation->message);
+        auto response = ipcFailureResponse(command.action, requestId, violation->message, violation->code);
+        response.data = AnyCodableMap{{"field", violation->field}};
+        return finish(std::move(response));
     }
     try {
         return finish(handler(command));

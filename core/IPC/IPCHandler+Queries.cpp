@@ -113,7 +113,7 @@ IPCResponse IPCHandler::handleGetDisplays(const std::optional<std::string>& requ
     } catch (const std::exception& error) {
         return ipcFailureResponse("getDisplays", requestId, errorText(error), ErrorCode::deviceNotFound);
     }
-    printLog("[IPCHandler] Got {} display(s)", displays.size());
+    logDebug("IPCHandler", "Got {} display(s)", displays.size());
     AnyCodable::List list;
     for (const auto& display : displays) list.emplace_back(displayEntry(display));
     return ipcSuccessResponse("getDisplays", requestId, AnyCodableMap{{"displays", std::move(list)}});
@@ -139,7 +139,7 @@ IPCResponse IPCHandler::handleGetWindows(const std::optional<std::string>& reque
     } catch (const std::exception& error) {
         return ipcFailureResponse("getWindows", requestId, errorText(error), ErrorCode::deviceNotFound);
     }
-    printLog("[IPCHandler] Got {} window(s)", windows.size());
+    logDebug("IPCHandler", "Got {} window(s)", windows.size());
     AnyCodable::List list;
     for (const auto& window : windows) list.emplace_back(windowEntry(window));
     return ipcSuccessResponse("getWindows", requestId, AnyCodableMap{{"windows", std::move(list)}});

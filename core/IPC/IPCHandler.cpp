@@ -3,6 +3,7 @@
 #include "Device/DeviceEnumerator.h"
 #include "Device/DeviceMonitor.h"
 #include "IPC/IPCProtocolVersion.h"
+#include "Utilities/RecordingProjectStorage.h"
 
 #include <charconv>
 
@@ -25,6 +26,21 @@ const T* param(const AnyCodableMap& params, std::string_view key) {
 // The text a coordinator failure is answered with.
 std::string describe(const std::exception_ptr& error) {
     return errorText(error, "Unknown error");
+}
+
+// The folder the user chose may be reached through symbolic links (a videos folder linked to another
+// disk): it is resolved once here. Below it nothing is followed: the project folder and the file are
+// kept as named, and storage refuses a link there.
+std::filesystem::path resolvedOutputPath(const std::filesystem::path& url) {
+    auto chosen = url.parent_path();
+    auto below = url.filename();
+    if (RecordingProjectStorage::entryExists(chosen / std::string(RecordingProjectStorage::manifestName))) {
+        below = chosen.filename() / below;
+        chosen = chosen.parent_path();
+    }
+    std::error_code error;
+    auto resolved = std::filesystem::canonical(chosen, error);
+    return error ? url : resolved / below;
 }
 
 std::string stringOr(const AnyCodableMap& info, const char* key, const char* fallback) {
@@ -144,6 +160,11 @@ DeviceEnumerator& IPCHandler::devices() const {
     return environment_.devices ? *environment_.devices : DeviceEnumerator::shared();
 }
 
+bool IPCHandler::isRecordingControlAction(std::string_view action) {
+    return action == "startRecording" || action == "stopRecording" || action == "pauseRecording" ||
+           action == "resumeRecording" || action == "restartRecording";
+}
+
 bool IPCHandler::isWaitingAction(std::string_view action) {
     return action == "startRecording" || action == "stopRecording" || action == "pauseRecording" ||
            action == "resumeRecording" || action == "restartRecording" || action == "requestPermissions" ||
@@ -189,9 +210,8 @@ IPCResponse startOrRestart(const char* action, const std::optional<AnyCodableMap
         return ipcFailureResponse(action, requestId, "Missing required parameter: outputPath",
                                   ErrorCode::missingParameter);
     }
-    std::filesystem::path url(*outputPath);
-    std::error_code ec;
-    if (auto absolute = std::filesystem::absolute(url, ec); !ec) url = absolute;
+    // The door's rules have made sure the path is absolute and free of "..".
+    const std::filesystem::path url = resolvedOutputPath(*outputPath);
     auto configuration = recordingConfigurationFromParams(url, *params, isRestart);
     auto validation = configuration.validate();
     if (!validation.valid) {
@@ -214,8 +234,62 @@ IPCResponse startOrRestart(const char* action, const std::optional<AnyCodableMap
 
 }  // namespace
 
+std::optional<IPCResponse> IPCHandler::missingDevice(const AnyCodableMap& params,
+                                                     const std::optional<std::string>& requestId) {
+    auto refuse = [&](const char* field, const std::string& what, ErrorCode code) {
+        auto response = ipcFailureResponse("startRecording", requestId, what, code);
+        response.data = AnyCodableMap{{"field", field}};
+        return response;
+    };
+    // A device list that cannot be read here is left to the coordinator, which reports it itself.
+    auto listed = [](auto enumerate, auto matches) {
+        try {
+            for (const auto& device : enumerate())
+                if (matches(device)) return true;
+            return false;
+        } catch (const std::exception&) {
+            return true;
+        }
+    };
+    std::optional<uint32_t> displayID;
+    if (const auto* number = param<int64_t>(params, "displayID")) displayID = static_cast<uint32_t>(*number);
+    if (const auto* text = param<std::string>(params, "displayId")) displayID = parseUInt32Text(*text);
+    if (displayID && !listed([this] { return devices().enumerateDisplays(); },
+                             [&](const DisplayDevice& d) { return parseUInt32Text(d.id) == displayID; })) {
+        return refuse(params.count("displayId") ? "displayId" : "displayID",
+                      "No display " + std::to_string(*displayID) + " is connected (" +
+                          (params.count("displayId") ? "displayId" : "displayID") + ")",
+                      ErrorCode::displayNotFound);
+    }
+    if (const auto* text = param<std::string>(params, "windowId")) {
+        if (!listed([this] { return devices().enumerateWindows(false); },
+                    [&](const WindowInfo& w) { return parseUInt32Text(w.id) == parseUInt32Text(*text); })) {
+            return refuse("windowId", "No window " + *text + " is open (windowId)",
+                          ErrorCode::windowNotFound);
+        }
+    }
+    if (const auto* id = param<std::string>(params, "cameraId")) {
+        if (!listed([this] { return devices().enumerateCameras(); },
+                    [&](const CameraDevice& c) { return c.id == *id; })) {
+            return refuse("cameraId", "No camera \"" + *id + "\" is connected (cameraId)",
+                          ErrorCode::cameraNotFound);
+        }
+    }
+    if (const auto* id = param<std::string>(params, "microphoneId")) {
+        if (!listed([this] { return devices().enumerateMicrophones(); },
+                    [&](const MicrophoneDevice& m) { return m.id == *id; })) {
+            return refuse("microphoneId", "No microphone \"" + *id + "\" is connected (microphoneId)",
+                          ErrorCode::microphoneNotFound);
+        }
+    }
+    return std::nullopt;
+}
+
 IPCResponse IPCHandler::handleStartRecording(const std::optional<AnyCodableMap>& params,
                                              const std::optional<std::string>& requestId) {
+    if (params) {
+        if (auto refused = missingDevice(*params, requestId)) return *refused;
+    }
     return startOrRestart(
         "startRecording", params, requestId, false,
         [this](const RecordingConfiguration& c) { return coordinator_->startRecording(c); });

@@ -45,6 +45,9 @@ public:
     // Whether an action waits on the coordinator, the user or the device monitor (a host runs
     // those off its reading thread).
     static bool isWaitingAction(std::string_view action);
+    // Start, stop, pause, resume and restart: a host runs these one after another in the order they
+    // arrived, so that a stop sent right behind a start finds the recording the start made.
+    static bool isRecordingControlAction(std::string_view action);
 
     // "version", "major", "minor", "patch", "buildNumber", "buildDate", "gitCommit", "fullVersion",
     // "protocolVersion", "minimumMacOS".
@@ -62,6 +65,9 @@ private:
     IPCResponse handleRestartRecording(const std::optional<AnyCodableMap>& params,
                                        const std::optional<std::string>& requestId);
     IPCResponse handleStatus(const std::optional<std::string>& requestId);
+    // A display, window, camera or microphone the command names that is not there, as the answer.
+    std::optional<IPCResponse> missingDevice(const AnyCodableMap& params,
+                                             const std::optional<std::string>& requestId);
 
     // Queries (IPCHandler+Queries.cpp).
     IPCResponse handleRequestPermissions(const std::optional<std::string>& requestId);
@@ -83,7 +89,8 @@ private:
 };
 
 // The configuration a start or restart command asks for, with the command defaults under it.
-// Keys of the wrong JSON kind are ignored. A restart reads only "width", "height" and "frameRate".
+// Keys of the wrong JSON kind are ignored here; the door (IPCParameterRules) refuses them first. A restart
+// reads only "width", "height" and "frameRate".
 RecordingConfiguration recordingConfigurationFromParams(const std::filesystem::path& outputURL,
                                                         const AnyCodableMap& params, bool isRestart);
 // An unsigned 32-bit decimal text: an optional sign, then only digits, within range ("-0" is 0).

@@ -25,7 +25,7 @@ struct IPCHostShutdown::State {
         requested = true;
         guard.unlock();
 
-        printLog("[IPCHost] Ending: {}", reason);
+        logInfo("IPCHost", "Ending: {}", reason);
         if (onEndRequested) onEndRequested(reason);
         std::optional<Path> stopped;
         try {
@@ -35,7 +35,7 @@ struct IPCHostShutdown::State {
                 stopped = gracefulStop();
             }
         } catch (const std::exception& error) {
-            printLog("[IPCHost] ⚠️ Graceful stop failed: {}", error.what());
+            logError("IPCHost", "Graceful stop failed: {}", error.what());
         }
 
         guard.lock();

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,15 +106,15 @@ public:
     void signal(int number) { ASSERT_EQ(kill(pid_, number), 0); }
     // The exit status, or -signal when a signal ended it.
     int wait() {
-        int status = 0;
-        EXPECT_EQ(waitpid(pid_, &status, 0), pid_);
-        exited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+        if (!exited_) {
+            EXPECT_EQ(waitpid(pid_, &status_, 0), pid_);
+            exited_ = true;
+        }
+        return WIFEXITED(status_) ? WEXITSTATUS(status_) : -WTERMSIG(status_);
     }
     bool running() {
         if (exited_) return false;
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) exited_ = true;
+        if (waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
         return !exited_;
     }
     std::string output() const { return read(out_); }
@@ -130,6 +131,7 @@ private:
     std::filesystem::path out_, err_;
     pid_t pid_ = -1;
     int input_ = -1;
+    int status_ = 0;
     bool exited_ = false;
 };
 
@@ -329,6 +331,114 @@ TEST(EngineResilienceDesktop, KillLeavesAReadableMasterAndRecoveryMarkers) {
     ASSERT_EQ(unfinished.size(), 1u);
     EXPECT_EQ(unfinished[0].sessionID, interrupted->sessionID);
     EXPECT_EQ(std::filesystem::path(unfinished[0].outputPath), master);
+}
+
+// A stop sent before the start is answered waits for the start, then finishes that take.
+TEST(EngineResilienceDesktop, AStopRightBehindAStartStopsThatTake) {
+    DOZIV_REQUIRE_DISPLAY();
+    DOZIV_REQUIRE_PULSE();
+    Sandbox sandbox;
+    auto project =
+        RecordingProjectStorage::reserve(sandbox.root, "Recording", std::chrono::system_clock::now());
+    EngineProcess engine(sandbox, {}, true);
+    engine.send(Json{
+        {"action", "startRecording"}, {"requestId", "start"}, {"params", regionParams(project.masterURL())}}
+                    .dump());
+    auto stopped = ask(engine, "stopRecording", "stop");
+    // The start was answered first and the stop acted on its take: a take this short may hold no
+    // frame yet, which the stop may say, but it is never "nothing is recording".
+    const auto output = engine.output();
+    const auto startAnswer = output.find(R"("requestId":"start","success":true)");
+    ASSERT_NE(startAnswer, std::string::npos) << output;
+    EXPECT_LT(startAnswer, output.find(R"("requestId":"stop")")) << output;
+    if (stopped["success"] != true) {
+        EXPECT_EQ(stopped["errorCode"], 3003) << stopped.dump();
+    }
+    EXPECT_EQ(stopped.dump().find("No recording is currently active"), std::string::npos) << stopped.dump();
+    auto status = ask(engine, "status", "after");
+    EXPECT_EQ(status["data"]["isRecording"], false) << status.dump();
+}
+
+// A recordings folder reached through a symbolic link above it (a videos folder linked to another
+// disk) records; links inside it are still refused.
+TEST(EngineResilienceDesktop, RecordsBelowALinkedRecordingsFolder) {
+    DOZIV_REQUIRE_DISPLAY();
+    DOZIV_REQUIRE_PULSE();
+    Sandbox sandbox;
+    const auto linked = sandbox.base / "Videos";
+    std::filesystem::create_directory_symlink(sandbox.root, linked);
+    auto project = RecordingProjectStorage::reserve(linked, "Recording", std::chrono::system_clock::now());
+    const auto throughLink = linked / project.directory.filename() / project.masterURL().filename();
+    EngineProcess engine(sandbox, {}, true);
+    auto started = ask(engine, "startRecording", "start", regionParams(throughLink));
+    ASSERT_EQ(started["success"], true) << started.dump() << engine.errors();
+    std::this_thread::sleep_for(2s);
+    auto stopped = ask(engine, "stopRecording", "stop");
+    ASSERT_EQ(stopped["success"], true) << stopped.dump() << engine.errors();
+    expectReadyProject(project.masterURL(), 2.0);
+
+    // A project folder that is itself a link is not followed.
+    auto other =
+        RecordingProjectStorage::reserve(sandbox.root, "Recording", std::chrono::system_clock::now());
+    const auto linkedProject = sandbox.root / "linked-project";
+    std::filesystem::create_directory_symlink(other.directory, linkedProject);
+    auto refused =
+        ask(engine, "startRecording", "refused", regionParams(linkedProject / other.masterURL().filename()));
+    EXPECT_EQ(refused["success"], false) << refused.dump();
+}
+
+// A file system that fills up during a take: the host stops at once, says what happened and where
+// the recording is, once, instead of waiting out its time.
+TEST(EngineResilienceDesktop, AFullDiskStopsTheTakeAtOnceAndNamesTheKeptFile) {
+    DOZIV_REQUIRE_DISPLAY();
+    DOZIV_REQUIRE_PULSE();
+    Sandbox sandbox;
+    const auto image = sandbox.base / "disk.img";
+    const auto mountPoint = sandbox.base / "disk";
+    fs::createDirectories(mountPoint);
+    int status = -1;
+    // Sparse: room enough for the start's free-space check, costing nothing real until written.
+    runCommand("truncate -s 3G '" + image.string() + "' && mkfs.ext4 -q -F -m 0 '" + image.string() +
+                   "' && mount -o loop '" + image.string() + "' '" + mountPoint.string() + "' 2>&1",
+               &status);
+    if (status != 0) GTEST_SKIP() << "mounting a loop-device file system is not allowed here";
+    struct Unmount {
+        std::filesystem::path point;
+        ~Unmount() { runCommand("umount -l '" + point.string() + "' 2>&1"); }
+    } unmount{mountPoint};
+
+    const auto root = mountPoint / "recordings";
+    fs::createDirectories(root);
+    std::vector<std::string> args{"record", "--seconds", "60", "--root", root.string()};
+    args.insert(args.end(), kRegion.begin(), kRegion.end());
+    EngineProcess engine(sandbox, args, false);
+    ASSERT_TRUE(waitFor(engine, [&] { return recordingStarted(sandbox); })) << engine.errors();
+    std::this_thread::sleep_for(2s);
+    // Leave almost nothing free.
+    struct statvfs volume {};
+    ASSERT_EQ(statvfs(mountPoint.c_str(), &volume), 0);
+    const uint64_t free = static_cast<uint64_t>(volume.f_bavail) * volume.f_frsize;
+    runCommand(
+        "fallocate -l " + std::to_string(free - 64 * 1024) + " '" + (mountPoint / "filler").string() + "'",
+        &status);
+    ASSERT_EQ(status, 0);
+
+    // Well inside the take's 60 s: the stop came from the failure, not from the timer.
+    for (int i = 0; i < 300 && engine.running(); ++i) std::this_thread::sleep_for(100ms);
+    ASSERT_FALSE(engine.running()) << engine.errors();
+    const auto errors = engine.errors();
+    EXPECT_EQ(engine.wait(), 1) << errors;
+    size_t said = 0;
+    for (size_t at = errors.find("the recording stopped early"); at != std::string::npos;
+         at = errors.find("the recording stopped early", at + 1))
+        ++said;
+    EXPECT_EQ(said, 1u) << errors;
+    // The message names a file that is there: its last word.
+    const auto start = errors.find("the recording stopped early");
+    ASSERT_NE(start, std::string::npos) << errors;
+    const auto line = errors.substr(start, errors.find('\n', start) - start);
+    const auto named = line.substr(line.rfind(' ') + 1);
+    EXPECT_TRUE(std::filesystem::is_regular_file(named)) << errors;
 }
 
 // Without a recording the signal just ends the host, with no capture set up.

@@ -11,19 +11,35 @@ class Handler : public ::testing::Test, public HandlerFixture {};
 
 // MARK: - Entry and dispatch
 
-TEST_F(Handler, UnreadableCommandsAreParseErrorsWithoutRequestId) {
-    for (const std::string text :
-         {"not json", "{\"requestId\":\"r1\"}", "{\"action\":null,\"requestId\":\"r1\"}", "{\"action\":5}",
-          "[1,2]", "{\"action\":\"status\",\"timeout\":\"1\"}"}) {
-        SCOPED_TRACE(text);
-        Json response = send(text);
+struct UnreadableCase {
+    const char* text;
+    const char* requestId;  // nullptr: the text holds none that can be read
+};
+
+TEST_F(Handler, UnreadableCommandsAreParseErrorsKeepingAReadableRequestId) {
+    const UnreadableCase cases[] = {
+        {"not json", nullptr},
+        {"{\"requestId\":\"r1\"}", "r1"},
+        {"{\"action\":null,\"requestId\":\"r1\"}", "r1"},
+        {"{\"action\":5}", nullptr},
+        {"[1,2]", nullptr},
+        {"{\"action\":\"status\",\"timeout\":\"1\"}", nullptr},
+        {"{\"action\":\"status\",\"requestId\":5}", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Json response = send(std::string(c.text));
         EXPECT_EQ(response["action"], "unknown");
         EXPECT_EQ(response["success"], false);
         EXPECT_EQ(response["errorCode"], 7000);
         EXPECT_EQ(response["errorDomain"], "ipc");
         EXPECT_EQ(response["errorRecoverable"], false);
         EXPECT_EQ(response["protocolVersion"], "1.2.0");
-        EXPECT_FALSE(response.contains("requestId"));
+        if (c.requestId) {
+            EXPECT_EQ(response["requestId"], c.requestId);
+        } else {
+            EXPECT_FALSE(response.contains("requestId"));
+        }
         EXPECT_EQ(response["error"].get<std::string>().rfind("Failed to parse command: ", 0), 0u);
     }
 }
@@ -132,13 +148,9 @@ struct InvalidStartCase {
 TEST_F(Handler, InvalidConfigurationsAreRefusedBeforeTheCoordinator) {
     const InvalidStartCase cases[] = {
         {R"({"mode":"window"})", "Window capture mode requires windowId"},
-        {R"({"mode":"window","windowId":1234})", "Window capture mode requires windowId"},
         {R"({"width":1921})", "Video width must be even"},
         {R"({"width":1921,"height":1081})", "Video width must be even, Video height must be even"},
-        {R"({"mode":"region","region":{"x":0,"y":0,"width":100}})",
-         "Region capture mode requires region coordinates"},
-        {R"({"mode":"region","region":{"x":0,"y":0,"width":100,"height":"50"}})",
-         "Region capture mode requires region coordinates"},
+        {R"({"mode":"region"})", "Region capture mode requires region coordinates"},
         {R"({"mode":"region","region":{"x":0,"y":0,"width":101,"height":50}})",
          "Region dimensions must be positive and even"},
         {R"({"mode":"camera"})", "Camera mode requires cameraId"},
@@ -155,24 +167,42 @@ TEST_F(Handler, InvalidConfigurationsAreRefusedBeforeTheCoordinator) {
     EXPECT_TRUE(coordinator->calls.empty());
 }
 
-TEST_F(Handler, StartAppliesParametersOfTheRightKindOnly) {
+TEST_F(Handler, StartAppliesEveryParameter) {
+    CaptureDeviceDescription camera;
+    camera.uniqueID = "cam";
+    platform->cameraList = {camera};
+    CaptureDeviceDescription microphone;
+    microphone.uniqueID = "mic";
+    platform->microphoneList = {microphone};
+    DisplayDescription display;
+    display.displayID = 9;
+    platform->displayList = {display};
+    WindowListEntry window;
+    window.windowNumber = 1234;
+    window.ownerName = "Editor";
+    window.name = "Notes";
+    window.layer = 0;
+    window.isOnscreen = true;
+    window.bounds = std::map<std::string, double>{{"X", 0}, {"Y", 0}, {"Width", 400}, {"Height", 300}};
+    platform->windowList = {window};
+
     Json response = send(R"({"action":"startRecording","requestId":"s","params":{
-        "outputPath":"out/a.mp4","mode":"Screen","width":1280.5,"height":720,"frameRate":60,
-        "videoBitRate":"9","audioBitRate":96000,"captureSystemAudio":false,"includeSystemAudio":true,
+        "outputPath":"/out/a.mp4","mode":"window","width":1280,"height":720,"frameRate":60,
+        "videoBitRate":9000000,"audioBitRate":96000,"captureSystemAudio":false,"includeSystemAudio":true,
         "captureMicrophone":true,"includeMicrophone":false,"captureScreen":true,
         "displayID":7,"displayId":"+9","windowId":"1234","cameraId":"cam","microphoneId":"mic",
         "includeCamera":true,"showCursor":false}})");
     ASSERT_EQ(response["success"], true) << response.dump();
     EXPECT_EQ(response["data"],
-              (Json{{"outputPath", "out/a.mp4"}, {"mode", "screen"}, {"isRecording", true}}));
+              (Json{{"outputPath", "/out/a.mp4"}, {"mode", "window"}, {"isRecording", true}}));
     ASSERT_TRUE(coordinator->started);
     const auto& c = *coordinator->started;
-    EXPECT_EQ(c.outputURL, std::filesystem::current_path() / "out/a.mp4");
-    EXPECT_EQ(c.mode, CaptureMode::screen);
-    EXPECT_EQ(c.videoWidth, 1920);
+    EXPECT_EQ(c.outputURL, std::filesystem::path("/out/a.mp4"));
+    EXPECT_EQ(c.mode, CaptureMode::window);
+    EXPECT_EQ(c.videoWidth, 1280);
     EXPECT_EQ(c.videoHeight, 720);
     EXPECT_EQ(c.frameRate, 60);
-    EXPECT_EQ(c.videoBitRate, 8000000);
+    EXPECT_EQ(c.videoBitRate, 9000000);
     EXPECT_EQ(c.audioBitRate, 96000);
     EXPECT_TRUE(c.captureSystemAudio);
     EXPECT_FALSE(c.captureMicrophone);
@@ -191,13 +221,15 @@ TEST_F(Handler, StartAppliesParametersOfTheRightKindOnly) {
     EXPECT_FLOAT_EQ(c.systemAudioVolume, 0.5f);
 }
 
-TEST_F(Handler, ModeOtherThanTheFourNamesRecordsTheScreen) {
+TEST_F(Handler, ModeOtherThanTheFourNamesIsRefused) {
     for (const char* mode : {R"("display")", R"("Screen")", "3"}) {
         Json response =
             send(std::string(R"({"action":"startRecording","params":{"outputPath":"/o.mp4","mode":)") + mode +
                  "}}");
-        EXPECT_EQ(response["data"]["mode"], "screen") << mode;
+        EXPECT_EQ(response["errorCode"], 1003) << mode;
+        EXPECT_EQ(response["data"]["field"], "mode") << mode;
     }
+    EXPECT_TRUE(coordinator->calls.empty());
 }
 
 TEST(HandlerParsing, UnsignedTextIds) {
@@ -209,13 +241,15 @@ TEST(HandlerParsing, UnsignedTextIds) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(parseUInt32Text(text), expected) << text;
 }
 
-TEST_F(Handler, NumericDisplayIdOutOfRangeIsIgnored) {
+TEST_F(Handler, NumericDisplayIdOutOfRangeIsRefused) {
     for (const char* id : {"-1", "4294967296"}) {
-        send(std::string(R"({"action":"startRecording","params":{"outputPath":"/o.mp4","displayID":)") + id +
-             "}}");
-        ASSERT_TRUE(coordinator->started);
-        EXPECT_FALSE(coordinator->started->displayID) << id;
+        Json response =
+            send(std::string(R"({"action":"startRecording","params":{"outputPath":"/o.mp4","displayID":)") +
+                 id + "}}");
+        EXPECT_EQ(response["errorCode"], 1003) << id;
+        EXPECT_EQ(response["data"]["field"], "displayID") << id;
     }
+    EXPECT_FALSE(coordinator->started);
 }
 
 TEST_F(Handler, RestartReadsOnlySizeAndFrameRate) {

@@ -34,8 +34,14 @@ protected:
 };
 
 TEST_F(IPCDispatcherTest, UnreadableCommandsAnswerAParseError) {
-    for (const char* text : {"not json", R"({"requestId":"r1"})", R"({"action":7,"requestId":"r1"})",
-                             "\xff\xfe", R"({"action":"a","timeout":"soon"})"}) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"not json", nullptr},
+        {R"({"requestId":"r1"})", "r1"},
+        {R"({"action":7,"requestId":"r1"})", "r1"},
+        {"\xff\xfe", nullptr},
+        {R"({"action":"a","timeout":"soon"})", nullptr},
+    };
+    for (const auto& [text, requestId] : cases) {
         SCOPED_TRACE(text);
         Json answer = send(text);
         EXPECT_EQ(answer["action"], "unknown");
@@ -43,7 +49,12 @@ TEST_F(IPCDispatcherTest, UnreadableCommandsAnswerAParseError) {
         EXPECT_EQ(answer["errorCode"], 7000);
         EXPECT_EQ(answer["errorDomain"], "ipc");
         EXPECT_EQ(answer["errorRecoverable"], false);
-        EXPECT_FALSE(answer.contains("requestId"));
+        // The request id is kept whenever the text held a readable one, so the client can match it.
+        if (requestId) {
+            EXPECT_EQ(answer["requestId"], requestId);
+        } else {
+            EXPECT_FALSE(answer.contains("requestId"));
+        }
         EXPECT_EQ(answer["protocolVersion"], "1.2.0");
     }
     EXPECT_EQ(send("\xff")["error"], "Invalid JSON string");

@@ -2,6 +2,8 @@
 
 #include "Coordinator/RecordingCoordinator.h"
 
+#include <fmt/format.h>
+
 #include <mutex>
 
 namespace doziv {
@@ -39,7 +41,30 @@ public:
         return current && current->status().isRecording;
     }
 
+    void setOnStopRequested(StopRequested callback) override {
+        std::lock_guard guard(lock_);
+        onStopRequested_ = std::move(callback);
+    }
+
 private:
+    void onSessionEvent(const RecordingSessionEvent& event) const {
+        std::optional<std::string> what;
+        if (const auto* writer = event.as<RecordingSessionEvent::WriterFailureStopRequested>()) {
+            what = "writing the recording failed (" + writer->reason + ")";
+        } else if (const auto* disk = event.as<RecordingSessionEvent::DiskSpaceCriticalStopRequested>()) {
+            what = fmt::format("the disk is almost full ({:.1f} GB left)", disk->availableGB);
+        } else if (const auto* capture = event.as<RecordingSessionEvent::CaptureFailureStopRequested>()) {
+            what = "screen capture failed (" + capture->reason + ")";
+        }
+        if (!what) return;
+        StopRequested callback;
+        {
+            std::lock_guard guard(lock_);
+            callback = onStopRequested_;
+        }
+        if (callback) callback(*what);
+    }
+
     // No coordinator yet means nothing was ever recorded: do not set up capture just to find that out.
     std::shared_ptr<RecordingCoordinator> existingCoordinator() const {
         std::lock_guard guard(lock_);
@@ -48,12 +73,17 @@ private:
     // Made on first use, so that protocol and device queries need no capture set-up.
     std::shared_ptr<RecordingCoordinator> coordinator() const {
         std::lock_guard guard(lock_);
-        if (!coordinator_) coordinator_ = RecordingCoordinator::make();
+        if (!coordinator_) {
+            coordinator_ = RecordingCoordinator::make();
+            coordinator_->setOnSessionEvent(
+                [this](const RecordingSessionEvent& event) { onSessionEvent(event); });
+        }
         return coordinator_;
     }
 
     mutable std::mutex lock_;
     mutable std::shared_ptr<RecordingCoordinator> coordinator_;
+    StopRequested onStopRequested_;
 };
 
 }  // namespace

@@ -2,8 +2,10 @@
 #include "IPC/IPCRecordingControl.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace doziv {
 
@@ -16,6 +18,12 @@ public:
     // Whether a recording runs; asks nothing of capture when nothing was ever started (setting the
     // coordinator up needs the sound server, which may be missing).
     virtual bool isRecording() const = 0;
+
+    // Called (on a capture thread) when the recording cannot go on and must be finished now: the
+    // writer failed (a full disk), the disk is critically full, or screen capture died. The text says
+    // what happened, for the user.
+    using StopRequested = std::function<void(const std::string& what)>;
+    virtual void setOnStopRequested(StopRequested callback) = 0;
 };
 
 std::shared_ptr<EngineRecordingControl> makeEngineRecordingControl();

@@ -3,6 +3,8 @@
 // output. Diagnostics go to standard error so that standard output carries only responses.
 #include "Device/DeviceEnumerator.h"
 #include "EngineRecordingControl.h"
+#include "IPC/IPCCommandQueue.h"
+#include "IPC/IPCCommandReader.h"
 #include "IPC/IPCHandler.h"
 #include "IPC/IPCHostShutdown.h"
 #include "IPC/IPCProtocolVersion.h"
@@ -16,11 +18,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,13 +32,15 @@
 namespace {
 
 const char* kUsage =
-    "Usage: doziv-engine [--help] [--version]\n"
-    "       doziv-engine record --seconds N [--root DIR] [--region x,y,w,h] [--no-audio]\n"
+    "Usage: doziv-engine [--log-level LEVEL] [--help] [--version]\n"
+    "       doziv-engine [--log-level LEVEL] record --seconds N [--root DIR] [--region x,y,w,h] "
+    "[--no-audio]\n"
     "\n"
     "The Doziv capture engine host. Without a command it reads one JSON command per line on standard\n"
     "input and writes one JSON response per line on standard output, until the input ends. Commands\n"
     "that wait (recording control, permissions, device status) are answered when they finish, so\n"
-    "answers may come out of order: match them by \"requestId\". SIGINT, SIGTERM, power-off and the\n"
+    "answers may come out of order: match them by \"requestId\". Recording control (start, stop,\n"
+    "pause, resume, restart) runs in the order the commands arrive. SIGINT, SIGTERM, power-off and the\n"
     "end of the user's session finish a running recording and end the host.\n"
     "\n"
     "  record       record the main display (with the default microphone and the system audio) into a\n"
@@ -45,6 +51,9 @@ const char* kUsage =
     "    --root DIR         where the project folder is made\n"
     "    --region x,y,w,h   record only this rectangle of the screen (even width and height)\n"
     "    --no-audio         record no microphone and no system audio\n"
+    "               When the recording cannot go on (the disk is full, the writer or the screen\n"
+    "               capture failed) it stops at once and says where what was recorded is kept.\n"
+    "  --log-level LEVEL  what is logged on standard error: debug, info (default), warning or error\n"
     "  --help       show this text\n"
     "  --version    print the engine version and the command protocol version\n";
 
@@ -59,22 +68,11 @@ void logToStandardError() {
     });
 }
 
-// The action of a command line, when it reads as one (the handler reads it again properly).
-std::string actionOf(const std::string& line) {
-    try {
-        auto command = doziv::Json::parse(line);
-        if (command.is_object()) {
-            auto action = command.find("action");
-            if (action != command.end() && action->is_string()) return action->get<std::string>();
-        }
-    } catch (const std::exception&) {
-    }
-    return {};
-}
-
 // MARK: - Ending: stop signals and power events wake the main loop through one pipe
 
 int wakePipe[2] = {-1, -1};
+// Set by stop signals and power or session events: the host is to end.
+std::atomic<bool> endRequested{false};
 
 void wake() {
     const char byte = 1;
@@ -82,8 +80,29 @@ void wake() {
     [[maybe_unused]] auto written = write(wakePipe[1], &byte, 1);
 }
 
+// Set (before the wake-up) when the recording itself asked to be stopped; what happened, for the user.
+std::mutex stopRequestLock;
+std::optional<std::string> stopRequest;
+
+void requestStop(const std::string& what) {
+    {
+        std::lock_guard guard(stopRequestLock);
+        if (stopRequest) return;
+        stopRequest = what;
+    }
+    wake();
+}
+
+std::optional<std::string> takeStopRequest() {
+    std::lock_guard guard(stopRequestLock);
+    auto what = std::move(stopRequest);
+    stopRequest.reset();
+    return what;
+}
+
 void onStopSignal(int) {
     const int saved = errno;
+    endRequested = true;
     wake();
     errno = saved;
 }
@@ -110,6 +129,7 @@ std::unique_ptr<doziv::IPCHostShutdown> makeShutdown(
         [control] { return control->stopRecordingGracefully(); },
         [](const std::string& reason) {
             std::fprintf(stderr, "doziv-engine: ending (%s)\n", reason.c_str());
+            endRequested = true;
             wake();
         });
     if (!shutdown->watch(doziv::SystemPowerEvents::system()))
@@ -117,10 +137,54 @@ std::unique_ptr<doziv::IPCHostShutdown> makeShutdown(
     return shutdown;
 }
 
+void drainWakePipe() {
+    char bytes[64];
+    while (read(wakePipe[0], bytes, sizeof bytes) > 0) {
+    }
+}
+
+// Where the coordinator keeps a master it could not finish (beside the master, under Recovering/).
+std::optional<std::filesystem::path> keptPartialMaster(const std::filesystem::path& master) {
+    auto kept = master.parent_path() / "Recovering" / master.filename();
+    std::error_code error;
+    if (std::filesystem::is_regular_file(kept, error) && std::filesystem::file_size(kept, error) > 0)
+        return kept;
+    if (std::filesystem::is_regular_file(master, error) && std::filesystem::file_size(master, error) > 0)
+        return master;
+    return std::nullopt;
+}
+
+// The one message of a recording that stopped on its own: what happened and where the file is.
+void reportForcedStop(const std::string& what, const std::optional<std::filesystem::path>& saved,
+                      const std::optional<std::filesystem::path>& master) {
+    if (saved) {
+        std::fprintf(stderr, "doziv-engine: the recording stopped early: %s. It was saved to %s\n",
+                     what.c_str(), saved->c_str());
+        return;
+    }
+    if (auto kept = master ? keptPartialMaster(*master) : std::nullopt) {
+        std::fprintf(stderr,
+                     "doziv-engine: the recording stopped early: %s. What was recorded is kept in %s\n",
+                     what.c_str(), kept->c_str());
+        return;
+    }
+    std::fprintf(stderr, "doziv-engine: the recording stopped early: %s. Nothing playable was recorded.\n",
+                 what.c_str());
+}
+
+// The writer's own words for a failure, when the status holds them ("No space left on device").
+std::string withDetail(const std::string& what, const doziv::RecordingStatus& status) {
+    for (auto error = status.errors.rbegin(); error != status.errors.rend(); ++error) {
+        if (error->rfind("Writer failed", 0) == 0) return what + ": " + error->substr(error->find(':') + 2);
+    }
+    return what;
+}
+
 int serve() {
     logToStandardError();
     if (!installStopSignals()) return 1;
     auto control = doziv::makeEngineRecordingControl();
+    control->setOnStopRequested(requestStop);
     doziv::IPCHandler handler(control);
     auto shutdown = makeShutdown(control);
 
@@ -133,6 +197,8 @@ int serve() {
     };
     // Waiting commands run beside the reader, so a status, a mute or a cancel is answered meanwhile.
     std::vector<std::thread> waiting;
+    // Recording control in arrival order: a stop right behind a start waits for the start to settle.
+    doziv::IPCCommandQueue controlQueue;
 
     std::string line;
     bool tooLong = false;
@@ -143,7 +209,11 @@ int serve() {
                 doziv::ErrorCode::ipcParseError)));
         } else if (line.find_first_not_of(" \t\r") != std::string::npos) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (doziv::IPCHandler::isWaitingAction(actionOf(line))) {
+            const auto action = doziv::IPCCommandReader::actionOf(line);
+            if (doziv::IPCHandler::isRecordingControlAction(action)) {
+                controlQueue.submit(
+                    [&handler, &answer, text = line] { answer(handler.handleCommand(text)); });
+            } else if (doziv::IPCHandler::isWaitingAction(action)) {
                 waiting.emplace_back(
                     [&handler, &answer, text = line] { answer(handler.handleCommand(text)); });
             } else {
@@ -167,8 +237,20 @@ int serve() {
             break;
         }
         if (fds[1].revents & POLLIN) {
-            ending = true;
-            break;
+            drainWakePipe();
+            if (endRequested) {
+                ending = true;
+                break;
+            }
+            if (auto what = takeStopRequest()) {
+                // The recording cannot go on: finish it now, in turn with the client's own commands.
+                controlQueue.submit([&control, what = *what] {
+                    const auto status = control->status();
+                    auto saved = control->stopRecordingGracefully();
+                    reportForcedStop(withDetail(what, status), saved, status.outputURL);
+                });
+            }
+            continue;
         }
         ssize_t count = read(STDIN_FILENO, buffer, sizeof buffer);
         if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -194,6 +276,7 @@ int serve() {
         const bool wasRecording = control->isRecording();
         auto saved = shutdown->end("stop signal");
         for (auto& thread : waiting) thread.join();
+        controlQueue.drain();
         // A start that was still under way when the end came: finish that one as well.
         if (control->isRecording()) saved = control->stopRecordingGracefully();
         if (saved) {
@@ -206,6 +289,7 @@ int serve() {
     }
     if (!line.empty() || tooLong) endOfLine();
     for (auto& thread : waiting) thread.join();
+    controlQueue.drain();
 
     // Leaving with a recording running would lose it: finish the master first. Through the shutdown,
     // so a power-off arriving meanwhile waits for this stop instead of racing it.
@@ -308,18 +392,26 @@ int record(const RecordOptions& options) {
     params["outputPath"] = master.string();
 
     auto control = doziv::makeEngineRecordingControl();
+    control->setOnStopRequested(requestStop);
     doziv::IPCHandler handler(control);
     auto shutdown = makeShutdown(control);
     auto start = doziv::Json::parse(handler.handleCommand(
         doziv::Json{{"action", "startRecording"}, {"requestId", "record-start"}, {"params", params}}.dump()));
     if (!start.value("success", false)) {
         std::fprintf(stderr, "doziv-engine: %s\n", failureText(start).c_str());
+        // A take that never started leaves no empty project behind.
+        try {
+            if (auto project = doziv::RecordingProjectStorage::projectForMaster(master))
+                doziv::RecordingProjectStorage::discardEmptyReservation(*project);
+        } catch (const std::exception&) {
+        }
         return 1;
     }
 
     // Record until the time is up or the host is told to end.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(options.seconds);
     bool ending = false;
+    std::optional<std::string> forcedStop;
     for (;;) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
                                                                           std::chrono::steady_clock::now());
@@ -327,9 +419,24 @@ int record(const RecordOptions& options) {
         pollfd fd{wakePipe[0], POLLIN, 0};
         int ready = poll(&fd, 1, static_cast<int>(std::min<int64_t>(left.count(), 1000)));
         if (ready > 0) {
+            drainWakePipe();
+            forcedStop = takeStopRequest();
+            if (forcedStop && !endRequested) break;
             ending = true;
             break;
         }
+    }
+    if (forcedStop && !ending) {
+        // The recording cannot go on (a full disk, a failed writer or capture): finish it at once and
+        // say so, instead of waiting out the time.
+        const auto status = control->status();
+        auto saved = shutdown->end("the recording cannot go on");
+        reportForcedStop(withDetail(*forcedStop, status), saved, master);
+        if (saved) {
+            std::printf("%s\n", saved->c_str());
+            std::fflush(stdout);
+        }
+        return 1;
     }
     if (ending) {
         // Also reached when a power event is already stopping: that stop's result comes back here.
@@ -364,14 +471,14 @@ int record(const RecordOptions& options) {
     return 0;
 }
 
-int recordCommand(int argc, char** argv) {
+int recordCommand(const std::vector<std::string>& args) {
     RecordOptions options;
     bool haveSeconds = false;
-    for (int i = 2; i < argc; ++i) {
-        std::string arg = argv[i];
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         auto value = [&]() -> std::optional<std::string> {
-            if (i + 1 >= argc) return std::nullopt;
-            return std::string(argv[++i]);
+            if (i + 1 >= args.size()) return std::nullopt;
+            return args[++i];
         };
         if (arg == "--seconds") {
             auto text = value();
@@ -404,9 +511,22 @@ int recordCommand(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && std::strcmp(argv[1], "record") == 0) return recordCommand(argc, argv);
+    // A normal run shows what happened, not per-command detail; --log-level chooses.
+    doziv::setMinimumLogLevel(doziv::LogLevel::info);
+    std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        if (arg == "--log-level") {
+            if (i + 1 >= argc) return usageError("--log-level needs debug, info, warning or error");
+            auto level = doziv::logLevelFromRawValue(argv[++i]);
+            if (!level) return usageError("--log-level must be debug, info, warning or error");
+            doziv::setMinimumLogLevel(*level);
+            continue;
+        }
+        args.push_back(std::move(arg));
+    }
+    if (!args.empty() && args[0] == "record") return recordCommand(args);
+    for (const auto& arg : args) {
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
