@@ -105,11 +105,13 @@ std::optional<Violation> checkRegion(const AnyCodableMap& region) {
     auto number = [&](const char* key) { return *region.at(key).get<int64_t>(); };
     for (const char* key : {"x", "y"}) {
         if (number(key) < 0 || number(key) > kMaximumRegionOrigin)
-            return invalid("region", std::string(key) + " must be from 0 to " + std::to_string(kMaximumRegionOrigin));
+            return invalid("region",
+                           std::string(key) + " must be from 0 to " + std::to_string(kMaximumRegionOrigin));
     }
     for (const char* key : {"width", "height"}) {
         if (number(key) < 2 || number(key) > kMaximumRegionSize)
-            return invalid("region", std::string(key) + " must be from 2 to " + std::to_string(kMaximumRegionSize));
+            return invalid("region",
+                           std::string(key) + " must be from 2 to " + std::to_string(kMaximumRegionSize));
     }
     return std::nullopt;
 }
@@ -132,7 +134,8 @@ std::optional<Violation> checkRecordingParameters(const std::optional<AnyCodable
         if (!field) {
             return Violation{ErrorCode::invalidParameter, key, "Unknown parameter: " + key};
         }
-        if (!hasKind(value, field->kind)) return invalid(key, std::string("must be ") + kindName(field->kind));
+        if (!hasKind(value, field->kind))
+            return invalid(key, std::string("must be ") + kindName(field->kind));
         if (const auto* number = value.get<int64_t>()) {
             if (*number < field->minimum || *number > field->maximum) {
                 return invalid(key, "must be from " + std::to_string(field->minimum) + " to " +
@@ -157,7 +160,8 @@ std::optional<Violation> checkRecordingParameters(const std::optional<AnyCodable
     }
     for (const char* key : {"cameraId", "microphoneId"}) {
         if (const auto* id = text(key); id && (id->empty() || id->size() > kMaximumIdLength))
-            return invalid(key, "must be a device id of 1 to " + std::to_string(kMaximumIdLength) + " characters");
+            return invalid(key,
+                           "must be a device id of 1 to " + std::to_string(kMaximumIdLength) + " characters");
     }
     if (auto found = params->find("region"); found != params->end()) {
         if (mode != "region") return invalid("region", "is only used in region mode");
@@ -180,9 +184,9 @@ std::optional<Violation> checkProtocolVersion(const std::optional<std::string>& 
     if (!version) return invalid("protocolVersion", "must read as major.minor.patch, for example 1.2.0");
     const auto current = IPCProtocolVersion::current();
     if (!isCompatible(*version, current)) {
-        return Violation{ErrorCode::ipcVersionMismatch, "protocolVersion",
-                         "protocolVersion " + *text + " is not supported; this engine speaks " +
-                             current.versionString()};
+        return Violation{
+            ErrorCode::ipcVersionMismatch, "protocolVersion",
+            "protocolVersion " + *text + " is not supported; this engine speaks " + current.versionString()};
     }
     return std::nullopt;
 }
@@ -215,7 +219,8 @@ std::optional<Violation> IPCParameterRules::checkOutputPath(std::string_view tex
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode)) return invalid("outputPath", "names a folder, not a file");
-        if (!S_ISREG(info.st_mode)) return invalid("outputPath", "names a device or special file, not a file");
+        if (!S_ISREG(info.st_mode))
+            return invalid("outputPath", "names a device or special file, not a file");
     }
     struct statvfs volume {};
     if (::statvfs(nearestExistingFolder(path.parent_path()).c_str(), &volume) == 0 &&

@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto metadata = Sync::decode(doziv::fuzz::text(data, size));
         if (metadata.isUsableFinal()) {
             auto again = Sync::decode(metadata.encoded());
-            if (again.width != metadata.width || again.nominalFrameRate != metadata.nominalFrameRate) std::abort();
+            if (again.width != metadata.width || again.nominalFrameRate != metadata.nominalFrameRate)
+                std::abort();
         }
     } catch (const JsonError&) {
     }

@@ -1,8 +1,8 @@
 // The version-1 command protocol as the engine host meets it: a line in, through the whole handler
 // (reader, door rules, dispatch) against a recording control that only records what it was asked.
-#include "FuzzTarget.h"
 #include "Device/DeviceEnumerator.h"
 #include "Device/DeviceMonitor.h"
+#include "FuzzTarget.h"
 #include "IPC/IPCHandler.h"
 #include "IPC/IPCResponse.h"
 #include "Utilities/Log.h"
@@ -29,11 +29,15 @@ std::future<void> done() {
 class InertControl : public IPCRecordingControl {
 public:
     std::future<void> startRecording(const RecordingConfiguration&) override { return done(); }
-    std::future<std::filesystem::path> stopRecording() override { return ready(std::filesystem::path("/x.mp4")); }
+    std::future<std::filesystem::path> stopRecording() override {
+        return ready(std::filesystem::path("/x.mp4"));
+    }
     std::future<void> pauseRecording() override { return done(); }
     std::future<void> resumeRecording() override { return done(); }
     std::future<void> restartRecording(const RecordingConfiguration&) override { return done(); }
-    std::future<PermissionResult> requestAllPermissions() override { return ready(PermissionResult{true, true}); }
+    std::future<PermissionResult> requestAllPermissions() override {
+        return ready(PermissionResult{true, true});
+    }
     void setMicrophoneMuted(bool) override {}
     RecordingStatus status() const override { return {}; }
     std::string sessionStateName() const override { return "idle"; }

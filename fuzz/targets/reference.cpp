@@ -5,7 +5,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace doziv;
     try {
-        auto reference = RecordingProjectStorage::Reference::fromJson(json::parse(doziv::fuzz::text(data, size)));
+        auto reference =
+            RecordingProjectStorage::Reference::fromJson(json::parse(doziv::fuzz::text(data, size)));
         (void)RecordingProjectStorage::Reference::fromJson(reference.toJson());
     } catch (const JsonError&) {
     }

@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ActiveRecordingMarkerStore::setStorageDirectoryOverride(path);
         return path;
     }();
-    fs::writeFileAtomically(ActiveRecordingMarkerStore::registryURL(), std::string(doziv::fuzz::text(data, size)));
+    fs::writeFileAtomically(ActiveRecordingMarkerStore::registryURL(),
+                            std::string(doziv::fuzz::text(data, size)));
     try {
         (void)ActiveRecordingMarkerStore::unfinishedRecordings();
     } catch (const Error&) {

@@ -111,14 +111,16 @@ TEST_F(ProtocolDoor, RefusesEachBadCommandNamingItsFieldAndKeepsAnswering) {
          "outputPath", "names a device or special file"},
         {R"({"action":"startRecording","requestId":"r","params":{"outputPath":"/tmp/a\u0000b.mp4"}})", 1003,
          "outputPath", "contains a NUL character"},
-        {R"({"action":"startRecording","requestId":"r","params":{"outputPath":"/tmp/)" + std::string(5000, 'n') +
-             R"(.mp4"}})",
+        {R"({"action":"startRecording","requestId":"r","params":{"outputPath":"/tmp/)" +
+             std::string(5000, 'n') + R"(.mp4"}})",
          1003, "outputPath", "has a name longer than 255 bytes"},
-        {R"({"action":"startRecording","requestId":"r","params":{"outputPath":"/tmp/)" + [] {
-             std::string deep;
-             for (int i = 0; i < 2100; ++i) deep += "a/";
-             return deep;
-         }() + R"(x.mp4"}})",
+        {R"({"action":"startRecording","requestId":"r","params":{"outputPath":"/tmp/)" +
+             [] {
+                 std::string deep;
+                 for (int i = 0; i < 2100; ++i) deep += "a/";
+                 return deep;
+             }() +
+             R"(x.mp4"}})",
          1003, "outputPath", "is longer than 4095 bytes"},
         {R"({"action":"restartRecording","requestId":"r","params":{"outputPath":"rel.mp4"}})", 1003,
          "outputPath", "must be an absolute path"},
@@ -148,9 +150,9 @@ TEST_F(ProtocolDoor, AcceptsTheLimitsThemselves) {
     Json deepest = send(R"({"action":"status","params":{"a":)" + nested(62) + "}}");
     EXPECT_EQ(deepest["success"], true) << deepest.dump().substr(0, 200);
 
-    Json response = send(startWith(
-        R"("width":320,"height":4320,"frameRate":120,"videoBitRate":100000,"audioBitRate":320000,)"
-        R"("displayID":7,"cameraId":"cam-1","includeCamera":true)"));
+    Json response = send(
+        startWith(R"("width":320,"height":4320,"frameRate":120,"videoBitRate":100000,"audioBitRate":320000,)"
+                  R"("displayID":7,"cameraId":"cam-1","includeCamera":true)"));
     ASSERT_EQ(response["success"], true) << response.dump();
     ASSERT_TRUE(coordinator->started);
     EXPECT_EQ(coordinator->started->videoWidth, 320);
@@ -169,8 +171,9 @@ TEST_F(ProtocolDoor, AReadOnlyFolderIsNamedAsSuch) {
         std::filesystem::remove(folder);
         GTEST_SKIP() << "mounting a read-only file system is not allowed here";
     }
-    Json response = send(
-        Json{{"action", "startRecording"}, {"requestId", "ro"}, {"params", {{"outputPath", (folder / "a.mp4").string()}}}});
+    Json response = send(Json{{"action", "startRecording"},
+                              {"requestId", "ro"},
+                              {"params", {{"outputPath", (folder / "a.mp4").string()}}}});
     ::umount(folder.c_str());
     std::filesystem::remove(folder);
     EXPECT_EQ(response["errorCode"], 5000);
