@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -51,6 +53,41 @@ TEST(EngineHost, AnswersOneResponseLinePerCommandLine) {
     EXPECT_EQ(unknown["requestId"], "b");
     EXPECT_EQ(Json::parse(lines[2])["errorCode"], 7000);
     EXPECT_EQ(Json::parse(lines[3])["data"]["errorCodes"].size(), 44u);
+}
+
+// Standard error of the host answering one command, with `arguments`; the exit status in `status`.
+std::string engineErrors(const std::string& arguments, int& status) {
+    std::string command = std::string("printf '{\"action\":\"getProtocolInfo\"}\\n' | '") +
+                          DOZIV_ENGINE_PATH + "' " + arguments + " 2>&1 >/dev/null";
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return output;
+    char buffer[4096];
+    while (size_t count = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, count);
+    status = pclose(pipe);
+    status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return output;
+}
+
+TEST(EngineHost, LogLevelChoosesWhatReachesStandardError) {
+    const std::pair<const char*, bool> cases[] = {
+        {"", false},
+        {"--log-level debug", true},
+        {"--log-level info", false},
+        {"--log-level error", false},
+    };
+    for (const auto& [arguments, perCommand] : cases) {
+        SCOPED_TRACE(arguments);
+        int status = -1;
+        auto errors = engineErrors(arguments, status);
+        EXPECT_EQ(status, 0) << errors;
+        EXPECT_EQ(errors.find("[IPCHandler] Processing command #1") != std::string::npos, perCommand)
+            << errors;
+    }
+    int status = -1;
+    auto errors = engineErrors("--log-level loud", status);
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(errors.find("--log-level must be debug, info, warning or error"), std::string::npos) << errors;
 }
 
 TEST(EngineHost, VersionNamesTheProtocol) {
