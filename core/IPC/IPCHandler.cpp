@@ -3,7 +3,7 @@
 #include "Device/DeviceEnumerator.h"
 #include "Device/DeviceMonitor.h"
 #include "IPC/IPCProtocolVersion.h"
-#include "Utilities/RecordingProjectStorage.h"
+#include "Utilities/Storage/RecordingProjectStorage.h"
 
 #include <charconv>
 

@@ -1,6 +1,6 @@
 // The active-recording marker left by a take that may not have finished.
 #include "FuzzTarget.h"
-#include "Utilities/ActiveRecordingMarker.h"
+#include "Utilities/Storage/ActiveRecordingMarker.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace doziv;

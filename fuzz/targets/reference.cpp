@@ -1,6 +1,6 @@
 // A stored reference to a project or a file in it.
 #include "FuzzTarget.h"
-#include "Utilities/RecordingProjectStorage.h"
+#include "Utilities/Storage/RecordingProjectStorage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace doziv;

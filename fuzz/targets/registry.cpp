@@ -1,8 +1,8 @@
 // The registry of unfinished takes, read from its file in the state folder as a start reads it.
 #include "FuzzTarget.h"
-#include "Utilities/ActiveRecordingMarkerStore.h"
 #include "Utilities/FileSystem.h"
 #include "Utilities/Json.h"
+#include "Utilities/Storage/ActiveRecordingMarkerStore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace doziv;
