@@ -25,11 +25,12 @@ std::string describe(const AudioFormat& f) {
 std::shared_ptr<AudioCaptureManager> AudioCaptureManager::create(
     double sampleRate, uint32_t channels, bool enableEncoding, MicrophoneBackendFactory backends,
     std::shared_ptr<AudioInterruptionHandler> interruptions) {
+    if (!interruptions) {
+        auto devices = backends.makeDeviceEvents ? backends.makeDeviceEvents() : nullptr;
+        interruptions = AudioInterruptionHandler::create(std::move(devices), SystemSleepEvents::system());
+    }
     std::shared_ptr<AudioCaptureManager> m(
         new AudioCaptureManager(sampleRate, channels, enableEncoding, std::move(backends)));
-    if (!interruptions)
-        interruptions =
-            AudioInterruptionHandler::create(AudioInputDeviceEvents::system(), SystemSleepEvents::system());
     m->interruptionHandler_ = interruptions;
     interruptions->setDelegate(m);
     interruptions->startObserving();
@@ -180,23 +181,22 @@ void AudioCaptureManager::start() {
         bool done = false;
         if (wanted && killed) {
             setReason("kill_switch_engaged");
-            printLog(
-                "[AudioCaptureManager] ℹ️ Voice processing kill switch engaged - using AVCaptureSession");
+            logInfo("AudioCaptureManager",
+                    "ℹ️ Voice processing kill switch engaged - using {} capture session", backends_.name);
         } else if (wanted) {
             auto id = queries_.audioDeviceID(*selected);
             VoiceProcessingVerdict verdict = id ? queries_.voiceProcessingEligibility(*id)
                                                 : VoiceProcessingVerdict{false, "uid_translation_failed"};
             if (!verdict.eligible) {
                 setReason(verdict.reason);
-                printLog(
-                    "[AudioCaptureManager] ℹ️ Voice processing skipped ({}) - using AVCaptureSession",
-                    verdict.reason.value_or("ineligible"));
+                logInfo("AudioCaptureManager",
+                        "ℹ️ Voice processing skipped ({}) - using {} capture session",
+                        verdict.reason.value_or("ineligible"), backends_.name);
             } else {
                 try {
                     startVoiceProcessingEngine(*selected);
-                    printLog(
-                        "[AudioCaptureManager] ✅ Voice processing (noise suppression) active for device: {}",
-                        *selected);
+                    logInfo("AudioCaptureManager",
+                            "✅ Voice processing (noise suppression) active for device: {}", *selected);
                     done = true;
                 } catch (const std::exception& e) {
                     const auto text = dynamic_cast<const Error*>(&e)
@@ -207,10 +207,10 @@ void AudioCaptureManager::start() {
                         if (!voiceProcessingFallbackReason_)
                             voiceProcessingFallbackReason_ = "engine_start_failed: " + text;
                     }
-                    printLog(
-                        "[AudioCaptureManager] ⚠️ Voice processing path failed ({}) - falling back to "
-                        "AVCaptureSession",
-                        text);
+                    logWarning(
+                        "AudioCaptureManager",
+                        "⚠️ Voice processing path failed ({}) - falling back to {} capture session", text,
+                        backends_.name);
                     cleanupFailedVoiceProcessingStart();
                 }
             }
@@ -232,10 +232,10 @@ void AudioCaptureManager::start() {
                 if (!voiceProcessingFallbackReason_)
                     voiceProcessingFallbackReason_ = std::string("engine_start_failed: ") + text;
             }
-            printLog(
-                "[AudioCaptureManager] ⚠️ Voice processing path failed on default device ({}) - falling "
-                "back to AVCaptureSession",
-                text);
+            logWarning("AudioCaptureManager",
+                       "⚠️ Voice processing path failed on default device ({}) - falling back to {} "
+                       "capture session",
+                       text, backends_.name);
             cleanupFailedVoiceProcessingStart();
             auto uid = backends_.directory ? backends_.directory->defaultInputDeviceUID() : std::nullopt;
             if (!uid) throw;
@@ -285,7 +285,8 @@ void AudioCaptureManager::applyOutputFormatRule(const AudioFormat& bus) {
 void AudioCaptureManager::startVoiceProcessingEngine(const std::string& uid) {
     auto id = queries_.audioDeviceID(uid);
     if (!id) throw AudioCaptureError(AudioCaptureErrorCode::deviceNotFound);
-    printLog("[AudioCaptureManager] Starting AVAudioEngine + voice processing for device UID: {}", uid);
+    logInfo("AudioCaptureManager", "Starting {} engine + voice processing for device UID: {}", backends_.name,
+            uid);
     std::weak_ptr<AudioCaptureManager> weak = weak_from_this();
     engine_->setConfigurationChangeHandler([weak] {
         if (auto s = weak.lock()) s->handleEngineConfigurationChange();
@@ -307,7 +308,7 @@ void AudioCaptureManager::startVoiceProcessingEngine(const std::string& uid) {
                           : *bound == *id ? "bound=requested"
                                           : fmt::format("bound={} requested={}", *bound, *id);
     checkVoiceProcessingBus(bus, deviceChannels, binding, true);
-    printLog("[AudioCaptureManager] Voice-processed input format: {}Hz, {}ch", bus.sampleRate, bus.channels);
+    logInfo("AudioCaptureManager", "Voice-processed input format: {}Hz, {}ch", bus.sampleRate, bus.channels);
     startEngineWithBus(bus);
     std::lock_guard g(stateLock_);
     usingCaptureSession_ = false;
@@ -323,7 +324,7 @@ void AudioCaptureManager::checkVoiceProcessingBus(const AudioFormat& bus, int de
         std::lock_guard g(stateLock_);
         voiceProcessingBusDescription_ = description;
     }
-    printLog("[AudioCaptureManager] Voice-processing input bus: {}", description);
+    logInfo("AudioCaptureManager", "Voice-processing input bus: {}", description);
     auto verdict = MicrophoneDeviceQueries::busFormatVerdict(bus.channels, bus.sampleRate, deviceChannels);
     if (verdict.eligible) return;
     {
@@ -359,7 +360,7 @@ void AudioCaptureManager::startEngineWithBus(const AudioFormat& bus) {
 
 void AudioCaptureManager::startPlainEngine() {
     if (!engine_) throw AudioCaptureError(AudioCaptureErrorCode::noInputAvailable);
-    printLog("[AudioCaptureManager] Starting AVAudioEngine with default device");
+    logInfo("AudioCaptureManager", "Starting {} engine with default device", backends_.name);
     std::weak_ptr<AudioCaptureManager> weak = weak_from_this();
     engine_->setConfigurationChangeHandler([weak] {
         if (auto s = weak.lock()) s->handleEngineConfigurationChange();
@@ -370,9 +371,8 @@ void AudioCaptureManager::startPlainEngine() {
         if (defaults.boolean(std::string(voiceProcessingKillSwitchKey))) {
             std::lock_guard g(stateLock_);
             voiceProcessingFallbackReason_ = "kill_switch_engaged";
-            printLog(
-                "[AudioCaptureManager] ℹ️ Voice processing kill switch engaged - using plain engine "
-                "capture");
+            logInfo("AudioCaptureManager",
+                    "ℹ️ Voice processing kill switch engaged - using plain engine capture");
         } else if (!defaultId || !queries_.voiceProcessingEligibility(*defaultId).eligible) {
             auto reason = defaultId ? queries_.voiceProcessingEligibility(*defaultId).reason
                                     : std::optional<std::string>("default_device_unresolved");
@@ -380,10 +380,9 @@ void AudioCaptureManager::startPlainEngine() {
                 std::lock_guard g(stateLock_);
                 voiceProcessingFallbackReason_ = reason;
             }
-            printLog(
-                "[AudioCaptureManager] ℹ️ Voice processing skipped on default device ({}) - using plain "
-                "engine capture",
-                reason.value_or("ineligible"));
+            logInfo("AudioCaptureManager",
+                    "ℹ️ Voice processing skipped on default device ({}) - using plain engine capture",
+                    reason.value_or("ineligible"));
         } else {
             try {
                 engine_->setVoiceProcessingEnabled(true);
@@ -391,19 +390,18 @@ void AudioCaptureManager::startPlainEngine() {
                     isVoiceProcessingActive_ = true;
                     std::lock_guard g(generationLock);
                     ++voiceProcessingGeneration;
-                    printLog(
-                        "[AudioCaptureManager] Voice processing (noise suppression) enabled and verified");
+                    logInfo("AudioCaptureManager",
+                            "Voice processing (noise suppression) enabled and verified");
                 } else {
                     std::lock_guard g(stateLock_);
                     voiceProcessingFallbackReason_ = "vp_enable_not_verified";
-                    printLog(
-                        "[AudioCaptureManager] WARNING: Voice processing requested but not active on this "
-                        "device");
+                    logWarning("AudioCaptureManager",
+                               "WARNING: Voice processing requested but not active on this device");
                 }
             } catch (const std::exception& e) {
                 std::lock_guard g(stateLock_);
                 voiceProcessingFallbackReason_ = std::string("engine_start_failed: ") + e.what();
-                printLog("[AudioCaptureManager] Failed to enable voice processing: {}", e.what());
+                logWarning("AudioCaptureManager", "Failed to enable voice processing: {}", e.what());
             }
         }
     }
@@ -426,13 +424,13 @@ void AudioCaptureManager::startCaptureSession(const std::string& uid) {
     if (backends_.directory) devices = backends_.directory->inputDevices();
     for (auto& d : devices) known |= d.uid == uid;
     if (!known) {
-        printLog("[AudioCaptureManager] ERROR: Device not found: {}", uid);
-        printLog("[AudioCaptureManager] Available devices:");
+        logError("AudioCaptureManager", "ERROR: Device not found: {}", uid);
+        logInfo("AudioCaptureManager", "Available devices:");
         for (auto& d : devices)
-            if (!d.isMonitor) printLog("[AudioCaptureManager]   - {} (ID: {})", d.name, d.uid);
+            if (!d.isMonitor) logInfo("AudioCaptureManager", "  - {} (ID: {})", d.name, d.uid);
         throw AudioCaptureError(AudioCaptureErrorCode::deviceNotFound);
     }
-    printLog("[AudioCaptureManager] Starting AVCaptureSession with device: {}", uid);
+    logInfo("AudioCaptureManager", "Starting {} capture session with device: {}", backends_.name, uid);
     auto session = backends_.makeCaptureSession();
     const int channels = std::min<int>(static_cast<int>(targetChannels_), 2);
     std::weak_ptr<AudioCaptureManager> weak = weak_from_this();
@@ -459,8 +457,8 @@ void AudioCaptureManager::startCaptureSession(const std::string& uid) {
     detectedInputChannels_ = 2;
     outputFormat_ = AudioFormat{targetSampleRate_, channels};
     if (enableEncoding_)
-        printLog("[AudioCaptureManager] Encoding enabled - will configure encoder on first sample");
-    printLog("[AudioCaptureManager] AVCaptureSession started successfully");
+        logInfo("AudioCaptureManager", "Encoding enabled - will configure encoder on first sample");
+    logInfo("AudioCaptureManager", "{} capture session started successfully", backends_.name);
 }
 
 void AudioCaptureManager::cleanupFailedVoiceProcessingStart() {
@@ -606,10 +604,10 @@ bool AudioCaptureManager::runSilenceCheck(const AudioBuffer& buffer) {
         m.consecutiveZeroFrames += frames;
         if (double(m.consecutiveZeroFrames) >= rate * 1.0) {
             m.isConcluded = true;
-            printLog(
-                "[AudioCaptureManager] 🚨 Voice processing delivered {:.1f}s of exact digital silence — unit "
-                "presumed dead, falling back to AVCaptureSession",
-                1.0);
+            logWarning("AudioCaptureManager",
+                       "🚨 Voice processing delivered {:.1f}s of exact digital silence — unit presumed dead, "
+                       "falling back to {} capture session",
+                       1.0, backends_.name);
             attemptSilenceFallback("vp_silent_input_fallback");
             return true;
         }
@@ -692,7 +690,7 @@ void AudioCaptureManager::processCaptureSessionBuffer(AudioBuffer buffer) {
             if (!self || !self->isRecording() || self->isMuted()) return;
             const AudioFormat target{self->targetSampleRate_, static_cast<int>(self->targetChannels_)};
             if (!(buffer.format == target)) {
-                printLog("[AudioCaptureManager] ❌ ERROR: Buffer format mismatch - buffer: {}",
+                logError("AudioCaptureManager", "❌ ERROR: Buffer format mismatch - buffer: {}",
                          describe(buffer.format));
                 return;
             }
@@ -710,7 +708,7 @@ void AudioCaptureManager::processCaptureSessionBuffer(AudioBuffer buffer) {
                 try {
                     encoder->configure(buffer.format);
                 } catch (const std::exception& e) {
-                    printLog("[AudioCaptureManager] ❌ ERROR: Failed to configure encoder: {}", e.what());
+                    logError("AudioCaptureManager", "❌ ERROR: Failed to configure encoder: {}", e.what());
                     return;
                 }
                 std::lock_guard g(self->stateLock_);
@@ -732,14 +730,13 @@ void AudioCaptureManager::processCaptureSessionBuffer(AudioBuffer buffer) {
             ++captureSessionSampleCount_;
             if (captureSessionSampleCount_ < 4 || consecutiveStableFormatCount_ < 2) {
                 if (gateLog.shouldLog())
-                    printLog(
-                        "[AudioCaptureManager] [Silicon] Dropping sample #{} (32-bit float, stable: {}/2)",
-                        captureSessionSampleCount_, consecutiveStableFormatCount_);
+                    logDebug("AudioCaptureManager", "Dropping sample #{} (32-bit float, stable: {}/2)",
+                             captureSessionSampleCount_, consecutiveStableFormatCount_);
                 return;
             }
             isFormatStabilized_ = true;
-            printLog("[AudioCaptureManager] [Silicon] Format stabilized after {} samples (stable count: {})",
-                     captureSessionSampleCount_, consecutiveStableFormatCount_);
+            logInfo("AudioCaptureManager", "Format stabilized after {} samples (stable count: {})",
+                    captureSessionSampleCount_, consecutiveStableFormatCount_);
         }
     }
     if (auto cb = callback(onAudioBuffer_)) cb(buffer);
@@ -747,26 +744,26 @@ void AudioCaptureManager::processCaptureSessionBuffer(AudioBuffer buffer) {
 
 void AudioCaptureManager::audioEncoderDidEncode(AudioEncoder&, const EncodedAudioPacket& packet) {
     if (!packet.formatDescription || packet.data.empty()) {
-        printLog("[AudioCaptureManager] ❌ ERROR: Encoder produced invalid sample buffer, dropping");
+        logError("AudioCaptureManager", "❌ ERROR: Encoder produced invalid sample buffer, dropping");
         return;
     }
     if (packet.formatDescription->sampleRate != targetSampleRate_) {
-        printLog(
-            "[AudioCaptureManager] ❌ ERROR: Encoder produced wrong sample rate ({}), expected {}, dropping",
-            packet.formatDescription->sampleRate, targetSampleRate_);
+        logError("AudioCaptureManager",
+                 "❌ ERROR: Encoder produced wrong sample rate ({}), expected {}, dropping",
+                 packet.formatDescription->sampleRate, targetSampleRate_);
         return;
     }
     if (packet.formatDescription->channels != static_cast<int>(targetChannels_)) {
-        printLog(
-            "[AudioCaptureManager] ❌ ERROR: Encoder produced wrong channel count ({}), expected {}, dropping",
-            packet.formatDescription->channels, targetChannels_);
+        logError("AudioCaptureManager",
+                 "❌ ERROR: Encoder produced wrong channel count ({}), expected {}, dropping",
+                 packet.formatDescription->channels, targetChannels_);
         return;
     }
     if (auto cb = callback(onEncodedBuffer_)) cb(packet);
 }
 
 void AudioCaptureManager::audioEncoderDidEncounterError(AudioEncoder&, const AudioEncoderError& error) {
-    printLog("[AudioCaptureManager] ❌ Encoder error: {}", error.description());
+    logError("AudioCaptureManager", "❌ Encoder error: {}", error.description());
     reportError(error);
 }
 
@@ -779,9 +776,10 @@ void AudioCaptureManager::requestVoiceProcessingSilenceFallback() {
         if (!self || !self->isRecording() || self->vpSilenceFallbackKillSwitchEngaged_) return;
         if (self->captureBackend() != MicrophoneCaptureBackend::voiceProcessingEngine) return;
         self->vpSilenceMonitor_.isConcluded = true;
-        printLog(
-            "[AudioCaptureManager] 🚨 Writer-side digital-silence verdict on the voice-processing backend — "
-            "falling back to AVCaptureSession");
+        logWarning("AudioCaptureManager",
+                   "🚨 Writer-side digital-silence verdict on the voice-processing backend — falling back to "
+                   "{} capture session",
+                   self->backends_.name);
         self->attemptSilenceFallback("vp_silent_output_fallback");
     });
 }
@@ -811,7 +809,7 @@ void AudioCaptureManager::attemptSilenceFallback(const std::string& reason) {
         attemptMicrophoneRecovery();
     };
     if (!uid) {
-        printLog("[AudioCaptureManager] ❌ Silence fallback failed: could not resolve a device UID");
+        logError("AudioCaptureManager", "❌ Silence fallback failed: could not resolve a device UID");
         reportError(AudioCaptureError(AudioCaptureErrorCode::deviceNotFound));
         {
             std::lock_guard g(stateLock_);
@@ -823,7 +821,7 @@ void AudioCaptureManager::attemptSilenceFallback(const std::string& reason) {
     try {
         startCaptureSession(*uid);
     } catch (const Error& e) {
-        printLog("[AudioCaptureManager] ❌ Silence fallback failed: {}", e.description());
+        logError("AudioCaptureManager", "❌ Silence fallback failed: {}", e.description());
         reportError(e);
         {
             std::lock_guard g(stateLock_);
@@ -837,8 +835,8 @@ void AudioCaptureManager::attemptSilenceFallback(const std::string& reason) {
         std::lock_guard g(stateLock_);
         captureBackend_ = MicrophoneCaptureBackend::captureSession;
     }
-    printLog("[AudioCaptureManager] ✅ Silence fallback complete — AVCaptureSession capturing on device {}",
-             *uid);
+    logInfo("AudioCaptureManager", "✅ Silence fallback complete — {} capture session capturing on device {}",
+            backends_.name, *uid);
     if (!isRecording()) {
         std::shared_ptr<MicrophoneCaptureSession> session;
         {
@@ -898,9 +896,8 @@ void AudioCaptureManager::audioRouteDidChange(AudioRouteChangeReason reason) {
     }
     if (reason == AudioRouteChangeReason::newDeviceAvailable) {
         if (!usingSession) {
-            printLog(
-                "[AudioCaptureManager] 🔄 New device available - letting configurationChangeNotification "
-                "handle rebuild");
+            logInfo("AudioCaptureManager",
+                    "🔄 New device available - letting configurationChangeNotification handle rebuild");
             return;
         }
         if (isDisconnected_) performMicrophoneRecovery();
@@ -908,9 +905,9 @@ void AudioCaptureManager::audioRouteDidChange(AudioRouteChangeReason reason) {
     }
     if (reason != AudioRouteChangeReason::oldDeviceUnavailable) return;
     if (!usingSession) {
-        printLog(
-            "[AudioCaptureManager] 🔌 Device unplugged - graceful degradation, letting "
-            "configurationChangeNotification handle rebuild");
+        logWarning("AudioCaptureManager",
+                   "🔌 Device unplugged - graceful degradation, letting configurationChangeNotification "
+                   "handle rebuild");
         isDisconnected_ = true;
         healthState_ = DeviceHealthState::disconnected;
         if (auto cb = callback(onDeviceDisconnected_)) cb(deviceText());
@@ -918,7 +915,7 @@ void AudioCaptureManager::audioRouteDidChange(AudioRouteChangeReason reason) {
     }
     if (session && session->inputIsConnected() && session->isRunning()) return;
     if (isDisconnected_ && healthState_ != DeviceHealthState::healthy) return;  // already counting attempts
-    printLog("[AudioCaptureManager] 🔌 Selected capture-session input unavailable - scheduling recovery");
+    logWarning("AudioCaptureManager", "🔌 Selected capture-session input unavailable - scheduling recovery");
     isDisconnected_ = true;
     healthState_ = DeviceHealthState::disconnected;
     recoveryAttempts_ = 0;
@@ -985,14 +982,14 @@ void AudioCaptureManager::performMicrophoneRecovery() {
         }
         try {
             engine_->start();
-            printLog(
-                "[AudioCaptureManager] 🔌 Microphone recovery: engine.start() succeeded (backend: {}, native: "
-                "{})",
-                rawValue(backend), describe(bus));
+            logInfo("AudioCaptureManager",
+                    "🔌 Microphone recovery: engine.start() succeeded (backend: {}, native: {})",
+                    rawValue(backend), describe(bus));
             reconnected();
         } catch (const std::exception& e) {
-            printLog("[AudioCaptureManager] 🔌 Microphone recovery: engine.start() failed (backend: {}): {}",
-                     rawValue(backend), e.what());
+            logWarning("AudioCaptureManager",
+                       "🔌 Microphone recovery: engine.start() failed (backend: {}): {}", rawValue(backend),
+                       e.what());
             attemptMicrophoneRecovery();
         }
         return;
@@ -1033,11 +1030,12 @@ void AudioCaptureManager::performMicrophoneRecovery() {
 }
 
 void AudioCaptureManager::handleEngineConfigurationChange() {
-    printLog("[AudioCaptureManager] ⚠️ Audio engine configuration changed - device hot-plug detected");
+    logWarning("AudioCaptureManager", "⚠️ Audio engine configuration changed - device hot-plug detected");
     {
         std::lock_guard g(stateLock_);
         if (usingCaptureSession_) {
-            printLog("[AudioCaptureManager] Using AVCaptureSession - ignoring engine config change");
+            logInfo("AudioCaptureManager", "Using {} capture session - ignoring engine config change",
+                    backends_.name);
             return;
         }
     }
@@ -1059,11 +1057,11 @@ void AudioCaptureManager::rebuildAudioGraph() {
         isRebuildingAudioGraph_ = false;
     };
     if (!isRecording()) {
-        printLog("[AudioCaptureManager] Rebuild aborted - recording already stopped");
+        logInfo("AudioCaptureManager", "Rebuild aborted - recording already stopped");
         done();
         return;
     }
-    printLog("[AudioCaptureManager] 🔧 Rebuilding audio graph...");
+    logInfo("AudioCaptureManager", "🔧 Rebuilding audio graph...");
     engine_->stop();
     engine_->removeTap();
     std::optional<AudioFormat> bus;
@@ -1074,17 +1072,17 @@ void AudioCaptureManager::rebuildAudioGraph() {
             bus = f;
             break;
         }
-        printLog("[AudioCaptureManager] ⏳ Waiting for audio input... attempt {}/5", poll);
+        logInfo("AudioCaptureManager", "⏳ Waiting for audio input... attempt {}/5", poll);
     }
     if (!bus) {
-        printLog("[AudioCaptureManager] ❌ No valid audio input after 5 attempts");
+        logError("AudioCaptureManager", "❌ No valid audio input after 5 attempts");
         healthState_ = DeviceHealthState::disconnected;
         isDisconnected_ = true;
         attemptMicrophoneRecovery();
         done();
         return;
     }
-    printLog("[AudioCaptureManager] 📊 New format: {}Hz, {}ch", bus->sampleRate, bus->channels);
+    logInfo("AudioCaptureManager", "📊 New format: {}Hz, {}ch", bus->sampleRate, bus->channels);
     std::shared_ptr<AudioEncoder> keptEncoder;
     {
         std::lock_guard g(stateLock_);
@@ -1116,13 +1114,13 @@ void AudioCaptureManager::rebuildAudioGraph() {
         engine_->start();
         healthState_ = DeviceHealthState::healthy;
         isDisconnected_ = false;
-        printLog("[AudioCaptureManager] ✅ Audio graph rebuilt successfully after device change");
+        logInfo("AudioCaptureManager", "✅ Audio graph rebuilt successfully after device change");
         MainThread::post([weak] {
             if (auto s = weak.lock())
                 if (auto cb = s->callback(s->onDeviceReconnected_)) cb("microphone");
         });
     } catch (const std::exception& e) {
-        printLog("[AudioCaptureManager] ❌ Failed to restart engine: {}", e.what());
+        logError("AudioCaptureManager", "❌ Failed to restart engine: {}", e.what());
         healthState_ = DeviceHealthState::failed;
         engine_->removeTap();
         attemptMicrophoneRecovery();

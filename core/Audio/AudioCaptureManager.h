@@ -4,6 +4,7 @@
 #include "Audio/AudioEncoder.h"
 #include "Audio/AudioInterruptionHandler.h"
 #include "Audio/AudioResampler.h"
+#include "Audio/MicrophoneBackendRegistry.h"
 #include "Audio/MicrophoneBackends.h"
 #include "Audio/MicrophoneDeviceQueries.h"
 #include "Models/DeviceHealthState.h"
@@ -37,7 +38,7 @@ public:
 
     static std::shared_ptr<AudioCaptureManager> create(
         double sampleRate = 48000, uint32_t channels = 2, bool enableEncoding = true,
-        MicrophoneBackendFactory backends = MicrophoneBackendFactory::system(),
+        MicrophoneBackendFactory backends = MicrophoneBackendRegistry::make(),
         std::shared_ptr<AudioInterruptionHandler> interruptions = nullptr);
     ~AudioCaptureManager() override;
 

@@ -29,8 +29,6 @@ public:
     virtual ~AudioDeviceDirectory() = default;
     virtual std::vector<AudioInputDeviceRecord> inputDevices() = 0;
     virtual std::optional<std::string> defaultInputDeviceUID() = 0;
-    // The machine's directory (PulseAudio); null when no sound server can be reached.
-    static std::shared_ptr<AudioDeviceDirectory> system();
 };
 
 }  // namespace doziv

@@ -209,14 +209,14 @@ void AudioEncoder::encodeOnQueue(const AudioBuffer& buffer, MediaTime presentati
     const auto frames = static_cast<uint32_t>(buffer.frameCount());
     if (frames == 0) {
         lock.unlock();
-        printLog("[AudioEncoder] WARNING: Received buffer with 0 frames, dropping");
+        logWarning("AudioEncoder", "WARNING: Received buffer with 0 frames, dropping");
         return;
     }
     const uint32_t size = frames * bytesPerFrame;
     const uint32_t actual = frames * static_cast<uint32_t>(buffer.format.channels) * 4;
     if (actual != size) {
         lock.unlock();
-        printLog("[AudioEncoder] ERROR: Data size mismatch - expected: {}, actual: {}", size, actual);
+        logError("AudioEncoder", "ERROR: Data size mismatch - expected: {}, actual: {}", size, actual);
         report(AudioEncoderError::invalidInputBuffer());
         return;
     }
@@ -230,7 +230,7 @@ void AudioEncoder::encodeOnQueue(const AudioBuffer& buffer, MediaTime presentati
             const auto start = *accumulatorStartTime_;
             closeRunLocked();
             lock.unlock();
-            printLog("[AudioEncoder] Re-anchoring after a {:.3f}s gap ({} frames padded)",
+            logDebug("AudioEncoder", "Re-anchoring after a {:.3f}s gap ({} frames padded)",
                      presentationTime.seconds() - expected, count);
             encodePacket(pending.data(), count, start);
             lock.lock();
@@ -247,7 +247,7 @@ void AudioEncoder::encodeOnQueue(const AudioBuffer& buffer, MediaTime presentati
                               buffer.samples.begin() + static_cast<std::ptrdiff_t>(frames) * channels);
     accumulatedFrameCount_ += frames;
     if (accumulateLog_.shouldLog())
-        printLog("[AudioEncoder] Accumulated {}/1024 frames", accumulatedFrameCount_);
+        logDebug("AudioEncoder", "Accumulated {}/1024 frames", accumulatedFrameCount_);
     const uint32_t n = accumulatedFrameCount_ / kFramesPerPacket;
     if (n == 0) return;
 
@@ -271,7 +271,7 @@ void AudioEncoder::encodeOnQueue(const AudioBuffer& buffer, MediaTime presentati
         accumulatorStartTime_ = t;
         accumulatedFrameCount_ = r;
         lock.unlock();
-        if (accumulateLog_.shouldLog()) printLog("[AudioEncoder] Kept {} frames for next accumulation", r);
+        if (accumulateLog_.shouldLog()) logDebug("AudioEncoder", "Kept {} frames for next accumulation", r);
     }
 }
 
@@ -283,7 +283,7 @@ void AudioEncoder::encodePacket(const float* interleaved, uint32_t frames, Media
         codecDrained_ = false;
         closeCodecLocked();
         if (!openCodecLocked(&status)) {
-            printLog("[AudioEncoder] ERROR: cannot reopen the encoder after a flush: {}", status);
+            logError("AudioEncoder", "ERROR: cannot reopen the encoder after a flush: {}", status);
             return;
         }
     }
@@ -305,9 +305,8 @@ void AudioEncoder::encodePacket(const float* interleaved, uint32_t frames, Media
     rc = avcodec_send_frame(codec_, frame_);
     if (rc < 0) {
         pendingStamps_.pop_back();
-        printLog(
-            "[AudioEncoder] ERROR: AudioConverterFillComplexBuffer failed with status: {} (frameCount: {})",
-            rc, frames);
+        logError("AudioEncoder", "ERROR: FFmpeg AAC encoding failed with status: {} (frameCount: {})", rc,
+                 frames);
         report(AudioEncoderError::encodingFailed(rc));
         return;
     }
@@ -320,10 +319,8 @@ void AudioEncoder::receivePackets() {
         int rc = avcodec_receive_packet(codec_, packet_);
         if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return;
         if (rc < 0) {
-            printLog(
-                "[AudioEncoder] ERROR: AudioConverterFillComplexBuffer failed with status: {} (frameCount: "
-                "{})",
-                rc, kFramesPerPacket);
+            logError("AudioEncoder", "ERROR: FFmpeg AAC encoding failed with status: {} (frameCount: {})", rc,
+                     kFramesPerPacket);
             report(AudioEncoderError::encodingFailed(rc));
             return;
         }
@@ -347,7 +344,7 @@ void AudioEncoder::receivePackets() {
             out.presentationTime = MediaTime::invalid();
         }
         if (packet_->size <= 0) {
-            printLog("[AudioEncoder] ERROR: No valid packets after encoding {} frames", kFramesPerPacket);
+            logError("AudioEncoder", "ERROR: No valid packets after encoding {} frames", kFramesPerPacket);
             av_packet_unref(packet_);
             continue;
         }
@@ -373,9 +370,9 @@ void AudioEncoder::flush() {
             if (codec_ && !pendingStamps_.empty()) drainCodec();
             return;
         }
-        printLog("[AudioEncoder] Flushing {} accumulated frames", accumulatedFrameCount_);
+        logInfo("AudioEncoder", "Flushing {} accumulated frames", accumulatedFrameCount_);
         if (!inputFormat_ || !formatDescription_ || (!codec_ && !codecDrained_)) {
-            printLog("[AudioEncoder] ERROR: Cannot flush - converter not configured");
+            logError("AudioEncoder", "ERROR: Cannot flush - converter not configured");
             closeRunLocked();
             return;
         }

@@ -1,9 +1,6 @@
 #include "Audio/AudioInterruptionHandler.h"
 
-#include "Device/Linux/PulseContext.h"
 #include "Utilities/MainThread.h"
-
-#include <set>
 
 namespace doziv {
 
@@ -140,70 +137,6 @@ void AudioInterruptionHandler::stopObserving() {
     isObserving_ = false;
     if (devices_) devices_->stopObserving(deviceToken_);
     if (sleep_) sleep_->stopObserving(sleepToken_);
-}
-
-// MARK: sound-server hot-plug
-
-namespace {
-// One lasting queue for look-ups: a queue owned by a handler could be joined by whoever drops the
-// handler last, possibly while its work waits for the sound server's lock.
-SerialQueue& hotplugQueue() {
-    static SerialQueue queue("com.doziv.audio-hotplug");
-    return queue;
-}
-
-class PulseInputDeviceEvents : public AudioInputDeviceEvents {
-public:
-    explicit PulseInputDeviceEvents(std::shared_ptr<PulseContext> context) : context_(std::move(context)) {
-        for (const auto& s : context_->sources())
-            if (!s.isMonitor) inputs_.insert(s.index);
-    }
-    uint64_t observe(std::function<void(Change)> handler) override {
-        auto ctx = context_;
-        auto inputs = inputs_;
-        auto known = std::make_shared<std::pair<std::mutex, std::set<uint32_t>>>();
-        known->second = inputs;
-        std::weak_ptr<PulseContext> weakContext = ctx;
-        return ctx->addEventHandler([handler, known, weakContext](const PulseContext::Event& e) {
-            if (e.facility != PulseContext::EventFacility::source) return;
-            if (e.type == PulseContext::EventType::removed) {
-                bool wasInput;
-                {
-                    std::lock_guard g(known->first);
-                    wasInput = known->second.erase(e.index) > 0;
-                }
-                if (wasInput) handler(Change::disconnected);
-            } else if (e.type == PulseContext::EventType::added) {
-                // Queries cannot run on the main-loop thread: look the source up from a worker.
-                hotplugQueue().async([handler, known, weakContext, index = e.index] {
-                    auto c = weakContext.lock();
-                    if (!c) return;
-                    for (const auto& s : c->sources()) {
-                        if (s.index != index || s.isMonitor) continue;
-                        {
-                            std::lock_guard g(known->first);
-                            known->second.insert(index);
-                        }
-                        handler(Change::connected);
-                    }
-                });
-            }
-        });
-    }
-    void stopObserving(uint64_t token) override { context_->removeEventHandler(token); }
-
-private:
-    std::shared_ptr<PulseContext> context_;
-    std::set<uint32_t> inputs_;
-};
-}  // namespace
-
-std::shared_ptr<AudioInputDeviceEvents> AudioInputDeviceEvents::system() {
-    try {
-        return std::make_shared<PulseInputDeviceEvents>(PulseContext::shared());
-    } catch (const std::exception&) {
-        return nullptr;
-    }
 }
 
 }  // namespace doziv

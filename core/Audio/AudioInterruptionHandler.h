@@ -45,7 +45,6 @@ public:
     // `handler` may run on any thread; audio inputs only (no sink monitors). Returns a token.
     virtual uint64_t observe(std::function<void(Change)> handler) = 0;
     virtual void stopObserving(uint64_t token) = 0;
-    static std::shared_ptr<AudioInputDeviceEvents> system();  // PulseAudio; null without a server
 };
 
 // The machine going to sleep and waking up.

@@ -1,8 +1,10 @@
 #pragma once
 // The two kinds of microphone back end the manager drives: an "engine" that follows the system
 // default input (optionally through a voice-processing source), and a "capture session" bound to one
-// named device. The Linux ones sit in Linux/; tests use synthetic ones.
+// named device. The Linux ones sit in Linux/ (chosen by MicrophoneBackendRegistry); tests use
+// synthetic ones.
 #include "Audio/AudioDeviceDirectory.h"
+#include "Audio/AudioInterruptionHandler.h"
 #include "Video/AudioBuffer.h"
 
 #include <functional>
@@ -47,12 +49,15 @@ public:
     virtual void setDisconnectHandler(std::function<void()> handler) = 0;
 };
 
+// One microphone back end: what it is called in log lines and how to make its parts. The machine's
+// one comes from MicrophoneBackendRegistry.
 struct MicrophoneBackendFactory {
+    std::string name = "synthetic";  // "PulseAudio"
     std::shared_ptr<AudioDeviceDirectory> directory;
     std::function<std::shared_ptr<MicrophoneEngine>()> makeEngine;
     std::function<std::shared_ptr<MicrophoneCaptureSession>()> makeCaptureSession;
-    // The machine's back ends (PulseAudio).
-    static MicrophoneBackendFactory system();
+    // Input hot-plug for the interruption handler; none or null: no hot-plug reports.
+    std::function<std::shared_ptr<AudioInputDeviceEvents>()> makeDeviceEvents;
 };
 
 }  // namespace doziv

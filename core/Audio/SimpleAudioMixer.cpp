@@ -86,8 +86,8 @@ SimpleAudioMixer::SimpleAudioMixer(Configuration config, std::shared_ptr<Clock> 
     micSamples_.assign(n, 0.0f);
     sysSamples_.assign(n, 0.0f);
     mixedSamples_.assign(n, 0.0f);
-    printLog("[SimpleAudioMixer] Initialized: {:.1f}Hz, {}ch, {} frames/buffer", config.sampleRate,
-             config.channels, config.framesPerBuffer);
+    logInfo("SimpleAudioMixer", "Initialized: {:.1f}Hz, {}ch, {} frames/buffer", config.sampleRate,
+            config.channels, config.framesPerBuffer);
 }
 
 SimpleAudioMixer::~SimpleAudioMixer() {
@@ -148,7 +148,7 @@ void SimpleAudioMixer::start() {
     {
         std::lock_guard guard(stateLock_);
         if (isRunning_) {
-            printLog("[SimpleAudioMixer] Already running");
+            logInfo("SimpleAudioMixer", "Already running");
             return;
         }
         isRunning_ = true;
@@ -172,8 +172,8 @@ void SimpleAudioMixer::start() {
             if (auto self = weak.lock()) self->runDueCyclesOnQueue();
         },
         std::chrono::nanoseconds(0));
-    printLog("[SimpleAudioMixer] ✅ Started (interval: {:.2f}ms)",
-             static_cast<double>(interval.count()) / 1e6);
+    logInfo("SimpleAudioMixer", "✅ Started (interval: {:.2f}ms)",
+            static_cast<double>(interval.count()) / 1e6);
 }
 
 int64_t SimpleAudioMixer::flushUntil(int64_t targetFrame, int64_t maximumCycles) {
@@ -214,20 +214,20 @@ void SimpleAudioMixer::stop() {
         const int64_t target = std::max(dueNow, (untimedEnd + B - 1) / B * B);
         const int64_t limit = micBuffer_.capacity() / config_.channels / B + 2;
         const auto cycles = flushUntil(target, limit);
-        if (cycles > 0) printLog("[SimpleAudioMixer] 🧹 Flushed {} remaining buffers", cycles);
+        if (cycles > 0) logInfo("SimpleAudioMixer", "🧹 Flushed {} remaining buffers", cycles);
     });
     const auto lateMic = lateMic_.load(), lateSystem = lateSystem_.load();
     const auto overflowMic = droppedMic_.load() - lateMic,
                overflowSystem = droppedSystem_.load() - lateSystem;
     if (overflowMic + overflowSystem > 0)
-        printLog("[SimpleAudioMixer] ⚠️ Input overflow dropped {} mic and {} system samples", overflowMic,
-                 overflowSystem);
+        logWarning("SimpleAudioMixer", "⚠️ Input overflow dropped {} mic and {} system samples",
+                   overflowMic, overflowSystem);
     if (lateMic + lateSystem > 0)
-        printLog("[SimpleAudioMixer] ⚠️ Late input dropped {} mic and {} system samples", lateMic,
-                 lateSystem);
+        logWarning("SimpleAudioMixer", "⚠️ Late input dropped {} mic and {} system samples", lateMic,
+                   lateSystem);
     if (longestDelay_.load() > 0)
-        printLog("[SimpleAudioMixer] Longest input delay: {:.3f}s", longestDelay_.load());
-    printLog("[SimpleAudioMixer] ⏹ Stopped (output {} samples)", outputSampleCount_.load());
+        logInfo("SimpleAudioMixer", "Longest input delay: {:.3f}s", longestDelay_.load());
+    logInfo("SimpleAudioMixer", "⏹ Stopped (output {} samples)", outputSampleCount_.load());
 }
 
 void SimpleAudioMixer::setPaused(bool paused) {
@@ -262,8 +262,8 @@ void SimpleAudioMixer::setPaused(bool paused) {
     // After a resume a source may again take a lump's latency to deliver.
     else if (running)
         awaitExpectedInputs(clock_->now());
-    printLog("[SimpleAudioMixer] {} (output frozen at {} samples)", paused ? "⏸ Paused" : "▶️ Resumed",
-             count);
+    logInfo("SimpleAudioMixer", "{} (output frozen at {} samples)", paused ? "⏸ Paused" : "▶️ Resumed",
+            count);
 }
 
 void SimpleAudioMixer::setEpochStartTime(MediaTime time) {
@@ -271,7 +271,7 @@ void SimpleAudioMixer::setEpochStartTime(MediaTime time) {
         std::lock_guard guard(stateLock_);
         epochStartTime_ = time;
     }
-    printLog("[SimpleAudioMixer] ✅ Epoch aligned: {:.3f}s", time.seconds());
+    logInfo("SimpleAudioMixer", "✅ Epoch aligned: {:.3f}s", time.seconds());
 }
 
 void SimpleAudioMixer::noteArrival(const AudioBuffer& buffer, InputTimeline& input) {

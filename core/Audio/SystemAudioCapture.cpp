@@ -1,6 +1,6 @@
 #include "Audio/SystemAudioCapture.h"
 
-#include "Device/Linux/PulseContext.h"
+#include "Audio/SystemAudioBackendRegistry.h"
 #include "Utilities/Log.h"
 
 namespace doziv {
@@ -18,7 +18,8 @@ SystemAudioCaptureError SystemAudioCaptureError::noDisplayAvailable() {
     return {SystemAudioCaptureErrorCode::noDisplayAvailable, "No display available for audio capture"};
 }
 SystemAudioCaptureError SystemAudioCaptureError::notAvailable() {
-    return {SystemAudioCaptureErrorCode::notAvailable, "System audio capture requires macOS 13.0 or later"};
+    return {SystemAudioCaptureErrorCode::notAvailable,
+            "System audio capture requires a PulseAudio or PipeWire sound server"};
 }
 
 std::shared_ptr<SystemAudioCapture> SystemAudioCapture::create(BackendFactory makeBackend) {
@@ -47,11 +48,7 @@ bool SystemAudioCapture::isCapturing() const {
 }
 
 bool SystemAudioCapture::isAvailable() {
-    try {
-        return PulseContext::shared()->isReady();
-    } catch (const Error&) {
-        return false;
-    }
+    return SystemAudioBackendRegistry::isAvailable();
 }
 
 void SystemAudioCapture::setSinkName(std::optional<std::string> sinkName) {
@@ -86,8 +83,8 @@ void SystemAudioCapture::startCapture(const std::vector<std::string>& excludingA
 
     // The monitor carries the whole mix: the sound server cannot leave single applications out of it.
     if (!excludingApps.empty())
-        printLog(
-            "[SystemAudioCapture] ⚠️ Application exclusion is not available; capturing the whole output");
+        logWarning("SystemAudioCapture",
+                   "⚠️ Application exclusion is not available; capturing the whole output");
 
     SystemAudioStreamBackend::Options options;
     options.sampleRate = sampleRate;
@@ -96,7 +93,7 @@ void SystemAudioCapture::startCapture(const std::vector<std::string>& excludingA
         std::lock_guard g(stateLock_);
         options.sinkName = sinkName_;
     }
-    printLog("[SystemAudioCapture] ✅ Configured: {} Hz, {} channels", sampleRate, channelCount);
+    logInfo("SystemAudioCapture", "✅ Configured: {} Hz, {} channels", sampleRate, channelCount);
 
     auto stream = makeBackend_();
     if (!stream) throw SystemAudioCaptureError::notAvailable();

@@ -1,6 +1,7 @@
 #pragma once
 // Captures the computer's audio output — what running applications play — and hands each buffer to a
 // delegate; it writes nothing itself.
+#include "Audio/SystemAudioBackendRegistry.h"
 #include "Audio/SystemAudioStreamBackend.h"
 #include "Utilities/Error.h"
 #include "Utilities/SerialQueue.h"
@@ -44,7 +45,7 @@ public:
     using BackendFactory = std::function<std::shared_ptr<SystemAudioStreamBackend>()>;
 
     static std::shared_ptr<SystemAudioCapture> create(
-        BackendFactory makeBackend = &SystemAudioStreamBackend::system);
+        BackendFactory makeBackend = &SystemAudioBackendRegistry::make);
     ~SystemAudioCapture();  // stops a running stream: its handlers must not outlive us
 
     void setDelegate(std::weak_ptr<SystemAudioCaptureDelegate> delegate);

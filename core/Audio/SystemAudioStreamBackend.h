@@ -1,7 +1,8 @@
 #pragma once
 // What system-audio capture needs of the machine: one stream of the sound that applications play
 // (the monitor of an output), delivered as float PCM stamped with host time. The Linux one records
-// the monitor of the default sink (Linux/PulseSystemAudioStream); tests use synthetic ones.
+// the monitor of the default sink (Linux/PulseSystemAudioStream, chosen by SystemAudioBackendRegistry);
+// tests use synthetic ones.
 #include "Utilities/Error.h"
 #include "Video/AudioBuffer.h"
 
@@ -31,9 +32,6 @@ public:
     virtual void stop() = 0;                     // idempotent; no handler runs after it returns
     // The source being recorded, e.g. "doziv_null.monitor"; empty when stopped.
     virtual std::string currentSourceName() const = 0;
-
-    // The machine's back end (PulseAudio).
-    static std::shared_ptr<SystemAudioStreamBackend> system();
 };
 
 }  // namespace doziv

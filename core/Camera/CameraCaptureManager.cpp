@@ -1,5 +1,6 @@
 #include "Camera/CameraCaptureManager.h"
 
+#include "Camera/CameraBackendRegistry.h"
 #include "Camera/CameraFormatSelector.h"
 #include "Camera/CenterStageFormatPolicy.h"
 #include "Camera/CenterStageSupport.h"
@@ -33,6 +34,10 @@ void releaseQueue(std::shared_ptr<SerialQueue>& queue) {
 }
 
 }  // namespace
+
+std::shared_ptr<CameraCaptureManager> CameraCaptureManager::make() {
+    return make(CameraBackendRegistry::make());
+}
 
 std::shared_ptr<CameraCaptureManager> CameraCaptureManager::make(std::shared_ptr<CameraDeviceLayer> layer) {
     return make(std::move(layer), Options{});
@@ -253,7 +258,7 @@ void CameraCaptureManager::configureFormat(CameraStream& stream, const CameraDev
     }
     auto choice = CameraFormatSelector::select(candidates, width, height, frameRate);
     if (!choice) {
-        printLog("[CameraCaptureManager] ⚠️ No format candidates; keeping session preset default");
+        logWarning("CameraCaptureManager", "⚠️ No format candidates; keeping session preset default");
         return;
     }
     const auto& chosen = candidates[static_cast<size_t>(choice->candidateIndex)];
@@ -266,8 +271,8 @@ void CameraCaptureManager::configureFormat(CameraStream& stream, const CameraDev
     auto duration = CenterStageSupport::frameDuration(chosenRate, format);
     if (!duration) throw CameraCaptureError(CameraCaptureErrorCode::configurationFailed);
     stream.setActiveFormat(chosen.formatIndex, *duration);
-    printLog("[CameraCaptureManager] ✅ Format selected: {}x{} @ {}fps (requested {}x{} @ {}fps)",
-             chosen.width, chosen.height, rate(chosenRate), width, height, rate(frameRate));
+    logInfo("CameraCaptureManager", "✅ Format selected: {}x{} @ {}fps (requested {}x{} @ {}fps)",
+            chosen.width, chosen.height, rate(chosenRate), width, height, rate(frameRate));
 }
 
 void CameraCaptureManager::applyCenterStage(const CameraDeviceInfo& device) {
@@ -341,7 +346,7 @@ void CameraCaptureManager::handleLayerEvent(const CameraDeviceLayer::Event& even
     auto state = snapshot();
     if (!state.isDisconnected || state.disconnectedDeviceId != event.uniqueID || !state.recoveryOperationId)
         return;
-    printLog("[CameraCaptureManager] 🔌 Camera reconnected: {}", event.uniqueID);
+    logInfo("CameraCaptureManager", "🔌 Camera reconnected: {}", event.uniqueID);
     auto device = layer_->device(event.uniqueID);
     if (!device) return;
     std::weak_ptr<CameraCaptureManager> weak = weak_from_this();
@@ -358,7 +363,7 @@ void CameraCaptureManager::handleDisconnected(const std::string& uniqueID) {
     sessionQueue_->async([weak, uniqueID, operationId] {
         auto self = weak.lock();
         if (!self) return;
-        printLog("[CameraCaptureManager] 🔌 Camera disconnected: {}", uniqueID);
+        logWarning("CameraCaptureManager", "🔌 Camera disconnected: {}", uniqueID);
         {
             std::lock_guard guard(self->stateLock_);
             self->isDisconnected_ = true;
@@ -397,7 +402,7 @@ void CameraCaptureManager::handleRuntimeError(const CameraRuntimeError& error) {
         std::lock_guard guard(stateLock_);
         healthState_ = DeviceHealthState::degraded;
     }
-    printLog("[CameraCaptureManager] ⚠️ Session runtime error: {}", error.description);
+    logWarning("CameraCaptureManager", "⚠️ Session runtime error: {}", error.description);
     std::weak_ptr<CameraCaptureManager> weak = weak_from_this();
     MainThread::post([weak, error] {
         auto self = weak.lock();
@@ -442,7 +447,7 @@ void CameraCaptureManager::beginRecovery(const std::string& operationId) {
         }
         auto now = self->snapshot();
         if (!now.isDisconnected || now.recoveryOperationId != operationId || !now.disconnectedDeviceId) {
-            printLog("[CameraCaptureManager] ⏭️ Recovery cancelled - operation superseded");
+            logInfo("CameraCaptureManager", "⏭️ Recovery cancelled - operation superseded");
             return;
         }
         int attempt;
@@ -452,8 +457,8 @@ void CameraCaptureManager::beginRecovery(const std::string& operationId) {
             self->healthState_ = DeviceHealthState::recovering;
         }
         const std::string cameraId = *now.disconnectedDeviceId;
-        printLog("[CameraCaptureManager] 🔄 Recovery attempt {}/{} for {}", attempt, maxRecoveryAttempts,
-                 cameraId);
+        logInfo("CameraCaptureManager", "🔄 Recovery attempt {}/{} for {}", attempt, maxRecoveryAttempts,
+                cameraId);
         auto device = self->layer_->device(cameraId);
         if (device && device->isConnected) {
             self->sessionQueue_->async(
@@ -473,7 +478,7 @@ void CameraCaptureManager::failRecovery(const std::string& cameraId, int attempt
         std::lock_guard guard(stateLock_);
         healthState_ = DeviceHealthState::failed;
     }
-    printLog("[CameraCaptureManager] ❌ Recovery failed after {} attempts", attempts);
+    logError("CameraCaptureManager", "❌ Recovery failed after {} attempts", attempts);
     auto self = shared_from_this();
     MainThread::post([self, cameraId, attempts] {
         std::function<void(const std::string&, int)> onFailed;
@@ -491,7 +496,7 @@ void CameraCaptureManager::failRecovery(const std::string& cameraId, int attempt
 void CameraCaptureManager::reconfigure(const std::string& operationId, const CameraDeviceInfo& device) {
     auto state = snapshot();
     if (state.recoveryOperationId != operationId) {
-        printLog("[CameraCaptureManager] ⏭️ Recovery skipped - operation superseded");
+        logInfo("CameraCaptureManager", "⏭️ Recovery skipped - operation superseded");
         return;
     }
     std::shared_ptr<CameraStream> old;
@@ -515,7 +520,7 @@ void CameraCaptureManager::reconfigure(const std::string& operationId, const Cam
     try {
         input = layer_->open(device.uniqueID, streamCallbacks());
     } catch (const std::exception& error) {
-        printLog("[CameraCaptureManager] ⚠️ Recovery error: {}", error.what());
+        logWarning("CameraCaptureManager", "⚠️ Recovery error: {}", error.what());
         afterFailure();
         return;
     }
@@ -530,7 +535,7 @@ void CameraCaptureManager::reconfigure(const std::string& operationId, const Cam
         }
         configureFormat(*input, device);
     } catch (const std::exception& error) {
-        printLog("[CameraCaptureManager] ⚠️ Recovery error: {}", error.what());
+        logWarning("CameraCaptureManager", "⚠️ Recovery error: {}", error.what());
         afterFailure();
         return;
     }
@@ -542,7 +547,7 @@ void CameraCaptureManager::reconfigure(const std::string& operationId, const Cam
         healthState_ = DeviceHealthState::healthy;
         recoveryAttempts_ = 0;
     }
-    printLog("[CameraCaptureManager] ✅ Camera recovered: {}", device.uniqueID);
+    logInfo("CameraCaptureManager", "✅ Camera recovered: {}", device.uniqueID);
     std::weak_ptr<CameraCaptureManager> weak = weak_from_this();
     MainThread::post([weak, id = device.uniqueID] {
         auto self = weak.lock();

@@ -57,6 +57,8 @@ public:
     };
     static constexpr int maxRecoveryAttempts = 3;
 
+    // Over the camera layer the machine offers (CameraBackendRegistry); throws when it cannot be set up.
+    static std::shared_ptr<CameraCaptureManager> make();
     static std::shared_ptr<CameraCaptureManager> make(std::shared_ptr<CameraDeviceLayer> layer);
     static std::shared_ptr<CameraCaptureManager> make(std::shared_ptr<CameraDeviceLayer> layer,
                                                       Options options);

@@ -52,11 +52,11 @@ struct CameraCaptureTargetPolicy {
         int frameRate;
         friend bool operator==(const Target&, const Target&) = default;
     };
-    // The capture library only targets the one processor family it ships for; on Linux that question
-    // does not arise, so the larger target is the one used.
-    static constexpr bool isAppleSilicon = true;
-    static Target screenCamTarget(bool isAppleSilicon) {
-        return isAppleSilicon ? Target{1920, 1080, 30} : Target{1280, 720, 30};
+    // The smaller target is for machines too slow for 1080p camera frames beside the screen; every
+    // machine this build targets gets the larger one.
+    static constexpr bool hasLargeBudget = true;
+    static Target screenCamTarget(bool hasLargeBudget) {
+        return hasLargeBudget ? Target{1920, 1080, 30} : Target{1280, 720, 30};
     }
     static Target cameraOnlyTarget(int configuredWidth, int configuredHeight, int configuredFrameRate) {
         return {configuredWidth, configuredHeight, configuredFrameRate};

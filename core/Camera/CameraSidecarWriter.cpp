@@ -265,7 +265,7 @@ CameraSidecarWriter::Diagnostics CameraSidecarWriter::diagnostics() {
 
 void CameraSidecarWriter::waitForQueuedWork() {
     if (queue_->isCurrent()) {
-        printLog("[CameraSidecarWriter] waitForQueuedWork() called on the writer's own queue");
+        logInfo("CameraSidecarWriter", "waitForQueuedWork() called on the writer's own queue");
         std::abort();
     }
     queue_->sync([] {});
@@ -301,7 +301,7 @@ void CameraSidecarWriter::removeOwnedPartialFiles() {
                 throw FileSystemError("unlink", file, errno);
         }
     } catch (const std::exception&) {
-        printLog("[CameraSidecarWriter] Keeping unavailable/changed sidecar storage");
+        logInfo("CameraSidecarWriter", "Keeping unavailable/changed sidecar storage");
     }
 }
 
@@ -377,8 +377,8 @@ void CameraSidecarWriter::startOnQueue() {
     lastAppendedPTS_ = MediaTime::invalid();
     setAccepting(true);
     persistSyncMetadata(std::nullopt, true);
-    printLog("[CameraSidecarWriter] ✅ Started: {} {}x{}@{} @ {}Mbps", fileName(outputURL_), width_, height_,
-             frameRate_, bitRate / 1'000'000);
+    logInfo("CameraSidecarWriter", "✅ Started: {} {}x{}@{} @ {}Mbps", fileName(outputURL_), width_, height_,
+            frameRate_, bitRate / 1'000'000);
 }
 
 // MARK: - Frames
@@ -446,13 +446,13 @@ void CameraSidecarWriter::callOnFailure() {
 
 void CameraSidecarWriter::markFailed(const std::string& reason) {
     if (state_ != State::writing) return;
-    printLog("[CameraSidecarWriter] ⚠️ Sidecar failed (main recording unaffected): {}", reason);
+    logWarning("CameraSidecarWriter", "⚠️ Sidecar failed (main recording unaffected): {}", reason);
     setAccepting(false);
     state_ = State::failed;
     dropWriter();
     if (appendedFrameCount_ > 0) {
-        printLog("[CameraSidecarWriter] Keeping partial sidecar with {} frames: {}", appendedFrameCount_,
-                 fileName(outputURL_));
+        logInfo("CameraSidecarWriter", "Keeping partial sidecar with {} frames: {}", appendedFrameCount_,
+                fileName(outputURL_));
     } else {
         removeOwnedPartialFiles();
     }
@@ -482,8 +482,8 @@ void CameraSidecarWriter::persistSyncMetadata(std::optional<MediaTime> masterSes
         fs::writeFileAtomically(target, metadata.encoded(), 0644);
     } catch (const std::exception& error) {
         const auto* described = dynamic_cast<const Error*>(&error);
-        printLog("[CameraSidecarWriter] ⚠️ Could not write sync metadata: {}",
-                 described ? described->description() : std::string(error.what()));
+        logWarning("CameraSidecarWriter", "⚠️ Could not write sync metadata: {}",
+                   described ? described->description() : std::string(error.what()));
     }
 }
 
@@ -500,7 +500,7 @@ bool CameraSidecarWriter::finishStepOne() {
         return false;
     }
     if (appendedFrameCount_ == 0) {
-        printLog("[CameraSidecarWriter] No frames appended — cancelling empty sidecar");
+        logInfo("CameraSidecarWriter", "No frames appended — cancelling empty sidecar");
         state_ = State::cancelled;
         writer_->cancelWriting();
         dropWriter();
@@ -527,15 +527,14 @@ bool CameraSidecarWriter::finishStepThree(bool result, std::optional<MediaTime> 
         dropWriter();
         persistSyncMetadata(masterSessionStart, false);
         storageLease_.reset();
-        printLog(
-            "[CameraSidecarWriter] ✅ Finalized {}: {} frames (dropped: {} not-ready, {} non-monotonic, {} "
-            "paused)",
-            fileName(outputURL_), appendedFrameCount_, droppedNotReadyCount_, droppedMonotonicityCount_,
-            droppedPausedCount_);
+        logInfo("CameraSidecarWriter",
+                "✅ Finalized {}: {} frames (dropped: {} not-ready, {} non-monotonic, {} paused)",
+                fileName(outputURL_), appendedFrameCount_, droppedNotReadyCount_, droppedMonotonicityCount_,
+                droppedPausedCount_);
         return true;
     }
-    printLog("[CameraSidecarWriter] ⚠️ finish() timed out or failed — keeping partial sidecar {}",
-             fileName(outputURL_));
+    logWarning("CameraSidecarWriter", "⚠️ finish() timed out or failed — keeping partial sidecar {}",
+               fileName(outputURL_));
     if (state_ == State::finishing) {
         state_ = State::failed;
         dropWriter();
@@ -602,7 +601,7 @@ void CameraSidecarWriter::cancel() {
 
 void CameraSidecarWriter::cancelOnQueue() {
     if (state_ == State::finishing) {
-        printLog("[CameraSidecarWriter] cancel() ignored — finish in flight, sidecar kept");
+        logInfo("CameraSidecarWriter", "cancel() ignored — finish in flight, sidecar kept");
         return;
     }
     if (state_ != State::writing) return;
@@ -618,7 +617,7 @@ void CameraSidecarWriter::cancelOnQueue() {
     dropWriter();
     removeOwnedPartialFiles();
     storageLease_.reset();
-    printLog("[CameraSidecarWriter] Cancelled and removed {}", fileName(outputURL_));
+    logInfo("CameraSidecarWriter", "Cancelled and removed {}", fileName(outputURL_));
 }
 
 }  // namespace doziv

@@ -5,8 +5,8 @@
 namespace doziv {
 
 std::vector<CameraFormatCandidate> CenterStageFormatPolicy::candidatesForSelection(
-    const std::vector<CameraFormatCandidate>& candidates, int64_t maxArea, bool isAppleSilicon,
-    bool allowAppleSiliconLastResort) {
+    const std::vector<CameraFormatCandidate>& candidates, int64_t maxArea, bool hasLargeBudget,
+    bool allowLastResort) {
     std::vector<CameraFormatCandidate> usable;
     for (const auto& candidate : candidates) {
         if (!candidate.supportsCenterStage) continue;
@@ -22,7 +22,7 @@ std::vector<CameraFormatCandidate> CenterStageFormatPolicy::candidatesForSelecti
     };
     auto budgeted = withinArea(maxArea);
     if (!budgeted.empty()) return budgeted;
-    if (isAppleSilicon && allowAppleSiliconLastResort) return withinArea(lastResortMaxArea(true));
+    if (hasLargeBudget && allowLastResort) return withinArea(lastResortMaxArea(true));
     return {};
 }
 
@@ -43,9 +43,9 @@ CenterStageApplyDecision CenterStageApplyDecision::decide(bool deviceHasAnyCente
 }
 
 CameraVideoEffectsAvailability CameraVideoEffectsAvailability::from(
-    const std::vector<CameraFormatCandidate>& candidates, bool isAppleSilicon, bool previewRunning,
+    const std::vector<CameraFormatCandidate>& candidates, bool hasLargeBudget, bool previewRunning,
     bool canPerformReactionEffects) {
-    return {CenterStageFormatPolicy::isCenterStageAvailable(candidates, isAppleSilicon),
+    return {CenterStageFormatPolicy::isCenterStageAvailable(candidates, hasLargeBudget),
             CenterStageFormatPolicy::isStudioLightAvailable(candidates),
             CenterStageFormatPolicy::isReactionsAvailable(previewRunning, canPerformReactionEffects)};
 }

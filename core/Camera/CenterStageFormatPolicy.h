@@ -8,28 +8,29 @@
 
 namespace doziv {
 
-// Narrows candidates to those that can run Center Stage within a pixel-area budget.
+// Narrows candidates to those that can run Center Stage within a pixel-area budget. `hasLargeBudget`
+// picks the larger budget and allows its last resort.
 struct CenterStageFormatPolicy {
-    static constexpr int64_t policyMaxArea(bool isAppleSilicon) {
-        return isAppleSilicon ? 1920 * 1080 : 1280 * 720;
+    static constexpr int64_t policyMaxArea(bool hasLargeBudget) {
+        return hasLargeBudget ? 1920 * 1080 : 1280 * 720;
     }
-    static constexpr int appleSiliconLastResortWidth = 1920;
-    static constexpr int appleSiliconLastResortHeight = 1440;
-    static constexpr int64_t lastResortMaxArea(bool isAppleSilicon) {
-        return isAppleSilicon ? 1920 * 1440 : 0;
+    static constexpr int lastResortWidth = 1920;
+    static constexpr int lastResortHeight = 1440;
+    static constexpr int64_t lastResortMaxArea(bool hasLargeBudget) {
+        return hasLargeBudget ? 1920 * 1440 : 0;
     }
 
     static std::vector<CameraFormatCandidate> candidatesForSelection(
-        const std::vector<CameraFormatCandidate>& candidates, int64_t maxArea, bool isAppleSilicon,
-        bool allowAppleSiliconLastResort);
+        const std::vector<CameraFormatCandidate>& candidates, int64_t maxArea, bool hasLargeBudget,
+        bool allowLastResort);
     static std::vector<CameraFormatCandidate> candidatesForSelection(
-        const std::vector<CameraFormatCandidate>& candidates, bool isAppleSilicon) {
-        return candidatesForSelection(candidates, policyMaxArea(isAppleSilicon), isAppleSilicon, true);
+        const std::vector<CameraFormatCandidate>& candidates, bool hasLargeBudget) {
+        return candidatesForSelection(candidates, policyMaxArea(hasLargeBudget), hasLargeBudget, true);
     }
     static double clampFrameRate(double rate, double centerStageMin, double centerStageMax);
     static bool isCenterStageAvailable(const std::vector<CameraFormatCandidate>& candidates,
-                                       bool isAppleSilicon) {
-        return !candidatesForSelection(candidates, isAppleSilicon).empty();
+                                       bool hasLargeBudget) {
+        return !candidatesForSelection(candidates, hasLargeBudget).empty();
     }
     static bool isStudioLightAvailable(const std::vector<CameraFormatCandidate>& candidates);
     static bool isReactionsAvailable(bool previewRunning, bool canPerformReactionEffects) {
@@ -66,7 +67,7 @@ struct CameraVideoEffectsAvailability {
     bool reactionsAvailable = false;
 
     static CameraVideoEffectsAvailability from(const std::vector<CameraFormatCandidate>& candidates,
-                                               bool isAppleSilicon, bool previewRunning,
+                                               bool hasLargeBudget, bool previewRunning,
                                                bool canPerformReactionEffects);
     friend bool operator==(const CameraVideoEffectsAvailability&,
                            const CameraVideoEffectsAvailability&) = default;

@@ -76,13 +76,13 @@ bool CenterStageSupport::isSupported(const CameraDeviceInfo& device) {
                        [](const auto& f) { return f.isCenterStageSupported; });
 }
 
-bool CenterStageSupport::isSupportedWithinBudget(const CameraDeviceInfo& device, bool isAppleSilicon) {
-    return !CenterStageFormatPolicy::candidatesForSelection(formatCandidates(device), isAppleSilicon).empty();
+bool CenterStageSupport::isSupportedWithinBudget(const CameraDeviceInfo& device, bool hasLargeBudget) {
+    return !CenterStageFormatPolicy::candidatesForSelection(formatCandidates(device), hasLargeBudget).empty();
 }
 
 bool CenterStageSupport::isSupportedWithinBudget(const CameraDeviceInfo& device, int64_t maxArea,
-                                                 bool isAppleSilicon) {
-    return !CenterStageFormatPolicy::candidatesForSelection(formatCandidates(device), maxArea, isAppleSilicon,
+                                                 bool hasLargeBudget) {
+    return !CenterStageFormatPolicy::candidatesForSelection(formatCandidates(device), maxArea, hasLargeBudget,
                                                             false)
                 .empty();
 }

@@ -27,8 +27,8 @@ struct CenterStageSupport {
     static std::vector<CameraFormatCandidate> formatCandidates(const CameraDeviceInfo& device);
     static std::optional<MediaTime> frameDuration(double frameRate, const CameraDeviceFormat& format);
     static bool isSupported(const CameraDeviceInfo& device);
-    static bool isSupportedWithinBudget(const CameraDeviceInfo& device, bool isAppleSilicon);
-    static bool isSupportedWithinBudget(const CameraDeviceInfo& device, int64_t maxArea, bool isAppleSilicon);
+    static bool isSupportedWithinBudget(const CameraDeviceInfo& device, bool hasLargeBudget);
+    static bool isSupportedWithinBudget(const CameraDeviceInfo& device, int64_t maxArea, bool hasLargeBudget);
     static bool activeFormatSupportsCenterStage(const CameraDeviceInfo& device);
     // Returns true when it changed the process-wide enabled flag.
     static bool apply(const CameraDeviceInfo& device, bool enabled, bool respectBudget,

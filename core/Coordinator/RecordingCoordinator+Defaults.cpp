@@ -5,7 +5,6 @@
 #include "Audio/SystemAudioCapture.h"
 #include "Camera/CameraCaptureManager.h"
 #include "Camera/CameraSidecarWriter.h"
-#include "Camera/Linux/V4L2CameraLayer.h"
 #include "Coordinator/MonitoredDiskSpace.h"
 #include "Coordinator/RecordingCoordinator.h"
 #include "Screen/ScreenCaptureManager.h"
@@ -125,10 +124,10 @@ private:
     StopHandler onStop_;
 };
 
-// The V4L2 cameras with udev hot-plug; none when the machine offers no camera layer.
+// The cameras of the machine's camera layer (V4L2 with udev hot-plug); none when it offers none.
 std::shared_ptr<CameraCaptureService> makeDefaultCameraManager() {
     try {
-        return CameraCaptureManager::make(V4L2CameraLayer::make());
+        return CameraCaptureManager::make();
     } catch (const std::exception& error) {
         logWarning("Coordinator", "⚠️ Camera capture unavailable: {}", error.what());
         return nullptr;

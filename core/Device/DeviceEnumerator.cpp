@@ -1,6 +1,6 @@
 #include "Device/DeviceEnumerator.h"
 
-#include "Device/Linux/LinuxDevicePlatform.h"
+#include "Device/DevicePlatformRegistry.h"
 #include "Utilities/Log.h"
 
 #include <algorithm>
@@ -18,7 +18,7 @@ bool isFresh(const std::optional<double>& last, double now, bool cacheEmpty) {
 
 DeviceEnumerator& DeviceEnumerator::shared() {
     static std::shared_ptr<DeviceEnumerator> instance =
-        make(std::make_shared<LinuxDevicePlatform>(), Clock::system());
+        make(DevicePlatformRegistry::makePlatform(), Clock::system());
     return *instance;
 }
 
@@ -101,12 +101,12 @@ std::vector<MicrophoneDevice> DeviceEnumerator::enumerateMicrophones() {
 std::vector<DisplayDevice> DeviceEnumerator::enumerateDisplays() {
     auto descriptions = platform_->displays();
     if (descriptions.size() > maximumDisplays) descriptions.resize(maximumDisplays);
-    printLog("[DeviceEnumerator] Found {} display(s)", descriptions.size());
+    logDebug("DeviceEnumerator", "Found {} display(s)", descriptions.size());
     std::vector<DisplayDevice> list;
     for (const auto& description : descriptions) {
-        printLog("[DeviceEnumerator] Processing display ID: {}", description.displayID);
+        logDebug("DeviceEnumerator", "Processing display ID: {}", description.displayID);
         DisplayDevice display = DisplayDevice::from(description);
-        printLog("[DeviceEnumerator] Display created: {} - {}x{}", display.name, display.width,
+        logDebug("DeviceEnumerator", "Display created: {} - {}x{}", display.name, display.width,
                  display.height);
         list.push_back(std::move(display));
     }
@@ -118,7 +118,7 @@ std::vector<DisplayDevice> DeviceEnumerator::enumerateDisplays() {
 }
 
 std::vector<WindowInfo> DeviceEnumerator::windowsFromList(const std::vector<WindowListEntry>& entries) {
-    printLog("[DeviceEnumerator] Found {} window(s)", entries.size());
+    logDebug("DeviceEnumerator", "Found {} window(s)", entries.size());
     std::vector<WindowInfo> list;
     for (const auto& entry : entries) {
         if (!entry.windowNumber || !entry.ownerName || !entry.bounds || !entry.layer) continue;

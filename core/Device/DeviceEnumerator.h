@@ -24,6 +24,10 @@ public:
     static DeviceEnumeratorError displayListFailed(int code) {
         return DeviceEnumeratorError(code, "Failed to get active display list");
     }
+    // With the platform's reason, e.g. "No X display: DISPLAY is not set".
+    static DeviceEnumeratorError displayListFailed(int code, const std::string& reason) {
+        return DeviceEnumeratorError(code, "Failed to get active display list: " + reason);
+    }
 
 private:
     int code_;

@@ -1,5 +1,6 @@
 #include "Device/DeviceMonitor.h"
 
+#include "Device/DevicePlatformRegistry.h"
 #include "Models/DeviceHealthState.h"
 #include "Utilities/MainThread.h"
 
@@ -154,7 +155,7 @@ DeviceMonitor::~DeviceMonitor() {
 void DeviceMonitor::startMonitoring() {
     if (isMonitoring_) return;
     isMonitoring_ = true;
-    if (!environment_.platform) environment_.platform = DeviceMonitorPlatform::makeLinux();
+    if (!environment_.platform) environment_.platform = DevicePlatformRegistry::makeMonitorPlatform();
     std::weak_ptr<DeviceMonitor> weak = weak_from_this();
     environment_.platform->startObserving(
         [weak](bool connected, const DeviceMonitorPlatform::CaptureDevice& device) {

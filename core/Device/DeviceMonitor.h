@@ -117,9 +117,6 @@ public:
     virtual void startObserving(DeviceHandler onDevice, DisplayHandler onDisplay) = 0;
     virtual void stopObserving() = 0;
     virtual bool isDevicePresent(const std::string& uniqueID) = 0;
-
-    // udev and PulseAudio for capture devices, RandR for displays.
-    static std::shared_ptr<DeviceMonitorPlatform> makeLinux();
 };
 
 class DeviceMonitor : public std::enable_shared_from_this<DeviceMonitor> {
@@ -131,7 +128,7 @@ public:
     using DelayedExecutor = std::function<void(std::chrono::nanoseconds delay, std::function<void()> work)>;
 
     struct Environment {
-        std::shared_ptr<DeviceMonitorPlatform> platform;  // null: the Linux platform
+        std::shared_ptr<DeviceMonitorPlatform> platform;  // null: DevicePlatformRegistry's
         Executor deliver;                                 // null: MainThread::post
         DelayedExecutor scheduleRecoveryPass;             // null: the recovery queue after the delay
     };

@@ -11,6 +11,15 @@
 
 namespace doziv {
 
+// What a window is for, as its client tells the window manager (_NET_WM_WINDOW_TYPE on X11).
+enum class WindowRole {
+    normal,        // applications' windows and dialogs; also windows that name no type
+    desktop,       // the desktop background and its icons
+    dock,          // panels, docks and task bars
+    notification,  // notification bubbles
+    other,         // menus, tooltips, splash screens, toolbars
+};
+
 // One window as the window server lists it; optional fields mirror what a client may leave out.
 struct WindowListEntry {
     std::optional<uint32_t> windowNumber;
@@ -21,6 +30,7 @@ struct WindowListEntry {
     std::optional<bool> isOnscreen;
     std::optional<std::string> ownerBundleIdentifier;  // WM_CLASS class on X11
     std::optional<uint32_t> pid;                       // _NET_WM_PID
+    WindowRole role = WindowRole::normal;
 };
 
 struct DevicePermissions {

@@ -329,9 +329,10 @@ DisplayDevice::DisplayDevice(std::string id, std::string name, int64_t width, in
       bitsPerPixel(bitsPerPixel) {}
 
 std::string DisplayDevice::getDisplayName(const DisplayDescription& display) {
-    if (display.isBuiltin) return "Built-in Retina Display";
     if (display.productName && !display.productName->empty()) return *display.productName;
-    if (display.vendorNumber == 1552) return "Apple Display";
+    if (display.isBuiltin) return "Built-in Display";
+    if (display.connectorName && !display.connectorName->empty()) return *display.connectorName;
+    if (display.vendorNumber == 1552) return "Apple Display";  // the EDID maker id of Apple monitors
     return "External Display";
 }
 

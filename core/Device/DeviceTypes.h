@@ -76,7 +76,8 @@ struct DisplayModeDescription {
 struct DisplayDescription {
     uint32_t displayID = 0;
     bool isBuiltin = false;
-    std::optional<std::string> productName;  // from EDID (descriptor 0xFC) or the output's name
+    std::optional<std::string> productName;    // the monitor's own name (EDID descriptor 0xFC)
+    std::optional<std::string> connectorName;  // where it is plugged in: "eDP-1", "HDMI-2"
     uint32_t vendorNumber = 0;
     Rect bounds;  // global display coordinates, points, origin top-left of the main display
     int64_t pixelsWide = 0;
@@ -174,6 +175,7 @@ struct DisplayDevice {
                   int64_t bitsPerPixel);
 
     static DisplayDevice from(const DisplayDescription& display);
+    // The monitor's own name; else "Built-in Display" for a laptop panel, the connector for others.
     static std::string getDisplayName(const DisplayDescription& display);
     static std::string getDisplayColorSpace(const std::optional<std::string>& colorSpaceName);
 

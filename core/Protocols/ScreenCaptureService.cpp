@@ -77,8 +77,8 @@ ScreenCaptureError ScreenCaptureError::noDisplaysAvailable() {
 ScreenCaptureError ScreenCaptureError::permissionDenied() {
     return {C::permissionDenied, "Screen recording permission denied"};
 }
-ScreenCaptureError ScreenCaptureError::unsupportedMacOSVersion() {
-    return {C::unsupportedMacOSVersion, "ScreenCaptureKit requires macOS 12.3 or later"};
+ScreenCaptureError ScreenCaptureError::unsupportedPlatform() {
+    return {C::unsupportedPlatform, "Screen capture requires an X11 session; Wayland is not supported yet"};
 }
 ScreenCaptureError ScreenCaptureError::invalidRegion() {
     return {C::invalidRegion, "Invalid capture region specified"};
@@ -88,7 +88,10 @@ ScreenCaptureError ScreenCaptureError::streamNotStarted() {
 }
 ScreenCaptureError ScreenCaptureError::presentationExclusionTargetsNotFound() {
     return {C::presentationExclusionTargetsNotFound,
-            "Presentation exclusion found no desktop/Dock windows to remove"};
+            "Presentation exclusion found no desktop/panel windows to remove"};
+}
+ScreenCaptureError ScreenCaptureError::displayUnavailable(const std::string& reason) {
+    return {C::displayUnavailable, "Cannot capture the screen: " + reason, 0, reason};
 }
 
 std::string describeError(const std::exception_ptr& error) {

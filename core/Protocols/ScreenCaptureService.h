@@ -75,10 +75,11 @@ enum class ScreenCaptureErrorCode {
     notCapturing,
     noDisplaysAvailable,
     permissionDenied,
-    unsupportedMacOSVersion,
+    unsupportedPlatform,
     invalidRegion,
     streamNotStarted,
     presentationExclusionTargetsNotFound,
+    displayUnavailable,  // no display server, or it refused the connection
 };
 
 class ScreenCaptureError : public TypedError<ScreenCaptureErrorCode> {
@@ -91,14 +92,16 @@ public:
     static ScreenCaptureError notCapturing();
     static ScreenCaptureError noDisplaysAvailable();
     static ScreenCaptureError permissionDenied();
-    static ScreenCaptureError unsupportedMacOSVersion();
+    static ScreenCaptureError unsupportedPlatform();
     static ScreenCaptureError invalidRegion();
     static ScreenCaptureError streamNotStarted();
     static ScreenCaptureError presentationExclusionTargetsNotFound();
+    // `reason` says what is missing, e.g. "No X display: DISPLAY is not set".
+    static ScreenCaptureError displayUnavailable(const std::string& reason);
 
     // The window or display number of windowNotFound / displayNotFound.
     uint32_t number() const { return number_; }
-    // The wrapped error's description for the two wrapping cases.
+    // The wrapped error's description for the two wrapping cases, the reason for displayUnavailable.
     const std::string& underlyingDescription() const { return underlying_; }
 
 private:
@@ -129,7 +132,8 @@ public:
     virtual void start(const ScreenCaptureConfiguration& configuration) = 0;
     // Returns at once; never fails.
     virtual void stop() = 0;
-    // Whether screen content can be captured; false rather than a failure.
+    // Whether screen content may be captured; false rather than a failure. A missing display is no
+    // refusal: start() reports it.
     virtual bool requestPermission() = 0;
     struct AvailableDisplay {
         uint32_t id = 0;

@@ -1,6 +1,6 @@
 #include "Screen/ScreenCaptureManager.h"
 
-#include "Screen/Linux/X11ScreenStream.h"
+#include "Screen/ScreenBackendRegistry.h"
 #include "Utilities/Log.h"
 
 #include <unistd.h>
@@ -53,7 +53,7 @@ void runAndWait(SerialQueue& queue, const std::function<void()>& work) {
 }  // namespace
 
 std::shared_ptr<ScreenCaptureManager> ScreenCaptureManager::make() {
-    return make(std::make_shared<X11ScreenStreamBackend>());
+    return make(ScreenBackendRegistry::make());
 }
 
 std::shared_ptr<ScreenCaptureManager> ScreenCaptureManager::make(
@@ -148,8 +148,14 @@ bool ScreenCaptureManager::overlayCompositionSessionActive() const {
 std::vector<ShareableApplication> ScreenCaptureManager::notificationCenterApps(
     const ShareableContent& content) {
     std::vector<ShareableApplication> apps;
-    for (const auto& app : content.applications)
-        if (app.bundleIdentifier == notificationCenterBundleID) apps.push_back(app);
+    for (const auto& window : content.windows) {
+        if (window.role != WindowRole::notification || !window.owningApplication) continue;
+        const auto& app = *window.owningApplication;
+        if (std::none_of(apps.begin(), apps.end(), [&](const ShareableApplication& a) {
+                return a.bundleIdentifier == app.bundleIdentifier && a.processID == app.processID;
+            }))
+            apps.push_back(app);
+    }
     return apps;
 }
 
@@ -169,21 +175,25 @@ std::pair<int64_t, int64_t> ScreenCaptureManager::regionCaptureOutputSize(const 
     return {evenWidth, evenHeight};
 }
 
-bool ScreenCaptureManager::isPresentationExcludedWindow(const std::optional<std::string>& bundleID,
-                                                        int64_t layer, bool includeDock) {
-    if (!bundleID) return false;
-    if (*bundleID == "com.apple.finder" && layer < 0) return true;
-    return includeDock && *bundleID == "com.apple.dock" && layer >= 0;
+bool ScreenCaptureManager::isPresentationExcludedWindow(WindowRole role, bool includePanels) {
+    switch (role) {
+        case WindowRole::desktop:
+        case WindowRole::notification:
+            return true;
+        case WindowRole::dock:
+            return includePanels;
+        case WindowRole::normal:
+        case WindowRole::other:
+            return false;
+    }
+    return false;
 }
 
 std::vector<ShareableWindow> ScreenCaptureManager::presentationExcludedWindows(
-    const ShareableContent& content, bool includeDock) {
+    const ShareableContent& content, bool includePanels) {
     std::vector<ShareableWindow> windows;
-    for (const auto& w : content.windows) {
-        std::optional<std::string> bundle;
-        if (w.owningApplication) bundle = w.owningApplication->bundleIdentifier;
-        if (isPresentationExcludedWindow(bundle, w.windowLayer, includeDock)) windows.push_back(w);
-    }
+    for (const auto& w : content.windows)
+        if (isPresentationExcludedWindow(w.role, includePanels)) windows.push_back(w);
     return windows;
 }
 
@@ -249,6 +259,10 @@ void ScreenCaptureManager::startStream(const ScreenCaptureConfiguration& configu
     ShareableContent content;
     try {
         content = backend_->shareableContent(false, false);
+    } catch (const ScreenStreamBackendError& error) {
+        if (error.code() == ScreenStreamBackendError::kDisplayUnavailable)
+            throw ScreenCaptureError::displayUnavailable(error.description());
+        throw ScreenCaptureError::permissionDenied();
     } catch (...) {
         throw ScreenCaptureError::permissionDenied();
     }
@@ -262,7 +276,8 @@ void ScreenCaptureManager::startStream(const ScreenCaptureConfiguration& configu
         std::string available;
         for (size_t i = 0; i < content.displays.size(); ++i)
             available += (i ? ", " : "") + std::to_string(content.displays[i].displayID);
-        printLog("{}{} not found. Available: [{}]", prefix, *configuration.displayID, available);
+        logError("ScreenCaptureManager", "❌ {}{} not found. Available: [{}]", prefix,
+                 *configuration.displayID, available);
         throw ScreenCaptureError::displayNotFound(*configuration.displayID);
     };
     auto displayFilter = [&](const ShareableDisplay& display, bool printExclusions) {
@@ -281,8 +296,8 @@ void ScreenCaptureManager::startStream(const ScreenCaptureConfiguration& configu
                               w.windowID) != configuration.excludedWindowIDs->end())
                     filter.excludedWindows.push_back(w.windowID);
             if (printExclusions && !filter.excludedWindows.empty())
-                printLog("🎬 [ScreenCaptureManager] Excluding {} window(s) from capture",
-                         filter.excludedWindows.size());
+                logInfo("ScreenCaptureManager", "🎬 Excluding {} window(s) from capture",
+                        filter.excludedWindows.size());
         }
         return filter;
     };
@@ -305,7 +320,7 @@ void ScreenCaptureManager::startStream(const ScreenCaptureConfiguration& configu
         }
         case ScreenCaptureMode::Kind::region: {
             if (mode.width < 1 || mode.height < 1) throw ScreenCaptureError::invalidRegion();
-            ShareableDisplay display = chooseDisplay("❌ [ScreenCaptureManager] Requested region display ");
+            ShareableDisplay display = chooseDisplay("Requested region display ");
             filter = displayFilter(display, false);
             outputWidth = mode.width + (mode.width % 2 != 0);
             outputHeight = mode.height + (mode.height % 2 != 0);
@@ -314,7 +329,7 @@ void ScreenCaptureManager::startStream(const ScreenCaptureConfiguration& configu
             break;
         }
         case ScreenCaptureMode::Kind::display: {
-            ShareableDisplay display = chooseDisplay("❌ [ScreenCaptureManager] Requested display ");
+            ShareableDisplay display = chooseDisplay("Requested display ");
             filter = displayFilter(display, true);
             if (configuration.sourceRect) {
                 const Rect& r = *configuration.sourceRect;
@@ -340,26 +355,26 @@ void ScreenCaptureManager::startStream(const ScreenCaptureConfiguration& configu
     StreamConfiguration streamConfiguration = baseStreamConfiguration(
         outputWidth, outputHeight, configuration.frameRate, configuration.showsCursor);
     if (mode.kind == ScreenCaptureMode::Kind::window) {
-        printLog("[ScreenCaptureManager] Window source: ({:.1f}, {:.1f}) points @ {:.1f}x; output {}x{}",
-                 filter.contentRect.size.width, filter.contentRect.size.height, filter.pointPixelScale,
-                 outputWidth, outputHeight);
-        printLog(
-            "✅ [ScreenCaptureManager] Window capture: {}x{} using desktopIndependentWindow (auto-follows)",
-            outputWidth, outputHeight);
+        logInfo("ScreenCaptureManager", "Window source: ({:.1f}, {:.1f}) points @ {:.1f}x; output {}x{}",
+                filter.contentRect.size.width, filter.contentRect.size.height, filter.pointPixelScale,
+                outputWidth, outputHeight);
+        logInfo("ScreenCaptureManager",
+                "✅ Window capture: {}x{} using desktopIndependentWindow (auto-follows)", outputWidth,
+                outputHeight);
     }
     if (outputWidth == configuration.width && outputHeight == configuration.height) {
-        printLog("✅ [ScreenCaptureManager] Stream configured: {}x{} @ {}fps", outputWidth, outputHeight,
-                 configuration.frameRate);
-        printLog("✅ [ScreenCaptureManager] Target display: {}", configuration.displayID
-                                                                    ? std::to_string(*configuration.displayID)
-                                                                    : std::string("default[0]"));
-        printLog("✅ [ScreenCaptureManager] Matches canvas size - ready for 1:1 pixel mapping");
-        printLog("✅ [ScreenCaptureManager] showsCursor: {}", boolText(configuration.showsCursor));
+        logInfo("ScreenCaptureManager", "✅ Stream configured: {}x{} @ {}fps", outputWidth, outputHeight,
+                configuration.frameRate);
+        logInfo(
+            "ScreenCaptureManager", "✅ Target display: {}",
+            configuration.displayID ? std::to_string(*configuration.displayID) : std::string("default[0]"));
+        logInfo("ScreenCaptureManager", "✅ Matches canvas size - ready for 1:1 pixel mapping");
+        logInfo("ScreenCaptureManager", "✅ showsCursor: {}", boolText(configuration.showsCursor));
     } else {
-        printLog("❌ [ScreenCaptureManager] CONFIGURATION ERROR:");
-        printLog("❌   Requested: {}x{}", configuration.width, configuration.height);
-        printLog("❌   Actual: {}x{}", outputWidth, outputHeight);
-        printLog("❌   This will cause camera PIP positioning errors");
+        logWarning("ScreenCaptureManager", "❌ CONFIGURATION ERROR:");
+        logWarning("ScreenCaptureManager", "❌   Requested: {}x{}", configuration.width, configuration.height);
+        logWarning("ScreenCaptureManager", "❌   Actual: {}x{}", outputWidth, outputHeight);
+        logWarning("ScreenCaptureManager", "❌   This will cause camera PIP positioning errors");
     }
     if (configuration.sourceRect)
         sourceRect = evenSourceRect(*configuration.sourceRect);
@@ -371,8 +386,8 @@ void ScreenCaptureManager::startStream(const ScreenCaptureConfiguration& configu
         streamConfiguration.capturesAudio = true;
         streamConfiguration.sampleRate = configuration.audioSampleRate;
         streamConfiguration.channelCount = configuration.audioChannels;
-        printLog("[ScreenCaptureManager] ✅ System audio configured: {} Hz, {} channels",
-                 configuration.audioSampleRate, configuration.audioChannels);
+        logInfo("ScreenCaptureManager", "✅ System audio configured: {} Hz, {} channels",
+                configuration.audioSampleRate, configuration.audioChannels);
     }
 
     std::shared_ptr<TimestampSynchronizer> synchronizer;
@@ -485,16 +500,16 @@ void ScreenCaptureManager::updateSourceRect(const Rect& rect) {
         c.pixelFormat = originalPixelFormat_;
     }
     if (!stream) {
-        printLog("[ScreenCapture] updateSourceRect failed: stream not started");
+        logWarning("ScreenCapture", "updateSourceRect failed: stream not started");
         throw ScreenCaptureError::streamNotStarted();
     }
     if (!isCapturing()) {
-        printLog("[ScreenCapture] updateSourceRect failed: not capturing");
+        logWarning("ScreenCapture", "updateSourceRect failed: not capturing");
         throw ScreenCaptureError::notCapturing();
     }
     if (rect.size.width <= 0 || rect.size.height <= 0) {
-        printLog("[ScreenCapture] updateSourceRect failed: invalid rect ({:.1f}, {:.1f}, {:.1f}, {:.1f})",
-                 rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+        logWarning("ScreenCapture", "updateSourceRect failed: invalid rect ({:.1f}, {:.1f}, {:.1f}, {:.1f})",
+                   rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
         return;
     }
     c.sourceRect =
@@ -528,7 +543,7 @@ void ScreenCaptureManager::setCursorCaptureEnabled(bool enabled) {
         originalShowsCursor_ = enabled;
         if (currentConfiguration_) currentConfiguration_->showsCursor = enabled;
     }
-    printLog("[ScreenCapture] Cursor capture {} mid-stream", enabled ? "enabled" : "disabled");
+    logInfo("ScreenCapture", "Cursor capture {} mid-stream", enabled ? "enabled" : "disabled");
 }
 
 // MARK: - Permission and displays
@@ -536,6 +551,10 @@ void ScreenCaptureManager::setCursorCaptureEnabled(bool enabled) {
 bool ScreenCaptureManager::requestPermission() {
     try {
         return !backend_->shareableContent(false, true).displays.empty();
+    } catch (const ScreenStreamBackendError& error) {
+        // No display server is not a refusal (X11 has no capture permission to grant): the start goes
+        // on and fails saying which display is missing, instead of asking for a permission.
+        return error.code() == ScreenStreamBackendError::kDisplayUnavailable;
     } catch (...) {
         return false;
     }
@@ -564,14 +583,14 @@ ContentFilter ScreenCaptureManager::buildLiveContentFilter(const ShareableConten
     std::optional<ScreenCaptureConfiguration> configuration;
     std::optional<uint32_t> displayId;
     std::set<uint32_t> ids;
-    bool presentation, includeDock;
+    bool presentation, includePanels;
     {
         std::lock_guard lock(stateMutex_);
         configuration = currentConfiguration_;
         displayId = currentDisplayId_;
         ids = additionalExcludedWindowIDs_;
         presentation = presentationExclusionEnabled_;
-        includeDock = presentationExclusionIncludesDock_;
+        includePanels = presentationExclusionIncludesPanels_;
     }
     if (!configuration) throw ScreenCaptureError::streamNotStarted();
     if (!displayId) throw ScreenCaptureError::displayNotFound(0);
@@ -591,7 +610,7 @@ ContentFilter ScreenCaptureManager::buildLiveContentFilter(const ShareableConten
     for (const auto& w : content.windows)
         if (ids.count(w.windowID)) filter.excludedWindows.push_back(w.windowID);
     if (presentation)
-        for (const auto& w : presentationExcludedWindows(content, includeDock))
+        for (const auto& w : presentationExcludedWindows(content, includePanels))
             if (std::find(filter.excludedWindows.begin(), filter.excludedWindows.end(), w.windowID) ==
                 filter.excludedWindows.end())
                 filter.excludedWindows.push_back(w.windowID);
@@ -610,7 +629,7 @@ void ScreenCaptureManager::applyAdditionalWindowExclusions(const std::vector<uin
         displayId = currentDisplayId_;
     }
     if (!stream) {
-        printLog("[ScreenCapture] excludeAdditionalWindows failed: stream not started");
+        logWarning("ScreenCapture", "excludeAdditionalWindows failed: stream not started");
         throw ScreenCaptureError::streamNotStarted();
     }
     if (!isCapturing()) throw ScreenCaptureError::notCapturing();
@@ -624,8 +643,8 @@ void ScreenCaptureManager::applyAdditionalWindowExclusions(const std::vector<uin
     for (uint32_t id : windowIDs) {
         if (std::none_of(content.windows.begin(), content.windows.end(),
                          [&](auto& w) { return w.windowID == id; })) {
-            printLog("[ScreenCapture] excludeAdditionalWindows failed: window {} not in shareable content",
-                     id);
+            logWarning("ScreenCapture", "excludeAdditionalWindows failed: window {} not in shareable content",
+                       id);
             throw ScreenCaptureError::windowNotFound(id);
         }
     }
@@ -635,8 +654,8 @@ void ScreenCaptureManager::applyAdditionalWindowExclusions(const std::vector<uin
     std::lock_guard lock(stateMutex_);
     additionalExcludedWindowIDs_.insert(windowIDs.begin(), windowIDs.end());
     overlayCompositionSessionActive_ = true;
-    printLog("🎬 [ScreenCaptureManager] Content filter updated ({} overlay exclusion(s), presentation={})",
-             additionalExcludedWindowIDs_.size(), boolText(presentationExclusionEnabled_));
+    logInfo("ScreenCaptureManager", "🎬 Content filter updated ({} overlay exclusion(s), presentation={})",
+            additionalExcludedWindowIDs_.size(), boolText(presentationExclusionEnabled_));
 }
 
 void ScreenCaptureManager::excludeAdditionalWindows(const std::vector<uint32_t>& windowIDs) {
@@ -663,20 +682,21 @@ void ScreenCaptureManager::revokeAdditionalWindowExclusions(const std::vector<ui
     });
 }
 
-void ScreenCaptureManager::setPresentationExclusion(bool enabled, bool includeDock) {
-    enqueueFilterMutation([this, enabled, includeDock] { applyPresentationExclusion(enabled, includeDock); });
+void ScreenCaptureManager::setPresentationExclusion(bool enabled, bool includePanels) {
+    enqueueFilterMutation(
+        [this, enabled, includePanels] { applyPresentationExclusion(enabled, includePanels); });
 }
 
-void ScreenCaptureManager::applyPresentationExclusion(bool enabled, bool includeDock) {
+void ScreenCaptureManager::applyPresentationExclusion(bool enabled, bool includePanels) {
     std::shared_ptr<ScreenStream> stream;
     std::optional<ScreenCaptureConfiguration> configuration;
-    bool previousEnabled, previousDock;
+    bool previousEnabled, previousPanels;
     {
         std::lock_guard lock(stateMutex_);
         stream = stream_;
         configuration = currentConfiguration_;
         previousEnabled = presentationExclusionEnabled_;
-        previousDock = presentationExclusionIncludesDock_;
+        previousPanels = presentationExclusionIncludesPanels_;
     }
     if (!stream) throw ScreenCaptureError::streamNotStarted();
     if (!isCapturing()) throw ScreenCaptureError::notCapturing();
@@ -686,21 +706,21 @@ void ScreenCaptureManager::applyPresentationExclusion(bool enabled, bool include
         presentationExclusionEnabled_ = false;
         return;
     }
-    if (enabled == previousEnabled && (!enabled || includeDock == previousDock)) return;
+    if (enabled == previousEnabled && (!enabled || includePanels == previousPanels)) return;
     auto restore = [&] {
         std::lock_guard lock(stateMutex_);
         presentationExclusionEnabled_ = previousEnabled;
-        presentationExclusionIncludesDock_ = previousDock;
+        presentationExclusionIncludesPanels_ = previousPanels;
     };
     {
         std::lock_guard lock(stateMutex_);
         presentationExclusionEnabled_ = enabled;
-        presentationExclusionIncludesDock_ = includeDock;
+        presentationExclusionIncludesPanels_ = includePanels;
     }
     size_t count = 0;
     try {
         ShareableContent content = backend_->shareableContent(false, false);
-        count = presentationExcludedWindows(content, includeDock).size();
+        count = presentationExcludedWindows(content, includePanels).size();
         if (!shouldCommitPresentationExclusion(enabled, int64_t(count)))
             throw ScreenCaptureError::presentationExclusionTargetsNotFound();
         stream->updateContentFilter(buildLiveContentFilter(content, {}));
@@ -709,13 +729,12 @@ void ScreenCaptureManager::applyPresentationExclusion(bool enabled, bool include
         throw;
     }
     if (enabled)
-        printLog(
-            "🎬 [ScreenCaptureManager] Presentation exclusion ON (dock={}): {} system window(s) removed from "
-            "capture",
-            boolText(includeDock), count);
+        logInfo("ScreenCaptureManager",
+                "🎬 Presentation exclusion ON (panels={}): {} system window(s) removed from capture",
+                boolText(includePanels), count);
     else
-        printLog(
-            "🎬 [ScreenCaptureManager] Presentation exclusion OFF: desktop/Dock windows restored to capture");
+        logInfo("ScreenCaptureManager",
+                "🎬 Presentation exclusion OFF: desktop/panel windows restored to capture");
 }
 
 // MARK: - Recovery
@@ -774,14 +793,14 @@ void ScreenCaptureManager::attemptRecovery(std::exception_ptr error) {
 
 void ScreenCaptureManager::performRecovery(ScreenCaptureConfiguration configuration, std::exception_ptr) {
     std::vector<uint32_t> remembered;
-    bool overlays, presentation, dock;
+    bool overlays, presentation, panels;
     {
         std::lock_guard lock(stateMutex_);
         stream_.reset();
         remembered.assign(additionalExcludedWindowIDs_.begin(), additionalExcludedWindowIDs_.end());
         overlays = !remembered.empty() || overlayCompositionSessionActive_;
         presentation = presentationExclusionEnabled_;
-        dock = presentationExclusionIncludesDock_;
+        panels = presentationExclusionIncludesPanels_;
     }
     {
         std::lock_guard lock(capturingLock_);
@@ -811,29 +830,27 @@ void ScreenCaptureManager::performRecovery(ScreenCaptureConfiguration configurat
             try {
                 enqueueFilterMutation([this, remembered] { applyAdditionalWindowExclusions(remembered); });
             } catch (...) {
-                printLog(
-                    "[ScreenCapture] ⚠️ OVERLAY FAIL-OPEN: recovery kept the stream, but overlay "
-                    "exclusions could "
-                    "not be re-applied ({}). Stamps will clear; cursor capture restored if hidden. Export "
-                    "uses "
-                    "bake-in.",
-                    describeError(std::current_exception()));
+                logWarning("ScreenCapture",
+                           "⚠️ OVERLAY FAIL-OPEN: recovery kept the stream, but overlay exclusions could "
+                           "not be re-applied ({}). Stamps will clear; cursor capture restored if hidden. "
+                           "Export uses bake-in.",
+                           describeError(std::current_exception()));
                 if (onOverlayExclusionReapplyFailed) onOverlayExclusionReapplyFailed();
             }
         } else {
-            printLog(
-                "[ScreenCapture] ⚠️ OVERLAY FAIL-OPEN: recovery bake-in after empty-ID overlay arm — "
-                "clearing stamps");
+            logWarning(
+                "ScreenCapture",
+                "⚠️ OVERLAY FAIL-OPEN: recovery bake-in after empty-ID overlay arm — clearing stamps");
             if (onOverlayExclusionReapplyFailed) onOverlayExclusionReapplyFailed();
         }
     }
     if (presentation) {
         try {
-            enqueueFilterMutation([this, dock] { applyPresentationExclusion(true, dock); });
+            enqueueFilterMutation([this, panels] { applyPresentationExclusion(true, panels); });
         } catch (...) {
-            printLog(
-                "[ScreenCapture] ⚠️ PRESENTATION FAIL-OPEN: recovery could not re-apply the presentation "
-                "exclusion ({})",
+            logWarning(
+                "ScreenCapture",
+                "⚠️ PRESENTATION FAIL-OPEN: recovery could not re-apply the presentation exclusion ({})",
                 describeError(std::current_exception()));
         }
     }

@@ -21,7 +21,7 @@ namespace doziv {
 class ScreenCaptureManager : public ScreenCaptureService,
                              public std::enable_shared_from_this<ScreenCaptureManager> {
 public:
-    // Over the X11 back end of $DISPLAY.
+    // Over the screen back end the session offers (ScreenBackendRegistry).
     static std::shared_ptr<ScreenCaptureManager> make();
     static std::shared_ptr<ScreenCaptureManager> make(std::shared_ptr<ScreenStreamBackend> backend);
     ~ScreenCaptureManager() override;
@@ -62,21 +62,21 @@ public:
     // MARK: Live content filter (display and region streams)
     void excludeAdditionalWindows(const std::vector<uint32_t>& windowIDs);
     void revokeAdditionalWindowExclusions(const std::vector<uint32_t>& windowIDs);
-    void setPresentationExclusion(bool enabled, bool includeDock);
+    // Leaves the desktop, notification bubbles and, with includePanels, the desktop's panels out.
+    void setPresentationExclusion(bool enabled, bool includePanels);
     bool isPresentationExclusionEnabled() const;
     std::set<uint32_t> additionalExcludedWindowIDs() const;
     bool overlayCompositionSessionActive() const;
 
     // MARK: Type-level rules
-    static constexpr const char* notificationCenterBundleID = "com.apple.notificationcenterui";
+    // The applications showing notification bubbles, left out of every display stream.
     static std::vector<ShareableApplication> notificationCenterApps(const ShareableContent& content);
     static std::pair<int64_t, int64_t> regionCaptureOutputSize(const Rect& sourceRect,
                                                                int64_t configuredWidth,
                                                                int64_t configuredHeight);
-    static bool isPresentationExcludedWindow(const std::optional<std::string>& owningBundleID,
-                                             int64_t windowLayer, bool includeDock);
+    static bool isPresentationExcludedWindow(WindowRole role, bool includePanels);
     static std::vector<ShareableWindow> presentationExcludedWindows(const ShareableContent& content,
-                                                                    bool includeDock);
+                                                                    bool includePanels);
     static bool shouldCommitPresentationExclusion(bool enabled, int64_t excludedWindowCount) {
         return !(enabled && excludedWindowCount <= 0);
     }
@@ -102,7 +102,7 @@ private:
     ContentFilter buildLiveContentFilter(const ShareableContent& content,
                                          const std::set<uint32_t>& extraWindowIDs);
     void applyAdditionalWindowExclusions(const std::vector<uint32_t>& windowIDs);
-    void applyPresentationExclusion(bool enabled, bool includeDock);
+    void applyPresentationExclusion(bool enabled, bool includePanels);
     void attemptRecovery(std::exception_ptr error);
     void performRecovery(ScreenCaptureConfiguration configuration, std::exception_ptr originalError);
     void resetRecoveryState();
@@ -133,7 +133,7 @@ private:
     bool isRecovering_ = false;
     std::set<uint32_t> additionalExcludedWindowIDs_;
     bool presentationExclusionEnabled_ = false;
-    bool presentationExclusionIncludesDock_ = true;
+    bool presentationExclusionIncludesPanels_ = true;
     bool overlayCompositionSessionActive_ = false;
 
     std::atomic<int64_t> framesDropped_{0};

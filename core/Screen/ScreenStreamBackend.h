@@ -2,6 +2,7 @@
 // The platform side of the screen source: shareable content, content filters, stream configurations,
 // running streams and display reconfiguration reports. The X11 back end implements it today; a
 // PipeWire portal back end can be added beside it.
+#include "Device/DevicePlatform.h"
 #include "Device/DisplayReconfiguration.h"
 #include "Utilities/Error.h"
 #include "Utilities/Geometry.h"
@@ -28,7 +29,8 @@ public:
     static constexpr int kUserDeclined = -3801;
     static constexpr int kFailedToStart = -3802;
     static constexpr int kMissingEntitlements = -3803;
-    static constexpr int kUnsupported = -3810;  // a request the back end cannot honour
+    static constexpr int kUnsupported = -3810;         // a request the back end cannot honour
+    static constexpr int kDisplayUnavailable = -3811;  // no display server, or it refused us
     static constexpr int kSystemStoppedStream = -3821;
     ScreenStreamBackendError(std::string domain, int code, const std::string& description)
         : Error(description), domain_(std::move(domain)), code_(code) {}
@@ -57,6 +59,7 @@ struct ShareableWindow {
     Rect frame;
     std::string title;
     bool isOnScreen = false;
+    WindowRole role = WindowRole::normal;
 };
 struct ShareableContent {
     std::vector<ShareableDisplay> displays;
@@ -115,7 +118,8 @@ public:
     using StopHandler = std::function<void(std::exception_ptr error)>;
     using DisplayReconfigurationHandler = std::function<void(uint32_t displayID, uint32_t flags)>;
     virtual ~ScreenStreamBackend() = default;
-    // Throws when the content is not available (no server, no permission).
+    // Throws when the content is not available: kDisplayUnavailable when there is no display server to
+    // talk to, kUserDeclined when the user refused.
     virtual ShareableContent shareableContent(bool excludingDesktopWindows, bool onScreenWindowsOnly) = 0;
     // `onStop` is the stream delegate's stop report; it may run on any thread.
     virtual std::shared_ptr<ScreenStream> makeStream(const ContentFilter& filter,

@@ -2,6 +2,7 @@
 // when they go away, and microphones from the sound server's source events.
 #include "Device/DeviceEnumerator.h"
 #include "Device/DeviceMonitor.h"
+#include "Device/DevicePlatformRegistry.h"
 #include "Device/Linux/CameraHotplugTranslator.h"
 #include "Device/Linux/LinuxDevicePlatform.h"
 #include "Device/Linux/PulseContext.h"
@@ -162,7 +163,7 @@ TEST(DeviceHotplugDesktop, MicrophoneSourceLoadedAndUnloadedReachesTheEnumerator
 
 TEST(DeviceHotplugDesktop, DeviceMonitorPlatformSeesTheSameMicrophoneSource) {
     DOZIV_REQUIRE_PULSE();
-    auto platform = DeviceMonitorPlatform::makeLinux();
+    auto platform = DevicePlatformRegistry::makeMonitorPlatform();
     std::mutex m;
     std::condition_variable changed;
     std::vector<std::pair<bool, DeviceMonitorPlatform::CaptureDevice>> seen;

@@ -145,15 +145,29 @@ TEST(DeviceTypes, DisplayDerivedProperties) {
 }
 
 TEST(DeviceTypes, DisplayNameAndColorSpaceRules) {
-    DisplayDescription d;
-    d.isBuiltin = true;
-    EXPECT_EQ(DisplayDevice::getDisplayName(d), "Built-in Retina Display");
-    d.isBuiltin = false;
-    d.productName = "DELL U2720Q";
-    EXPECT_EQ(DisplayDevice::getDisplayName(d), "DELL U2720Q");
-    d.productName.reset();
-    d.vendorNumber = 1552;
-    EXPECT_EQ(DisplayDevice::getDisplayName(d), "Apple Display");
+    struct Case {
+        bool isBuiltin;
+        std::optional<std::string> productName, connectorName;
+        uint32_t vendorNumber;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {true, "LQ156M1JW25", "eDP-1", 0, "LQ156M1JW25"},  // a laptop panel names itself
+        {true, std::nullopt, "eDP-1", 0, "Built-in Display"},
+        {true, "", "LVDS-1", 0, "Built-in Display"},
+        {false, "DELL U2720Q", "DP-1", 0, "DELL U2720Q"},
+        {false, std::nullopt, "HDMI-2", 0, "HDMI-2"},
+        {false, std::nullopt, std::nullopt, 1552, "Apple Display"},
+        {false, std::nullopt, std::nullopt, 0, "External Display"},
+    };
+    for (const auto& c : cases) {
+        DisplayDescription d;
+        d.isBuiltin = c.isBuiltin;
+        d.productName = c.productName;
+        d.connectorName = c.connectorName;
+        d.vendorNumber = c.vendorNumber;
+        EXPECT_EQ(DisplayDevice::getDisplayName(d), c.expected) << c.expected;
+    }
 
     EXPECT_EQ(DisplayDevice::getDisplayColorSpace(std::nullopt), "sRGB");
     EXPECT_EQ(DisplayDevice::getDisplayColorSpace("kCGColorSpaceDisplayP3"), "Display P3");

@@ -233,6 +233,111 @@ TEST_F(Manager, DisplayReportsOnlyForTheCapturedDisplay) {
     EXPECT_EQ(reconfigured, std::vector<std::string>{"1"});
 }
 
+// MARK: - Presentation exclusion
+
+TEST(PresentationExclusion, WindowTypesThatLeaveTheCapture) {
+    struct Case {
+        std::string windowType;  // _NET_WM_WINDOW_TYPE
+        bool withPanels, withoutPanels;
+    };
+    const Case cases[] = {
+        {"_NET_WM_WINDOW_TYPE_DESKTOP", true, true},
+        {"_NET_WM_WINDOW_TYPE_NOTIFICATION", true, true},
+        {"_NET_WM_WINDOW_TYPE_DOCK", true, false},
+        {"", false, false},  // a window that names no type is an ordinary one
+        {"_NET_WM_WINDOW_TYPE_NORMAL", false, false},
+        {"_NET_WM_WINDOW_TYPE_DIALOG", false, false},
+        {"_NET_WM_WINDOW_TYPE_UTILITY", false, false},
+        {"_NET_WM_WINDOW_TYPE_SPLASH", false, false},
+    };
+    for (const auto& c : cases) {
+        const WindowRole role = windowRoleForType(c.windowType);
+        EXPECT_EQ(ScreenCaptureManager::isPresentationExcludedWindow(role, true), c.withPanels)
+            << c.windowType;
+        EXPECT_EQ(ScreenCaptureManager::isPresentationExcludedWindow(role, false), c.withoutPanels)
+            << c.windowType;
+    }
+}
+
+TEST_F(Manager, PresentationExclusionLeavesOutTheBackgroundNotificationsAndPanels) {
+    const ShareableApplication shell{"Xfdesktop", "xfdesktop", 40};
+    const ShareableApplication notices{"Xfce4-notifyd", "xfce4-notifyd", 41};
+    auto window = [](uint32_t id, std::optional<ShareableApplication> owner, WindowRole role) {
+        ShareableWindow w{id, std::move(owner), 0, Rect(0, 0, 100, 100), "", true};
+        w.role = role;
+        return w;
+    };
+    backend->content.windows = {
+        window(10, std::nullopt, WindowRole::normal), window(20, shell, WindowRole::desktop),
+        window(21, std::nullopt, WindowRole::dock), window(22, notices, WindowRole::notification)};
+    backend->content.applications = {shell, notices};
+    manager->start(ScreenCaptureConfiguration::forDisplay(1, std::nullopt, false, 30, 1512, 982, true, {}));
+    // Notification bubbles stay out of every display stream.
+    ASSERT_EQ(backend->lastFilter.excludedApplications.size(), 1u);
+    EXPECT_EQ(backend->lastFilter.excludedApplications[0].bundleIdentifier, "Xfce4-notifyd");
+
+    manager->setPresentationExclusion(true, true);
+    EXPECT_TRUE(manager->isPresentationExclusionEnabled());
+    EXPECT_EQ(backend->lastStream->filters.back().excludedWindows, (std::vector<uint32_t>{20, 21, 22}));
+    manager->setPresentationExclusion(true, false);
+    EXPECT_EQ(backend->lastStream->filters.back().excludedWindows, (std::vector<uint32_t>{20, 22}));
+    manager->setPresentationExclusion(false, false);
+    EXPECT_FALSE(manager->isPresentationExclusionEnabled());
+    EXPECT_TRUE(backend->lastStream->filters.back().excludedWindows.empty());
+}
+
+// MARK: - Without a display
+
+TEST(ScreenWithoutDisplay, ConnectionFailuresSayWhatIsMissing) {
+    struct Case {
+        const char* displayName;
+        const char* environmentDisplay;
+        int xcbError;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, XCB_CONN_CLOSED_PARSE_ERR, "No X display: DISPLAY is not set"},
+        {nullptr, "", XCB_CONN_CLOSED_PARSE_ERR, "No X display: DISPLAY is not set"},
+        {nullptr, ":3", XCB_CONN_ERROR, "The X display \":3\" refused the connection"},
+        {":7", ":3", XCB_CONN_ERROR, "The X display \":7\" refused the connection"},
+        {nullptr, "nonsense", XCB_CONN_CLOSED_PARSE_ERR, "No X display: \"nonsense\" is not a display name"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(connectionFailureText(c.displayName, c.environmentDisplay, c.xcbError), c.expected);
+}
+
+TEST(ScreenWithoutDisplay, StartSaysTheDisplayIsMissingNotThatPermissionIsDenied) {
+    // A display number nobody serves: the connection fails the way a stopped X server does.
+    auto manager = ScreenCaptureManager::make(std::make_shared<X11ScreenStreamBackend>(":1999"));
+    EXPECT_TRUE(manager->requestPermission());  // X11 has no capture permission to refuse
+    try {
+        manager->start(ScreenCaptureConfiguration::forDisplay(std::nullopt, std::nullopt, false, 30, 1920,
+                                                              1080, true, {}));
+        ADD_FAILURE() << "started without a display";
+    } catch (const ScreenCaptureError& error) {
+        EXPECT_EQ(error.code(), ScreenCaptureErrorCode::displayUnavailable);
+        EXPECT_EQ(error.description(),
+                  "Cannot capture the screen: The X display \":1999\" refused the connection");
+    }
+    EXPECT_FALSE(manager->isCapturing());
+}
+
+TEST(ScreenWithoutDisplay, UnsetDisplayIsNamedByTheDefaultBackEnd) {
+    const char* saved = std::getenv("DISPLAY");
+    const std::string previous = saved ? saved : "";
+    unsetenv("DISPLAY");
+    auto manager = ScreenCaptureManager::make();
+    std::string description;
+    try {
+        manager->start(ScreenCaptureConfiguration::forDisplay(std::nullopt, std::nullopt, false, 30, 1920,
+                                                              1080, true, {}));
+    } catch (const ScreenCaptureError& error) {
+        description = error.description();
+    }
+    if (saved) setenv("DISPLAY", previous.c_str(), 1);
+    EXPECT_EQ(description, "Cannot capture the screen: No X display: DISPLAY is not set");
+}
+
 // MARK: - Under the private desktop
 
 TEST(ScreenStreamDesktop, FiveSecondsAtThirtyFramesPerSecondWithRealPixels) {

@@ -1,6 +1,7 @@
 // The X11 stream against a real server: a display whose mode changes under a running capture, and
 // the cursor drawn into the grabbed pixels.
 #include "Device/DeviceMonitor.h"
+#include "Device/DevicePlatformRegistry.h"
 #include "Device/Linux/X11Desktop.h"
 #include "Screen/Linux/X11ScreenStream.h"
 #include "Screen/ScreenCaptureManager.h"
@@ -252,7 +253,7 @@ TEST(ScreenDisplayChangeDesktop, DeviceMonitorPlatformReportsTheModeChange) {
     // The platform watches $DISPLAY: point it at the nested server for this test only.
     const std::string saved = std::getenv("DISPLAY");
     setenv("DISPLAY", server.display().c_str(), 1);
-    auto platform = DeviceMonitorPlatform::makeLinux();
+    auto platform = DevicePlatformRegistry::makeMonitorPlatform();
     std::mutex m;
     std::condition_variable changed;
     std::vector<std::pair<uint32_t, uint32_t>> reports;

@@ -121,7 +121,7 @@ TEST(SystemAudioCaptureError, Descriptions) {
         {SystemAudioCaptureError::noDisplayAvailable(), SystemAudioCaptureErrorCode::noDisplayAvailable,
          "No display available for audio capture"},
         {SystemAudioCaptureError::notAvailable(), SystemAudioCaptureErrorCode::notAvailable,
-         "System audio capture requires macOS 13.0 or later"},
+         "System audio capture requires a PulseAudio or PipeWire sound server"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.error.code(), c.code);

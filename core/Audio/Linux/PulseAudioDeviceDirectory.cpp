@@ -54,12 +54,4 @@ std::optional<std::string> PulseAudioDeviceDirectory::defaultInputDeviceUID() {
     return std::nullopt;
 }
 
-std::shared_ptr<AudioDeviceDirectory> AudioDeviceDirectory::system() {
-    try {
-        return std::make_shared<PulseAudioDeviceDirectory>(PulseContext::shared());
-    } catch (const std::exception&) {
-        return nullptr;
-    }
-}
-
 }  // namespace doziv

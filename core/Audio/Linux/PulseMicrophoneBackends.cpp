@@ -300,16 +300,4 @@ void PulseMicrophoneCaptureSession::setDisconnectHandler(std::function<void()> h
     onDisconnect_ = std::move(handler);
 }
 
-MicrophoneBackendFactory MicrophoneBackendFactory::system() {
-    MicrophoneBackendFactory f;
-    f.directory = AudioDeviceDirectory::system();
-    f.makeEngine = []() -> std::shared_ptr<MicrophoneEngine> {
-        return std::make_shared<PulseMicrophoneEngine>(PulseContext::shared());
-    };
-    f.makeCaptureSession = []() -> std::shared_ptr<MicrophoneCaptureSession> {
-        return std::make_shared<PulseMicrophoneCaptureSession>(PulseContext::shared());
-    };
-    return f;
-}
-
 }  // namespace doziv

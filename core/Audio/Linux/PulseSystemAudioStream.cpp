@@ -16,10 +16,6 @@ SerialQueue& systemAudioEvents() {
 }
 }  // namespace
 
-std::shared_ptr<SystemAudioStreamBackend> SystemAudioStreamBackend::system() {
-    return PulseSystemAudioStream::create();
-}
-
 std::shared_ptr<PulseSystemAudioStream> PulseSystemAudioStream::create(std::shared_ptr<PulseContext> context,
                                                                        DefaultSinkQuery defaultSink) {
     return std::shared_ptr<PulseSystemAudioStream>(
@@ -165,7 +161,7 @@ void PulseSystemAudioStream::start(const Options& options, BufferHandler onBuffe
         return;
     }
     eventToken_ = token;
-    printLog("[SystemAudioCapture] ✅ Recording {}", sourceName_);
+    logInfo("SystemAudioCapture", "✅ Recording {}", sourceName_);
 }
 
 void PulseSystemAudioStream::reconcile(bool streamEnded) {
@@ -189,7 +185,7 @@ void PulseSystemAudioStream::reconcile(bool streamEnded) {
     }
     // Only a followed default can change its sink here; a named one is gone or the same.
     if (!following) return;
-    printLog("[SystemAudioCapture] 🔄 Default output changed: {} → {}", current, wanted);
+    logInfo("SystemAudioCapture", "🔄 Default output changed: {} → {}", current, wanted);
     try {
         open(wanted);
     } catch (const Error& error) {
@@ -204,7 +200,7 @@ void PulseSystemAudioStream::end(const Error& error) {
         if (!running_) return;
         onStop = onStop_;
     }
-    printLog("[SystemAudioCapture] ❌ Stream stopped: {}", error.description());
+    logError("SystemAudioCapture", "❌ Stream stopped: {}", error.description());
     stop();
     if (onStop) onStop(error);
 }

@@ -1,7 +1,8 @@
 // The device monitor's platform on Linux: cameras and microphones from the device platform's hot-plug
 // (udev video4linux, the sound server's sources), displays from RandR change notifications, diffed
 // against the previous monitor list.
-#include "Device/DeviceMonitor.h"
+#include "Device/Linux/LinuxDeviceMonitorPlatform.h"
+
 #include "Device/DisplayReconfiguration.h"
 #include "Device/Linux/LinuxDevicePlatform.h"
 #include "Device/Linux/X11Desktop.h"
@@ -145,7 +146,7 @@ private:
 
 }  // namespace
 
-std::shared_ptr<DeviceMonitorPlatform> DeviceMonitorPlatform::makeLinux() {
+std::shared_ptr<DeviceMonitorPlatform> makeLinuxDeviceMonitorPlatform() {
     return std::make_shared<LinuxDeviceMonitorPlatform>();
 }
 

@@ -80,8 +80,8 @@ std::vector<DisplayDescription> LinuxDevicePlatform::displays() {
         std::vector<DisplayDescription> list;
         for (auto& m : desktop.monitors()) list.push_back(m.description);
         return list;
-    } catch (const X11Error&) {
-        throw DeviceEnumeratorError::displayListFailed(1001);  // kCGErrorFailure's value
+    } catch (const X11Error& error) {
+        throw DeviceEnumeratorError::displayListFailed(1001, error.description());  // the failure code
     }
 }
 

@@ -34,7 +34,7 @@ bool UdevCameraMonitor::start() {
         udev_monitor_enable_receiving(monitor_) >= 0;
     if (ready) wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (!ready || wakeFd_ < 0) {
-        printLog("[UdevCameraMonitor] ⚠️ Camera hot-plug monitoring unavailable");
+        logWarning("UdevCameraMonitor", "⚠️ Camera hot-plug monitoring unavailable");
         if (wakeFd_ >= 0) ::close(wakeFd_);
         wakeFd_ = -1;
         if (monitor_) udev_monitor_unref(monitor_);

@@ -71,6 +71,22 @@ double modeRefreshRate(uint32_t dotClock, uint16_t htotal, uint16_t vtotal, bool
     return double(dotClock) / (double(htotal) * v);
 }
 
+std::string connectionFailureText(const char* displayName, const char* environmentDisplay, int xcbError) {
+    const std::string name = displayName ? displayName : (environmentDisplay ? environmentDisplay : "");
+    if (name.empty()) return "No X display: DISPLAY is not set";
+    if (xcbError == XCB_CONN_CLOSED_PARSE_ERR) return "No X display: \"" + name + "\" is not a display name";
+    return "The X display \"" + name + "\" refused the connection";
+}
+
+WindowRole windowRoleForType(const std::string& type) {
+    if (type.empty() || type == "_NET_WM_WINDOW_TYPE_NORMAL" || type == "_NET_WM_WINDOW_TYPE_DIALOG")
+        return WindowRole::normal;
+    if (type == "_NET_WM_WINDOW_TYPE_DESKTOP") return WindowRole::desktop;
+    if (type == "_NET_WM_WINDOW_TYPE_DOCK") return WindowRole::dock;
+    if (type == "_NET_WM_WINDOW_TYPE_NOTIFICATION") return WindowRole::notification;
+    return WindowRole::other;
+}
+
 int32_t layerForWindowType(const std::string& type) {
     if (type.empty() || type == "_NET_WM_WINDOW_TYPE_NORMAL" || type == "_NET_WM_WINDOW_TYPE_DIALOG")
         return 0;
@@ -85,10 +101,11 @@ int32_t layerForWindowType(const std::string& type) {
 X11Desktop::X11Desktop(const char* displayName) {
     int screenNumber = 0;
     connection_ = xcb_connect(displayName, &screenNumber);
-    if (!connection_ || xcb_connection_has_error(connection_)) {
+    const int failure = connection_ ? xcb_connection_has_error(connection_) : XCB_CONN_ERROR;
+    if (failure) {
         if (connection_) xcb_disconnect(connection_);
         connection_ = nullptr;
-        throw X11Error("Cannot connect to the X server");
+        throw X11Error(connectionFailureText(displayName, std::getenv("DISPLAY"), failure));
     }
     auto it = xcb_setup_roots_iterator(xcb_get_setup(connection_));
     for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
@@ -196,7 +213,7 @@ std::vector<X11Monitor> X11Desktop::monitors() {
                     d.vendorNumber = edidVendorNumber(bytes, size);
                 }
             }
-            if (!d.productName && !m.outputName.empty()) d.productName = m.outputName;
+            if (!m.outputName.empty()) d.connectorName = m.outputName;
             d.isBuiltin = startsWith(m.outputName, "eDP") || startsWith(m.outputName, "LVDS") ||
                           startsWith(m.outputName, "DSI");
             result.push_back(m);
@@ -348,6 +365,7 @@ std::vector<X11WindowEntry> X11Desktop::windows(bool onScreenOnly) {
                                 size_t(xcb_get_atom_name_name_length(n.value)));
         }
         entry.layer = layerForWindowType(typeName);
+        entry.role = windowRoleForType(typeName);
         result.push_back(std::move(entry));
     }
     return result;

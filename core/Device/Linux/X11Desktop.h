@@ -38,7 +38,8 @@ using X11WindowEntry = WindowListEntry;
 // A connection of its own (thread-confined: use one X11Desktop per thread).
 class X11Desktop {
 public:
-    // Connects to `displayName` (nullptr: $DISPLAY). Throws X11Error when there is no server.
+    // Connects to `displayName` (nullptr: $DISPLAY). Throws X11Error, saying why, when there is no
+    // server to talk to.
     explicit X11Desktop(const char* displayName = nullptr);
     ~X11Desktop();
     X11Desktop(const X11Desktop&) = delete;
@@ -72,6 +73,11 @@ std::optional<std::string> edidMonitorName(const uint8_t* edid, size_t size);
 uint32_t edidVendorNumber(const uint8_t* edid, size_t size);
 // Refresh rate of a mode from its dot clock and totals; 0 when the totals are 0.
 double modeRefreshRate(uint32_t dotClock, uint16_t htotal, uint16_t vtotal, bool interlaced, bool doubleScan);
+// Why a connection failed, for people: no display named (DISPLAY unset), a malformed name, or a display
+// that refused or did not answer. `displayName` wins over `environmentDisplay` ($DISPLAY).
+std::string connectionFailureText(const char* displayName, const char* environmentDisplay, int xcbError);
+// The role of a window from its _NET_WM_WINDOW_TYPE atom name; no type is a normal window.
+WindowRole windowRoleForType(const std::string& windowTypeAtomName);
 // Stand-in of the window layer from _NET_WM_WINDOW_TYPE: 0 for normal windows and dialogs.
 int32_t layerForWindowType(const std::string& windowTypeAtomName);
 

@@ -143,16 +143,16 @@ public:
           configuration_(std::move(configuration)),
           onStop_(std::move(onStop)) {
         if (!filter_.excludedWindows.empty())
-            printLog(
-                "⚠️ [X11ScreenStream] {} window(s) cannot be left out of an X11 grab; they stay visible",
-                filter_.excludedWindows.size());
+            logWarning("X11ScreenStream",
+                       "⚠️ {} window(s) cannot be left out of an X11 grab; they stay visible",
+                       filter_.excludedWindows.size());
     }
     ~X11ScreenStream() override { halt(); }
 
     void addStreamOutput(ScreenStreamOutputType type, SampleHandler handler, SerialQueue& queue) override {
         if (type == ScreenStreamOutputType::audio) {
             // System audio comes from the sink monitor elsewhere; this stream carries pictures only.
-            printLog("⚠️ [X11ScreenStream] System audio is not delivered by the screen stream");
+            logWarning("X11ScreenStream", "⚠️ System audio is not delivered by the screen stream");
             return;
         }
         std::lock_guard lock(mutex_);
@@ -522,7 +522,13 @@ X11ScreenStreamBackend::X11ScreenStreamBackend(std::string displayName)
     : displayName_(std::move(displayName)) {}
 
 ShareableContent X11ScreenStreamBackend::shareableContent(bool, bool onScreenWindowsOnly) {
-    X11Desktop desktop(nameOrNull(displayName_));  // throws when there is no server
+    std::unique_ptr<X11Desktop> connection;
+    try {
+        connection = std::make_unique<X11Desktop>(nameOrNull(displayName_));
+    } catch (const X11Error& error) {
+        throw streamError(ScreenStreamBackendError::kDisplayUnavailable, error.description());
+    }
+    X11Desktop& desktop = *connection;
     ShareableContent content;
     for (auto& m : desktop.monitors())
         content.displays.push_back({m.displayID, m.width, m.height, m.description.bounds});
@@ -535,6 +541,7 @@ ShareableContent X11ScreenStreamBackend::shareableContent(bool, bool onScreenWin
             Rect(w.bounds->at("X"), w.bounds->at("Y"), w.bounds->at("Width"), w.bounds->at("Height"));
         window.title = w.name.value_or("");
         window.isOnScreen = w.isOnscreen.value_or(false);
+        window.role = w.role;
         if (w.ownerBundleIdentifier || w.pid) {
             ShareableApplication app{w.ownerBundleIdentifier.value_or(""), w.ownerName.value_or(""),
                                      w.pid.value_or(0)};
