@@ -15,7 +15,7 @@ template <typename Product>
 class BackendRegistry {
 public:
     struct Entry {
-        std::string name;               // the component log lines name: "X11", "PulseAudio", "V4L2"
+        std::string name;                // the component log lines name: "X11", "PulseAudio", "V4L2"
         std::function<bool()> isUsable;  // none: always usable
         std::function<Product()> make;
     };

@@ -11,10 +11,9 @@ const BackendRegistry<DevicePlatformRegistry::Backends>& DevicePlatformRegistry:
     static const BackendRegistry<Backends> registry({
         {"Linux (V4L2, PulseAudio, X11)", nullptr,
          [] {
-             return Backends{[]() -> std::shared_ptr<DevicePlatform> {
-                                 return std::make_shared<LinuxDevicePlatform>();
-                             },
-                             &makeLinuxDeviceMonitorPlatform};
+             return Backends{
+                 []() -> std::shared_ptr<DevicePlatform> { return std::make_shared<LinuxDevicePlatform>(); },
+                 &makeLinuxDeviceMonitorPlatform};
          }},
     });
     return registry;

@@ -132,8 +132,8 @@ public:
     virtual void start(const ScreenCaptureConfiguration& configuration) = 0;
     // Returns at once; never fails.
     virtual void stop() = 0;
-    // Whether screen content may be captured; false rather than a failure. A missing display is no
-    // refusal: start() reports it.
+    // Whether screen content can be captured; false rather than a failure (no display server, or it
+    // refused us). start() says which.
     virtual bool requestPermission() = 0;
     struct AvailableDisplay {
         uint32_t id = 0;

@@ -551,10 +551,6 @@ void ScreenCaptureManager::setCursorCaptureEnabled(bool enabled) {
 bool ScreenCaptureManager::requestPermission() {
     try {
         return !backend_->shareableContent(false, true).displays.empty();
-    } catch (const ScreenStreamBackendError& error) {
-        // No display server is not a refusal (X11 has no capture permission to grant): the start goes
-        // on and fails saying which display is missing, instead of asking for a permission.
-        return error.code() == ScreenStreamBackendError::kDisplayUnavailable;
     } catch (...) {
         return false;
     }

@@ -309,7 +309,7 @@ TEST(ScreenWithoutDisplay, ConnectionFailuresSayWhatIsMissing) {
 TEST(ScreenWithoutDisplay, StartSaysTheDisplayIsMissingNotThatPermissionIsDenied) {
     // A display number nobody serves: the connection fails the way a stopped X server does.
     auto manager = ScreenCaptureManager::make(std::make_shared<X11ScreenStreamBackend>(":1999"));
-    EXPECT_TRUE(manager->requestPermission());  // X11 has no capture permission to refuse
+    EXPECT_FALSE(manager->requestPermission());
     try {
         manager->start(ScreenCaptureConfiguration::forDisplay(std::nullopt, std::nullopt, false, 30, 1920,
                                                               1080, true, {}));
