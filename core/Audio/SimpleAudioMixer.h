@@ -151,7 +151,6 @@ private:
     MediaTime epochStartTime_ = MediaTime::zero();
     std::chrono::nanoseconds anchorTime_{0};  // clock time from which blocks fall due
     int64_t anchorBlocks_ = 0;
-    int64_t emittedBlocks_ = 0;
     mutable std::mutex muteLock_;
     bool micMuted_ = false;
     std::mutex callbackLock_;
