@@ -112,15 +112,4 @@ void log(LogLevel level, std::string_view category, std::string_view message) {
     }
 }
 
-void printLog(std::string_view line) {
-    // "[Category] text" keeps its category; anything else is logged without one.
-    if (line.size() > 2 && line.front() == '[') {
-        if (auto close = line.find("] "); close != std::string_view::npos) {
-            log(LogLevel::info, line.substr(1, close - 1), line.substr(close + 2));
-            return;
-        }
-    }
-    log(LogLevel::info, {}, line);
-}
-
 }  // namespace doziv

@@ -70,12 +70,4 @@ void logError(std::string_view category, fmt::format_string<Args...> format, Arg
     log(LogLevel::error, category, format, std::forward<Args>(args)...);
 }
 
-// Transitional: a pre-formatted "[Category] text" line at info level. Being replaced by the levelled
-// calls above; do not add new uses.
-void printLog(std::string_view line);
-template <typename... Args>
-void printLog(fmt::format_string<Args...> format, Args&&... args) {
-    printLog(std::string_view(fmt::format(format, std::forward<Args>(args)...)));
-}
-
 }  // namespace doziv

@@ -26,8 +26,8 @@ struct fmt::formatter<CountsFormatting> : fmt::formatter<std::string_view> {
 TEST(Log, LinesGoToTheInstalledSinkAndDefaultIsRestored) {
     std::vector<std::string> lines;
     setLogSink([&](std::string_view line) { lines.emplace_back(line); });
-    printLog("[Tag] plain");
-    printLog("[Tag] {} of {}", 3, 4);
+    logInfo("Tag", "plain");
+    logInfo("Tag", "{} of {}", 3, 4);
     setLogSink(nullptr);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "[Tag] plain");
@@ -41,10 +41,10 @@ TEST(Log, ASinkMayLogAndReplaceItselfWithoutDeadlock) {
         if (line == "[Tag] first") {
             setLogSink(
                 [&](std::string_view next) { lines.emplace_back("second sink: " + std::string(next)); });
-            printLog("[Tag] from inside");
+            logInfo("Tag", "from inside");
         }
     });
-    printLog("[Tag] first");
+    logInfo("Tag", "first");
     setLogSink(nullptr);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1], "second sink: [Tag] from inside");
@@ -57,7 +57,7 @@ TEST(Log, RecordsCarryLevelCategoryAndMessage) {
     });
     logWarning("Writer", "{} frames late", 3);
     logError("", "no category");
-    printLog("[Old] kept as info");
+    logInfo("Old", "plain info");
     setLogSink(nullptr);
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[0],
@@ -65,8 +65,8 @@ TEST(Log, RecordsCarryLevelCategoryAndMessage) {
                               std::string("[Writer] 3 frames late")));
     EXPECT_EQ(records[1], std::make_tuple(LogLevel::error, std::string(), std::string("no category"),
                                           std::string("no category")));
-    EXPECT_EQ(records[2], std::make_tuple(LogLevel::info, std::string("Old"), std::string("kept as info"),
-                                          std::string("[Old] kept as info")));
+    EXPECT_EQ(records[2], std::make_tuple(LogLevel::info, std::string("Old"), std::string("plain info"),
+                                          std::string("[Old] plain info")));
 }
 
 TEST(Log, LinesBelowTheMinimumLevelAreNeitherFormattedNorDelivered) {
