@@ -50,7 +50,8 @@ BoundedParse boundedParse(std::string_view text) {
     };
     try {
         result.value = Json::parse(text.begin(), text.end(), callback);
-    } catch (const Json::parse_error& error) {
+    } catch (const Json::exception& error) {
+        // Parse errors, and numbers too large for any number type (out_of_range), alike.
         throw JsonError(error.what());
     }
     return result;
@@ -61,6 +62,19 @@ std::optional<std::string> requestIdOf(const Json& value) {
     auto found = value.find("requestId");
     if (found == value.end() || !found->is_string()) return std::nullopt;
     return found->get<std::string>();
+}
+
+// The parser's messages quote the input around the fault and may cut a multi-byte character in two;
+// such a message would make the whole answer unwritable, losing its request id. Bytes that are not
+// UTF-8 become U+FFFD.
+std::string readableText(const std::string& text) {
+    if (isValidUtf8(text)) return text;
+    return Json::parse(Json(text).dump(-1, ' ', false, Json::error_handler_t::replace)).get<std::string>();
+}
+
+IPCCommandReader::Failure parseFailure(const std::string& detail, std::optional<std::string> requestId) {
+    return IPCCommandReader::Failure{readableText("Failed to parse command: " + detail),
+                                     ErrorCode::ipcParseError, std::move(requestId)};
 }
 
 }  // namespace
@@ -77,22 +91,18 @@ IPCCommandReader::Result IPCCommandReader::read(std::string_view text) {
     try {
         parsed = boundedParse(text);
     } catch (const Error& error) {
-        return Failure{"Failed to parse command: " + error.description(), ErrorCode::ipcParseError,
-                       std::nullopt};
+        return parseFailure(error.description(), std::nullopt);
     }
     auto requestId = requestIdOf(parsed.value);
     if (parsed.problem) {
-        return Failure{"Failed to parse command: " + *parsed.problem, ErrorCode::ipcParseError,
-                       std::move(requestId)};
+        return parseFailure(*parsed.problem, std::move(requestId));
     }
     try {
         return IPCCommand::fromJson(parsed.value);
     } catch (const Error& error) {
-        return Failure{"Failed to parse command: " + error.description(), ErrorCode::ipcParseError,
-                       std::move(requestId)};
+        return parseFailure(error.description(), std::move(requestId));
     } catch (const std::exception& error) {
-        return Failure{std::string("Failed to parse command: ") + error.what(), ErrorCode::ipcParseError,
-                       std::move(requestId)};
+        return parseFailure(error.what(), std::move(requestId));
     }
 }
 

@@ -54,6 +54,17 @@ protected:
     }
 };
 
+TEST_F(ProtocolDoor, AParseErrorThatCutsACharacterInHalfIsStillAnsweredAsOne) {
+    // The parser's message quotes the bad token and cuts its two-byte character in half; that text
+    // must not make the answer unwritable (7001 without an action).
+    Json response = send("{\"action\":\"status\",\"requestId\":\"r\",\xde\x96x\":1}");
+    EXPECT_EQ(response["success"], false);
+    EXPECT_EQ(response["errorCode"], 7000);
+    EXPECT_EQ(response["action"], "unknown");
+    EXPECT_NE(response["error"].get<std::string>().find("Failed to parse command: "), std::string::npos);
+    expectStillAnswering();
+}
+
 TEST_F(ProtocolDoor, RefusesEachBadCommandNamingItsFieldAndKeepsAnswering) {
     const std::string deep = nested(20000);
     const DoorCase cases[] = {
