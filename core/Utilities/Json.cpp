@@ -470,6 +470,9 @@ std::optional<SystemTime> fromIso8601(std::string_view text, bool allowFraction)
     const int64_t unixSeconds =
         daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 + hour * 3600 +
         minute * 60 + second - offsetSeconds;
+    // system_clock counts nanoseconds in int64: 1677 to 2262. Dates outside it are not readable dates.
+    constexpr int64_t kUnixLimit = 9'200'000'000;
+    if (unixSeconds > kUnixLimit || unixSeconds < -kUnixLimit) return std::nullopt;
     const auto duration = std::chrono::seconds(unixSeconds) + std::chrono::nanoseconds(nanoseconds);
     return SystemTime(std::chrono::duration_cast<SystemTime::duration>(duration));
 }

@@ -198,6 +198,8 @@ TEST(JsonDates, Iso8601Reading) {
         {"2026-12-17T18:28:56Zjunk", false, std::nullopt},
         {"26-12-17T18:28:56Z", false, std::nullopt},
         {"", false, std::nullopt},
+        {"4052-12-17T10:00:00Z", false, std::nullopt},  // past what the clock can count
+        {"1500-01-01T00:00:00Z", false, std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(json::fromIso8601(c.text, c.allowFraction), c.expected) << c.text;
 }
