@@ -1,6 +1,5 @@
 // Settling the managed project after any ending, the sidecars after a salvage decision, and the
 // session metrics log.
-#include "Coordinator/HostProcessor.h"
 #include "Coordinator/RecordingCoordinator.h"
 #include "Utilities/FileSystem.h"
 #include "Utilities/Log.h"
@@ -65,7 +64,7 @@ void RecordingCoordinator::logSessionMetrics(const RecordingMetrics& metrics) {
     logInfo("RecordingMetrics", "  - Drop rate: {:.2f}%", dropRate);
     logInfo("RecordingMetrics", "  - Peak drop rate: {:.2f}%", metrics.peakDropRate * 100);
     logInfo("RecordingMetrics", "  - Auto-downgrades: {}", metrics.autoDowngradeCount);
-    logInfo("RecordingMetrics", "  - Hardware: {}", HostProcessor::modelName());
+    logInfo("RecordingMetrics", "  - Hardware: {}", metrics.cpuModel);
     logInfo("RecordingMetrics", "  - FPS: {}", metrics.recordingFPS);
     logInfo("RecordingMetrics", "  - Resolution: {}", metrics.resolution);
     if (auto duration = metrics.duration()) logInfo("RecordingMetrics", "  - Duration: {:.1f}s", *duration);
