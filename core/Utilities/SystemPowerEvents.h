@@ -61,7 +61,7 @@ public:
     // when the system grants no delay.
     virtual std::shared_ptr<void> delayTransition() { return nullptr; }
 
-    // logind on the system bus.
+    // logind on the system bus, one instance shared by every caller while any of them holds it.
     static std::shared_ptr<SystemPowerEvents> system();
 };
 

@@ -309,3 +309,10 @@ TEST(ManualSystemPowerEventsTest, SendsToObserversOnlyWhileAvailable) {
 }
 
 }  // namespace
+
+TEST(SystemPowerEventsTest, EveryCallerSharesOneMonitor) {
+    auto first = SystemPowerEvents::system();
+    auto second = SystemPowerEvents::system();
+    EXPECT_EQ(first.get(), second.get());
+    EXPECT_EQ(first->isAvailable(), second->isAvailable());
+}

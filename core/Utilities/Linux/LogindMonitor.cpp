@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <mutex>
 
 namespace doziv {
 namespace {
@@ -32,7 +33,17 @@ uint64_t monotonicUsec() {
 }  // namespace
 
 std::shared_ptr<SystemPowerEvents> SystemPowerEvents::system() {
-    return std::make_shared<LogindMonitor>();
+    // One connection for the whole process, however many parts observe it: one delay lock, one thread,
+    // and one notice when the system bus or logind is missing.
+    static std::mutex lock;
+    static std::weak_ptr<SystemPowerEvents> shared;
+    std::lock_guard guard(lock);
+    auto monitor = shared.lock();
+    if (!monitor) {
+        monitor = std::make_shared<LogindMonitor>();
+        shared = monitor;
+    }
+    return monitor;
 }
 
 LogindMonitor::LogindMonitor() : LogindMonitor(Options{}) {}
