@@ -5,7 +5,8 @@
 namespace doziv {
 
 bool ZoomStepCaptureContext::isEmpty() const {
-    return *this == ZoomStepCaptureContext{};
+    // Frames alone say nothing about what was marked: only the texts count.
+    return !appBundleID && !windowTitle && !axLabel && !axRole && !axValue && !axPath && !pageURL;
 }
 
 Json ZoomStepCaptureContext::toJson() const {
