@@ -50,6 +50,8 @@ std::string storedRole(std::string_view busRoleName, bool multiLine) {
     return role == "AX" ? "AXUnknown" : role;
 }
 
-bool isSecureRole(std::string_view busRoleName) { return busRoleName == "password text"; }
+bool isSecureRole(std::string_view busRoleName) {
+    return busRoleName == "password text";
+}
 
 }  // namespace doziv::AccessibilityRoleTable

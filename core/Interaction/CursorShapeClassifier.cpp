@@ -97,7 +97,8 @@ ZoomCursorShape CursorShapeClassifier::classify(const std::optional<CursorImageD
     ++lookups_;
     std::optional<Shape> shape = shapeForName(cursor->name);
     if (!shape && !cursor->pixels.empty()) {
-        if (const auto it = referenceHashes_->find(cursor->pixels); it != referenceHashes_->end()) shape = it->second;
+        if (const auto it = referenceHashes_->find(cursor->pixels); it != referenceHashes_->end())
+            shape = it->second;
     }
     lastShape_ = shape.value_or(Shape::arrow);
     return lastShape_;

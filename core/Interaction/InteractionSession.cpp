@@ -8,7 +8,7 @@ namespace doziv {
 
 namespace {
 
-constexpr double kDragDistance = 8;    // root pixels between press and release that make a drag
+constexpr double kDragDistance = 8;      // root pixels between press and release that make a drag
 constexpr double kGrabProbeReuse = 0.5;  // seconds a keyboard-grab probe answers for
 
 }  // namespace
@@ -21,8 +21,8 @@ std::unique_ptr<InteractionSession> InteractionSession::make(const RecordingConf
     auto capture = ZoomTimelineRuvozodu::makeCaptureInfo(configuration, mainDisplayID, 1.0);
     if (!capture) return nullptr;
     auto session = std::make_unique<InteractionSession>(
-        std::move(*capture), RecordingCoordinateSpace::from(configuration, displayBounds), std::move(timeSource),
-        std::move(source), options);
+        std::move(*capture), RecordingCoordinateSpace::from(configuration, displayBounds),
+        std::move(timeSource), std::move(source), options);
     if (configuration.captureIntent) session->recorder().markCaptureIntent(*configuration.captureIntent);
     logInfo("Coordinator", "ZoomTimelineRuvozodu initialized (Studio Mode)");
     return session;
@@ -31,20 +31,24 @@ std::unique_ptr<InteractionSession> InteractionSession::make(const RecordingConf
 InteractionSession::InteractionSession(ZoomCaptureInfo capture, RecordingCoordinateSpace space,
                                        ZoomTimelineRuvozodu::TimeSource timeSource,
                                        std::unique_ptr<InputEventSource> source, Options options)
-    : options_(options), space_(space),
+    : options_(options),
+      space_(space),
       recorder_(std::make_unique<ZoomTimelineRuvozodu>(std::move(capture), std::move(timeSource))),
       source_(std::move(source)) {
     recorder_->setCursorTraceEnabled(options_.cursorTrace || options_.overlayChannels);
     recorder_->setOverlayChannelsEnabled(options_.overlayChannels);
 }
 
-InteractionSession::~InteractionSession() { stopFeeds(); }
+InteractionSession::~InteractionSession() {
+    stopFeeds();
+}
 
 double InteractionSession::uptime() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
 }
 
-void InteractionSession::start(const Path& videoURL, std::optional<RecordingProjectStorage::Reference> project) {
+void InteractionSession::start(const Path& videoURL,
+                               std::optional<RecordingProjectStorage::Reference> project) {
     videoURL_ = videoURL;
     project_ = std::move(project);
     window_.close();
@@ -72,8 +76,12 @@ void InteractionSession::start(const Path& videoURL, std::optional<RecordingProj
     }
 }
 
-void InteractionSession::pause() { recorder_->recordPauseStart(); }
-void InteractionSession::resume() { recorder_->recordPauseEnd(); }
+void InteractionSession::pause() {
+    recorder_->recordPauseStart();
+}
+void InteractionSession::resume() {
+    recorder_->recordPauseEnd();
+}
 
 void InteractionSession::noteAutoPathInteraction() {
     const double now = uptime();
@@ -103,53 +111,56 @@ void InteractionSession::handleInput(const InputEvent& event) {
     const Point p = space_.recordingPoint(event.rootPosition);
     const double now = uptime();
     switch (event.kind) {
-    case InputEvent::Kind::buttonPress:
-        if (event.button == 1) {
-            leftPress_ = Press{event.rootPosition, now - event.age};
-            recorder_->recordHoldStart(p);
-        } else if (event.button == 3) {
-            if (recorder_->recordRightClick(p, event.age)) noteAutoPathInteraction();
-        } else if (event.button >= 4 && event.button <= 7) {
-            recorder_->recordScroll(p);
-        }
-        break;
-    case InputEvent::Kind::buttonRelease: {
-        if (event.button != 1 || !leftPress_) break;
-        const Press press = *leftPress_;
-        leftPress_.reset();
-        recorder_->recordHoldEnd(p);
-        const double moved = std::hypot(event.rootPosition.x - press.root.x, event.rootPosition.y - press.root.y);
-        std::optional<double> t;
-        if (moved >= kDragDistance) {
-            t = recorder_->recordDragEnd(p, std::max(now - event.age - press.uptime, 0.0), event.age);
-        } else {
-            // A click happened when the button went down.
-            t = recorder_->recordClick(space_.recordingPoint(press.root), std::max(now - press.uptime, 0.0));
-        }
-        if (!t) break;
-        noteAutoPathInteraction();
-        if (activeWindow_) {
-            ZoomStepCaptureContext context;
-            if (!activeWindow_->appClass.empty()) context.appBundleID = activeWindow_->appClass;
-            if (!activeWindow_->title.empty()) context.windowTitle = activeWindow_->title;
-            if (activeWindow_->rootRect) {
-                if (const auto r = space_.masterRect(*activeWindow_->rootRect)) {
-                    context.winX = r->origin.x;
-                    context.winY = r->origin.y;
-                    context.winW = r->size.width;
-                    context.winH = r->size.height;
-                }
+        case InputEvent::Kind::buttonPress:
+            if (event.button == 1) {
+                leftPress_ = Press{event.rootPosition, now - event.age};
+                recorder_->recordHoldStart(p);
+            } else if (event.button == 3) {
+                if (recorder_->recordRightClick(p, event.age)) noteAutoPathInteraction();
+            } else if (event.button >= 4 && event.button <= 7) {
+                recorder_->recordScroll(p);
             }
-            recorder_->attachContextToClickAt(context, *t);
+            break;
+        case InputEvent::Kind::buttonRelease: {
+            if (event.button != 1 || !leftPress_) break;
+            const Press press = *leftPress_;
+            leftPress_.reset();
+            recorder_->recordHoldEnd(p);
+            const double moved =
+                std::hypot(event.rootPosition.x - press.root.x, event.rootPosition.y - press.root.y);
+            std::optional<double> t;
+            if (moved >= kDragDistance) {
+                t = recorder_->recordDragEnd(p, std::max(now - event.age - press.uptime, 0.0), event.age);
+            } else {
+                // A click happened when the button went down.
+                t = recorder_->recordClick(space_.recordingPoint(press.root),
+                                           std::max(now - press.uptime, 0.0));
+            }
+            if (!t) break;
+            noteAutoPathInteraction();
+            if (activeWindow_) {
+                ZoomStepCaptureContext context;
+                if (!activeWindow_->appClass.empty()) context.appBundleID = activeWindow_->appClass;
+                if (!activeWindow_->title.empty()) context.windowTitle = activeWindow_->title;
+                if (activeWindow_->rootRect) {
+                    if (const auto r = space_.masterRect(*activeWindow_->rootRect)) {
+                        context.winX = r->origin.x;
+                        context.winY = r->origin.y;
+                        context.winW = r->size.width;
+                        context.winH = r->size.height;
+                    }
+                }
+                recorder_->attachContextToClickAt(context, *t);
+            }
+            break;
         }
-        break;
-    }
-    case InputEvent::Kind::keyPress:
-        if (event.isModifier) break;
-        recorder_->recordKeystroke(event.keyLabel, keystrokeIsSecure());
-        noteAutoPathInteraction();
-        break;
-    case InputEvent::Kind::keyRelease: break;
+        case InputEvent::Kind::keyPress:
+            if (event.isModifier) break;
+            recorder_->recordKeystroke(event.keyLabel, keystrokeIsSecure());
+            noteAutoPathInteraction();
+            break;
+        case InputEvent::Kind::keyRelease:
+            break;
     }
 }
 
@@ -173,7 +184,8 @@ void InteractionSession::handleFocus(const FocusedElementInfo& info) {
     ZoomFocusObservation observation;
     observation.targetID = info.targetID;
     std::optional<Rect> rect;
-    if (info.rootRect && space_.retainedFraction(*info.rootRect) >= 0.5) rect = space_.masterRect(*info.rootRect);
+    if (info.rootRect && space_.retainedFraction(*info.rootRect) >= 0.5)
+        rect = space_.masterRect(*info.rootRect);
     if (!rect) observation.isInvalidated = true;
     recorder_->recordFocusObservation(rect, observation, std::nullopt);
 }
@@ -209,9 +221,9 @@ void InteractionSession::autoPathTick() {
 
 void InteractionSession::tickLoop() {
     using namespace std::chrono;
-    const auto traceInterval = duration_cast<steady_clock::duration>(duration<double>(
-        options_.overlayChannels ? ZoomTimelineRuvozodu::overlayCursorSampleMinInterval
-                                 : ZoomTimelineRuvozodu::cursorSampleMinInterval));
+    const auto traceInterval = duration_cast<steady_clock::duration>(
+        duration<double>(options_.overlayChannels ? ZoomTimelineRuvozodu::overlayCursorSampleMinInterval
+                                                  : ZoomTimelineRuvozodu::cursorSampleMinInterval));
     const auto pathInterval =
         duration_cast<steady_clock::duration>(duration<double>(ZoomTimelineRuvozodu::pathSampleMinInterval));
     auto nextTrace = steady_clock::now();
@@ -219,7 +231,8 @@ void InteractionSession::tickLoop() {
     std::unique_lock lock(loopMutex_);
     while (!stopping_) {
         const bool sampling = window_.isOpen(uptime());
-        auto wake = options_.cursorTrace || options_.overlayChannels ? nextTrace : steady_clock::now() + seconds(1);
+        auto wake =
+            options_.cursorTrace || options_.overlayChannels ? nextTrace : steady_clock::now() + seconds(1);
         if (sampling) wake = std::min(wake, nextPath);
         loopWake_.wait_until(lock, wake, [&] { return stopping_; });
         if (stopping_) break;
@@ -263,9 +276,12 @@ void InteractionSession::stopFeeds() {
     window_.close();
 }
 
-void InteractionSession::cancel() { stopFeeds(); }
+void InteractionSession::cancel() {
+    stopFeeds();
+}
 
-InteractionSession::Path InteractionSession::finish(double sessionStartSeconds, std::optional<double> durationHint,
+InteractionSession::Path InteractionSession::finish(double sessionStartSeconds,
+                                                    std::optional<double> durationHint,
                                                     bool clockRebaseEnabled) {
     stopFeeds();
     recorder_->beginFinalFlush();

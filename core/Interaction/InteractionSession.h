@@ -34,10 +34,11 @@ public:
     // Nothing unless the configuration is a studio-mode recording. `displayBounds`: the captured display
     // in root coordinates. `source` may be null (no desktop input): the recorder then only keeps what the
     // coordinator itself reports (pauses).
-    static std::unique_ptr<InteractionSession> make(const RecordingConfiguration& configuration, Rect displayBounds,
-                                                    uint32_t mainDisplayID,
+    static std::unique_ptr<InteractionSession> make(const RecordingConfiguration& configuration,
+                                                    Rect displayBounds, uint32_t mainDisplayID,
                                                     ZoomTimelineRuvozodu::TimeSource timeSource,
-                                                    std::unique_ptr<InputEventSource> source, Options options);
+                                                    std::unique_ptr<InputEventSource> source,
+                                                    Options options);
     InteractionSession(ZoomCaptureInfo capture, RecordingCoordinateSpace space,
                        ZoomTimelineRuvozodu::TimeSource timeSource, std::unique_ptr<InputEventSource> source,
                        Options options);
@@ -52,7 +53,8 @@ public:
     // The authoritative write: stops every feed and the periodic flush (waiting for one that is writing),
     // finalises the document (storage origin, clock rebase by a start offset in (0, 86400] s, rewind cuts
     // and step marks), hands it back to the recorder and writes the sidecar. Throws the write's errors.
-    Path finish(double sessionStartSeconds, std::optional<double> durationHint, bool clockRebaseEnabled = true);
+    Path finish(double sessionStartSeconds, std::optional<double> durationHint,
+                bool clockRebaseEnabled = true);
     // Stops the feeds without writing anything more.
     void cancel();
 

@@ -7,7 +7,9 @@ namespace doziv {
 
 namespace {
 
-bool hasArea(const Rect& r) { return r.size.width > 0 && r.size.height > 0; }
+bool hasArea(const Rect& r) {
+    return r.size.width > 0 && r.size.height > 0;
+}
 
 // Minimum edges included, maximum edges excluded.
 bool inside(Point p, const Rect& r) {
@@ -23,7 +25,10 @@ Rect grown(const Rect& r, double by) {
 
 RecordingCoordinateSpace::RecordingCoordinateSpace(Rect displayBounds, std::optional<Rect> sourceRect,
                                                    int64_t videoWidth, int64_t videoHeight, bool studioMode)
-    : displayBounds_(displayBounds), sourceRect_(sourceRect), videoWidth_(videoWidth), videoHeight_(videoHeight),
+    : displayBounds_(displayBounds),
+      sourceRect_(sourceRect),
+      videoWidth_(videoWidth),
+      videoHeight_(videoHeight),
       studioMode_(studioMode) {}
 
 RecordingCoordinateSpace RecordingCoordinateSpace::from(const RecordingConfiguration& configuration,
@@ -38,8 +43,9 @@ Point RecordingCoordinateSpace::displayRelativePoint(Point root) const {
     return {x, y};
 }
 
-Point RecordingCoordinateSpace::canonicalPoint(Point p, const Rect& display, const std::optional<Rect>& source,
-                                               int64_t videoWidth, int64_t videoHeight) {
+Point RecordingCoordinateSpace::canonicalPoint(Point p, const Rect& display,
+                                               const std::optional<Rect>& source, int64_t videoWidth,
+                                               int64_t videoHeight) {
     const double w = double(videoWidth), h = double(videoHeight);
     double x = 0, y = 0;
     if (!source) {
@@ -73,8 +79,9 @@ double RecordingCoordinateSpace::retainedFraction(const Rect& root) const {
     if (!hasArea(root)) return 0;
     Rect content = displayBounds_;
     if (sourceRect_)
-        content = Rect(displayBounds_.origin.x + sourceRect_->origin.x, displayBounds_.origin.y + sourceRect_->origin.y,
-                       sourceRect_->size.width, sourceRect_->size.height);
+        content = Rect(displayBounds_.origin.x + sourceRect_->origin.x,
+                       displayBounds_.origin.y + sourceRect_->origin.y, sourceRect_->size.width,
+                       sourceRect_->size.height);
     const Rect overlap = root.intersection(content);
     if (overlap.isNull() || !hasArea(overlap)) return 0;
     return (overlap.size.width * overlap.size.height) / (root.size.width * root.size.height);
@@ -83,7 +90,8 @@ double RecordingCoordinateSpace::retainedFraction(const Rect& root) const {
 bool RecordingCoordinateSpace::containsPoint(Point root) const {
     if (!inside(root, grown(displayBounds_, 0.5))) return false;
     if (!sourceRect_) return true;
-    return inside({root.x - displayBounds_.origin.x, root.y - displayBounds_.origin.y}, grown(*sourceRect_, 0.5));
+    return inside({root.x - displayBounds_.origin.x, root.y - displayBounds_.origin.y},
+                  grown(*sourceRect_, 0.5));
 }
 
 }  // namespace doziv

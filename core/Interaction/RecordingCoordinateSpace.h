@@ -31,8 +31,9 @@ public:
 
     // Display-relative to master pixels: scaled by output size over display or region size, offset by
     // the region's origin, clamped to the frame.
-    static Point canonicalPoint(Point displayRelative, const Rect& displaySize, const std::optional<Rect>& sourceRect,
-                                int64_t videoWidth, int64_t videoHeight);
+    static Point canonicalPoint(Point displayRelative, const Rect& displaySize,
+                                const std::optional<Rect>& sourceRect, int64_t videoWidth,
+                                int64_t videoHeight);
 
 private:
     Rect displayBounds_;

@@ -5,7 +5,8 @@
 
 namespace doziv::ZoomCutRemap {
 
-std::vector<std::pair<double, double>> normalized(std::vector<std::pair<double, double>> ranges, double duration) {
+std::vector<std::pair<double, double>> normalized(std::vector<std::pair<double, double>> ranges,
+                                                  double duration) {
     std::vector<std::pair<double, double>> clipped;
     if (!(duration > 0)) return clipped;
     for (auto [a, b] : ranges) {

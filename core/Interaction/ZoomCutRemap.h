@@ -12,7 +12,8 @@ inline constexpr double minimumKeptDuration = 1.0;
 
 // Each range clipped to 0…duration, empty ones dropped, sorted, overlapping or touching ones joined and
 // joined ranges shorter than `minimumCutDuration` dropped; empty when the duration is not positive.
-std::vector<std::pair<double, double>> normalized(std::vector<std::pair<double, double>> ranges, double duration);
+std::vector<std::pair<double, double>> normalized(std::vector<std::pair<double, double>> ranges,
+                                                  double duration);
 
 }  // namespace ZoomCutRemap
 

@@ -55,8 +55,9 @@ void ZoomTimelineRuvozodu::materializePendingCameraRectLocked() {
     syncCameraTrackLocked();
 }
 
-void ZoomTimelineRuvozodu::setCameraTimeline(const Json& style, bool mirrored, std::optional<Rect> initialRect,
-                                             bool excludedFromCapture, const Json& occlusion) {
+void ZoomTimelineRuvozodu::setCameraTimeline(const Json& style, bool mirrored,
+                                             std::optional<Rect> initialRect, bool excludedFromCapture,
+                                             const Json& occlusion) {
     Lock lock(mutex_);
     const double t0 = std::max(nowLocked().value_or(0), 0.0);
     Json first;
@@ -76,10 +77,12 @@ void ZoomTimelineRuvozodu::setCameraTimeline(const Json& style, bool mirrored, s
                {"events", Json::array({std::move(first)})}};
     if (excludedFromCapture) track["excludedFromCapture"] = true;
     if (occlusion.is_object()) {
-        if (const auto it = occlusion.find("layoutFollowsZoom"); it != occlusion.end() && it->is_boolean() && it->get<bool>())
+        if (const auto it = occlusion.find("layoutFollowsZoom");
+            it != occlusion.end() && it->is_boolean() && it->get<bool>())
             track["layoutFollowsZoom"] = true;
         for (const char* key : {"zoomOcclusionMode", "zoomResponse"})
-            if (const auto it = occlusion.find(key); it != occlusion.end() && !it->is_null()) track[key] = *it;
+            if (const auto it = occlusion.find(key); it != occlusion.end() && !it->is_null())
+                track[key] = *it;
     }
     cameraTrack_ = std::move(track);
     cameraTrackDirty_ = true;
@@ -113,7 +116,8 @@ void ZoomTimelineRuvozodu::recordCameraHidden(ZoomCameraHiddenReason reason) {
         const Json& events = (*cameraTrack_)["events"];
         for (auto it = events.rbegin(); it != events.rend(); ++it) {
             const bool hidden = it->contains("visible") && (*it)["visible"] == false;
-            const bool positioned = it->contains("x") && it->contains("y") && it->contains("w") && it->contains("h");
+            const bool positioned =
+                it->contains("x") && it->contains("y") && it->contains("w") && it->contains("h");
             if (!hidden && !positioned) continue;
             if (hidden && it->contains("hiddenReason") && (*it)["hiddenReason"] == rawValue(reason)) return;
             break;

@@ -108,7 +108,8 @@ void ZoomTimelineRuvozodu::mergeContextIntoEventLocked(size_t index, const ZoomS
     changedEventLocked(index);
 }
 
-void ZoomTimelineRuvozodu::attachContext(const ZoomStepCaptureContext& context, const ZoomPlacedStepMark& placement) {
+void ZoomTimelineRuvozodu::attachContext(const ZoomStepCaptureContext& context,
+                                         const ZoomPlacedStepMark& placement) {
     if (recordingId() != placement.recordingID) return;
     if (isEmptyForAttach(context)) return;
     Lock lock(mutex_);
@@ -131,7 +132,8 @@ void ZoomTimelineRuvozodu::attachByTime(const ZoomStepCaptureContext& context, d
     if (index) mergeContextIntoEventLocked(*index, context);
 }
 
-void ZoomTimelineRuvozodu::attachContextToStepMarkAt(const ZoomStepCaptureContext& context, double eventTime) {
+void ZoomTimelineRuvozodu::attachContextToStepMarkAt(const ZoomStepCaptureContext& context,
+                                                     double eventTime) {
     attachByTime(context, eventTime, [](Type type) { return type == Type::stepMark; });
 }
 
@@ -141,7 +143,8 @@ void ZoomTimelineRuvozodu::attachContextToClickAt(const ZoomStepCaptureContext& 
     });
 }
 
-void ZoomTimelineRuvozodu::attachContextToAgentPinAt(const ZoomStepCaptureContext& context, double eventTime) {
+void ZoomTimelineRuvozodu::attachContextToAgentPinAt(const ZoomStepCaptureContext& context,
+                                                     double eventTime) {
     attachByTime(context, eventTime, [](Type type) { return type == Type::agentPin; });
 }
 
@@ -217,15 +220,16 @@ bool ZoomTimelineRuvozodu::hasRewindCuts() const {
     return rewindCutCount_ > 0;
 }
 
-ZoomTimelineRuvozodu::Spans ZoomTimelineRuvozodu::pendingRewindCutSpansLocked(double horizon,
-                                                                              std::optional<size_t> skip) const {
+ZoomTimelineRuvozodu::Spans ZoomTimelineRuvozodu::pendingRewindCutSpansLocked(
+    double horizon, std::optional<size_t> skip) const {
     Spans spans;
     if (rewindCutCount_ == 0) return spans;
     const auto& events = document_.timeline.events;
     for (size_t i = 0; i < events.size(); ++i) {
         const Event& e = events[i];
         if (e.type != Type::rewindCut || (skip && *skip == i) || !e.start) continue;
-        if (std::isfinite(*e.start) && std::isfinite(e.t) && e.t > *e.start) spans.emplace_back(*e.start, e.t);
+        if (std::isfinite(*e.start) && std::isfinite(e.t) && e.t > *e.start)
+            spans.emplace_back(*e.start, e.t);
     }
     if (spans.empty()) return spans;
     return ZoomCutRemap::normalized(spans, horizon);

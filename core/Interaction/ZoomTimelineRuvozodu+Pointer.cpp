@@ -16,7 +16,9 @@ Event pointEvent(double t, Type type, Point at) {
     return Event::make(t, type, p.x, p.y);
 }
 
-double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double distance(Point a, Point b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 
 bool isUsableRect(const Rect& r) {
     return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&
@@ -32,7 +34,8 @@ void setRect(Event& event, const Rect& r) {
 
 }  // namespace
 
-std::optional<double> ZoomTimelineRuvozodu::recordClick(Point at, double eventLatency, bool excludeFromGuide) {
+std::optional<double> ZoomTimelineRuvozodu::recordClick(Point at, double eventLatency,
+                                                        bool excludeFromGuide) {
     Lock lock(mutex_);
     if (!gateOpenLocked() || isPaused_) return std::nullopt;
     const auto t = eventStampLocked(eventLatency);
@@ -161,7 +164,8 @@ void ZoomTimelineRuvozodu::recordCursorSample(Point at, std::optional<ZoomCursor
     if (!gateOpenLocked() || isPaused_) return;
     const auto t = clockLocked();
     if (!t) return;
-    const double heartbeat = overlayChannelsEnabled() ? overlayCursorSampleMinInterval : cursorSampleMinInterval;
+    const double heartbeat =
+        overlayChannelsEnabled() ? overlayCursorSampleMinInterval : cursorSampleMinInterval;
     const bool shapeChanged = shape && (!lastWrittenCursorShape_ || *lastWrittenCursorShape_ != *shape);
     bool change = false;
     if (!visible) {
@@ -257,7 +261,8 @@ void ZoomTimelineRuvozodu::recordFocusObservation(std::optional<Rect> rect,
     const auto clock = clockLocked();
     if (!clock) return;
     double t = *clock;
-    if (atElapsedSeconds && std::isfinite(*atElapsedSeconds)) t = std::min(*clock, std::max(*atElapsedSeconds, 0.0));
+    if (atElapsedSeconds && std::isfinite(*atElapsedSeconds))
+        t = std::min(*clock, std::max(*atElapsedSeconds, 0.0));
     if (lastPauseEndTime_ >= 0 && t < lastPauseEndTime_) return;
     Event event = Event::make(t, Type::focusRegion);
     if (rect) setRect(event, *rect);
@@ -287,16 +292,19 @@ void ZoomTimelineRuvozodu::recordAppSwitch(std::optional<Rect> rect, std::option
     const auto now = clockLocked();
     if (!now) return;
     double b = *now;
-    if (atElapsedSeconds && std::isfinite(*atElapsedSeconds)) b = std::min(*now, std::max(*atElapsedSeconds, 0.0));
+    if (atElapsedSeconds && std::isfinite(*atElapsedSeconds))
+        b = std::min(*now, std::max(*atElapsedSeconds, 0.0));
     // An app switch from before the resume moves to the resume instead of being lost.
-    const double t = (lastPauseEndTime_ >= 0 && b < lastPauseEndTime_) ? std::min(*now, lastPauseEndTime_) : b;
+    const double t =
+        (lastPauseEndTime_ >= 0 && b < lastPauseEndTime_) ? std::min(*now, lastPauseEndTime_) : b;
     Event event = Event::make(t, Type::appSwitch);
     if (rect) setRect(event, *rect);
     if (activationRect) {
         const Rect r = activationRect->standardized();
         if (isUsableRect(r) && std::isfinite(r.origin.x + r.size.width) &&
             std::isfinite(r.origin.y + r.size.height))
-            event.appSwitchActivationRect = ZoomPixelRect{r.origin.x, r.origin.y, r.size.width, r.size.height};
+            event.appSwitchActivationRect =
+                ZoomPixelRect{r.origin.x, r.origin.y, r.size.width, r.size.height};
     }
     appendLocked(std::move(event));
 }

@@ -11,9 +11,12 @@ namespace doziv {
 
 std::string_view rawValue(ZoomCameraHiddenReason reason) {
     switch (reason) {
-    case ZoomCameraHiddenReason::user: return "user";
-    case ZoomCameraHiddenReason::outsideCapture: return "outsideCapture";
-    case ZoomCameraHiddenReason::unavailableGeometry: return "unavailableGeometry";
+        case ZoomCameraHiddenReason::user:
+            return "user";
+        case ZoomCameraHiddenReason::outsideCapture:
+            return "outsideCapture";
+        case ZoomCameraHiddenReason::unavailableGeometry:
+            return "unavailableGeometry";
     }
     return "user";
 }
@@ -39,11 +42,10 @@ std::optional<ZoomCaptureInfo> ZoomTimelineRuvozodu::makeCaptureInfo(
     const auto width = std::llabs(configuration.videoWidth);
     const auto height = std::llabs(configuration.videoHeight);
     if (backingScale && !(std::isfinite(*backingScale) && *backingScale > 0)) backingScale.reset();
-    return ZoomCaptureInfo::make(mode, configuration.displayID.value_or(mainDisplayID),
-                                 Rect(0, 0, double(width), double(height)), configuration.videoWidth,
-                                 configuration.videoHeight,
-                                 std::string(ZoomCaptureInfo::canonicalCoordinateSpace), backingScale,
-                                 configuration.includeWatermark);
+    return ZoomCaptureInfo::make(
+        mode, configuration.displayID.value_or(mainDisplayID), Rect(0, 0, double(width), double(height)),
+        configuration.videoWidth, configuration.videoHeight,
+        std::string(ZoomCaptureInfo::canonicalCoordinateSpace), backingScale, configuration.includeWatermark);
 }
 
 bool ZoomTimelineRuvozodu::isClockRebaseEnabled(const std::optional<Json>& storedValue) {
@@ -111,12 +113,23 @@ bool ZoomTimelineRuvozodu::gateOpenLocked() const {
 
 void ZoomTimelineRuvozodu::appendLocked(Event event) {
     switch (event.type) {
-    case Type::stepMark: ++pendingStepMarks_; break;
-    case Type::stepMarkUndo: pendingStepMarks_ = std::max<int64_t>(pendingStepMarks_ - 1, 0); break;
-    case Type::agentPin: ++pendingAgentPins_; break;
-    case Type::agentPinRemoved: pendingAgentPins_ = std::max<int64_t>(pendingAgentPins_ - 1, 0); break;
-    case Type::rewindCut: ++rewindCutCount_; break;
-    default: break;
+        case Type::stepMark:
+            ++pendingStepMarks_;
+            break;
+        case Type::stepMarkUndo:
+            pendingStepMarks_ = std::max<int64_t>(pendingStepMarks_ - 1, 0);
+            break;
+        case Type::agentPin:
+            ++pendingAgentPins_;
+            break;
+        case Type::agentPinRemoved:
+            pendingAgentPins_ = std::max<int64_t>(pendingAgentPins_ - 1, 0);
+            break;
+        case Type::rewindCut:
+            ++rewindCutCount_;
+            break;
+        default:
+            break;
     }
     document_.timeline.events.push_back(std::move(event));
     touchLocked();

@@ -40,7 +40,8 @@ TEST(RecordingCoordinateSpaceTest, PointsAreClampedToTheDisplayThenScaledIntoMas
 TEST(RecordingCoordinateSpaceTest, ARegionRecordingOnADisplayBelowThePrimaryOne) {
     // The display sits below a 1080-high primary display; the region is 640×360 at (100, 50) of it,
     // recorded into 1280×720.
-    const RecordingCoordinateSpace region(Rect(0, 1080, 1920, 1080), Rect(100, 50, 640, 360), 1280, 720, true);
+    const RecordingCoordinateSpace region(Rect(0, 1080, 1920, 1080), Rect(100, 50, 640, 360), 1280, 720,
+                                          true);
     const Point p = region.recordingPoint({420, 1080 + 230});
     EXPECT_DOUBLE_EQ(p.x, 640);
     EXPECT_DOUBLE_EQ(p.y, 360);
@@ -106,11 +107,11 @@ TEST(CursorShapeClassifierTest, NamesFirstThenImagesAndASteadyCursorIsNotLookedA
 
 TEST(AccessibilityRoleTableTest, BusRolesMapOntoStoredRoles) {
     const std::tuple<const char*, bool, const char*> cases[] = {
-        {"text", false, "AXTextField"},   {"text", true, "AXTextArea"},
-        {"entry", false, "AXTextField"},  {"password text", false, "AXSecureTextField"},
+        {"text", false, "AXTextField"},     {"text", true, "AXTextArea"},
+        {"entry", false, "AXTextField"},    {"password text", false, "AXSecureTextField"},
         {"push button", false, "AXButton"}, {"menu item", false, "AXMenuItem"},
-        {"link", false, "AXLink"},        {"document web", false, "AXWebArea"},
-        {"label", false, "AXStaticText"}, {"tree item", false, "AXTreeItem"},
+        {"link", false, "AXLink"},          {"document web", false, "AXWebArea"},
+        {"label", false, "AXStaticText"},   {"tree item", false, "AXTreeItem"},
         {"", false, "AXUnknown"},
     };
     for (const auto& [bus, multiLine, stored] : cases)

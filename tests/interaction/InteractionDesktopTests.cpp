@@ -34,7 +34,8 @@ public:
             close(in[1]);
             close(out[0]);
             const std::string script = std::string(DOZIV_FIXTURES_DIR) + "/interaction/entry_window.py";
-            // The system interpreter: python3-gi is installed for it, not for interpreters of its own a PATH may name.
+            // The system interpreter: python3-gi is installed for it, not for interpreters of its own a PATH
+            // may name.
             execl("/usr/bin/python3", "python3", script.c_str(), nullptr);
             _exit(127);
         }
@@ -86,10 +87,13 @@ private:
 };
 
 Rect rectOf(const Json& value) {
-    return Rect(value[0].get<double>(), value[1].get<double>(), value[2].get<double>(), value[3].get<double>());
+    return Rect(value[0].get<double>(), value[1].get<double>(), value[2].get<double>(),
+                value[3].get<double>());
 }
 
-Point centre(const Rect& r) { return {std::floor(r.origin.x + r.size.width / 2), std::floor(r.origin.y + r.size.height / 2)}; }
+Point centre(const Rect& r) {
+    return {std::floor(r.origin.x + r.size.width / 2), std::floor(r.origin.y + r.size.height / 2)};
+}
 
 void xdotool(const std::string& arguments) {
     int status = 0;
@@ -99,9 +103,10 @@ void xdotool(const std::string& arguments) {
 
 bool accessibilityBusUp() {
     int status = 0;
-    runCommand("gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus "
-               "--method org.a11y.Bus.GetAddress >/dev/null 2>&1",
-               &status);
+    runCommand(
+        "gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus "
+        "--method org.a11y.Bus.GetAddress >/dev/null 2>&1",
+        &status);
     return status == 0;
 }
 
@@ -222,9 +227,11 @@ TEST(InteractionDesktopTest, RealInputLeavesClicksDragsKeysShapesAndFocusInTheSi
     if (busUp) {
         bool sawField = false;
         for (const auto& f : focus)
-            if (f.x && std::fabs(*f.y - textField.origin.y) <= 4 && std::fabs(*f.w - textField.size.width) <= 4)
+            if (f.x && std::fabs(*f.y - textField.origin.y) <= 4 &&
+                std::fabs(*f.w - textField.size.width) <= 4)
                 sawField = true;
-        EXPECT_TRUE(sawField) << "no focus observation of the text field although the accessibility bus is up";
+        EXPECT_TRUE(sawField)
+            << "no focus observation of the text field although the accessibility bus is up";
     }
 }
 

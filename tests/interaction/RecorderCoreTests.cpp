@@ -74,8 +74,11 @@ TEST_F(RecorderTest, WhilePausedTheFrozenTimeIsTheBaseAndClicksAreDropped) {
 }
 
 TEST_F(RecorderTest, EvenPixelAlignRoundsEachCoordinateDownToEven) {
-    const std::pair<Point, Point> cases[] = {
-        {{3, 5}, {2, 4}}, {{-1, 0.5}, {-2, 0}}, {{101.7, 55.2}, {100, 54}}, {{-0.5, 3}, {-2, 2}}, {{4, 4}, {4, 4}}};
+    const std::pair<Point, Point> cases[] = {{{3, 5}, {2, 4}},
+                                             {{-1, 0.5}, {-2, 0}},
+                                             {{101.7, 55.2}, {100, 54}},
+                                             {{-0.5, 3}, {-2, 2}},
+                                             {{4, 4}, {4, 4}}};
     for (const auto& [in, out] : cases) {
         const Point p = ZoomTimelineRuvozodu::evenPixelAlign(in);
         EXPECT_EQ(p.x, out.x);
@@ -118,7 +121,8 @@ TEST_F(RecorderTest, CaptureDescriptionFollowsStudioModeAndTheCaptureMode) {
     RecordingConfiguration configuration;
     configuration.studioMode = true;
     configuration.displayID = 3;
-    EXPECT_EQ(ZoomTimelineRuvozodu::makeCaptureInfo(configuration, 7, 0.0)->displayBackingScale, std::nullopt);
+    EXPECT_EQ(ZoomTimelineRuvozodu::makeCaptureInfo(configuration, 7, 0.0)->displayBackingScale,
+              std::nullopt);
     EXPECT_EQ(ZoomTimelineRuvozodu::makeCaptureInfo(configuration, 7, std::nullopt)->displayID, 3u);
 }
 
@@ -264,7 +268,8 @@ TEST_F(FlushTest, ACrashFlushStillWritingAtStopCannotOverwriteTheFinalSidecar) {
 }
 
 TEST_F(FlushTest, AVideoInsideAManagedProjectIsOnlyFlushedAgainstItsReference) {
-    const auto project = RecordingProjectStorage::reserve(folder.path(), "Recording", std::chrono::system_clock::now());
+    const auto project =
+        RecordingProjectStorage::reserve(folder.path(), "Recording", std::chrono::system_clock::now());
     at(1);
     recorder->recordClick({10, 10}, 0);
     setLogSink([](const LogRecord&) {});

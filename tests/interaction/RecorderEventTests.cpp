@@ -89,12 +89,12 @@ TEST_F(RecorderTest, CursorTraceWritesChangesAtOnceAndHeartbeatsAtItsInterval) {
         bool written;
     };
     const Step steps[] = {
-        {0, S::arrow, true, true},    // first visibility: a change
-        {0.1, S::arrow, true, false}, // heartbeat too soon
-        {0.3, S::arrow, true, true},  // heartbeat
-        {0.35, S::iBeam, true, true}, // shape change
-        {0.4, S::iBeam, false, true}, // hidden
-        {0.5, S::arrow, false, false},// hidden twice: dropped whatever the shape
+        {0, S::arrow, true, true},            // first visibility: a change
+        {0.1, S::arrow, true, false},         // heartbeat too soon
+        {0.3, S::arrow, true, true},          // heartbeat
+        {0.35, S::iBeam, true, true},         // shape change
+        {0.4, S::iBeam, false, true},         // hidden
+        {0.5, S::arrow, false, false},        // hidden twice: dropped whatever the shape
         {0.6, S::arrow, std::nullopt, true},  // visibility unknown, shape changed
     };
     size_t count = 0;
@@ -131,14 +131,24 @@ TEST_F(RecorderTest, KeystrokesMergeOneKeyReportedTwiceAndSecureInputNeverCarrie
         std::vector<std::optional<std::string>> stored;  // labels of the stored keystrokes
     };
     const std::vector<Case> cases = {
-        {"labelled 30 ms after unlabelled fills it in", true, {{1, std::nullopt, false}, {1.03, "a", false}}, {"a"}},
-        {"unlabelled 30 ms after labelled is dropped", true, {{1, "a", false}, {1.03, std::nullopt, false}}, {"a"}},
+        {"labelled 30 ms after unlabelled fills it in",
+         true,
+         {{1, std::nullopt, false}, {1.03, "a", false}},
+         {"a"}},
+        {"unlabelled 30 ms after labelled is dropped",
+         true,
+         {{1, "a", false}, {1.03, std::nullopt, false}},
+         {"a"}},
         {"two labelled both stay", true, {{1, "a", false}, {1.03, "b", false}}, {"a", "b"}},
         {"60 ms apart both stay", true, {{1, std::nullopt, false}, {1.06, "a", false}}, {std::nullopt, "a"}},
-        {"overlays off: no labels, no merging", false, {{1, "a", false}, {1.03, std::nullopt, false}},
+        {"overlays off: no labels, no merging",
+         false,
+         {{1, "a", false}, {1.03, std::nullopt, false}},
          {std::nullopt, std::nullopt}},
         {"secure drops the label", true, {{1, "p", true}}, {std::nullopt}},
-        {"a label never lands on a secure keystroke", true, {{1, "p", true}, {1.02, "q", false}},
+        {"a label never lands on a secure keystroke",
+         true,
+         {{1, "p", true}, {1.02, "q", false}},
          {std::nullopt, "q"}},
     };
     for (const auto& c : cases) {
@@ -164,7 +174,7 @@ TEST_F(RecorderTest, FocusAndAppSwitchesFromBeforeTheResumeAreDroppedOrMovedToIt
     at(6);
     const Rect field(10, 20, 300, 40);
     recorder->recordFocusObservation(field, std::nullopt, 4.0);  // before the resume: dropped
-    recorder->recordAppSwitch(field, Rect(0, 0, 50, 50), 4.0);  // moved to the resume
+    recorder->recordAppSwitch(field, Rect(0, 0, 50, 50), 4.0);   // moved to the resume
     recorder->recordFocusObservation(std::nullopt, ZoomFocusObservation{"t1", false}, std::nullopt);  // bare
     recorder->recordFocusObservation(std::nullopt, ZoomFocusObservation{"t1", true}, -3.0);  // at 0: dropped
     recorder->recordFocusObservation(std::nullopt, ZoomFocusObservation{"t1", true}, std::nullopt);

@@ -15,7 +15,8 @@ struct ManualClock {
     bool gone = false;
 };
 
-inline ZoomCaptureInfo captureInfo(ZoomCaptureInfo::CaptureMode mode = ZoomCaptureInfo::CaptureMode::display) {
+inline ZoomCaptureInfo captureInfo(
+    ZoomCaptureInfo::CaptureMode mode = ZoomCaptureInfo::CaptureMode::display) {
     return ZoomCaptureInfo::make(mode, 1, Rect(0, 0, 1920, 1080), 1920, 1080);
 }
 

@@ -58,7 +58,9 @@ FocusedElementInfo describe(AtspiAccessible* element) {
 
 }  // namespace
 
-AtspiFocusTracker::~AtspiFocusTracker() { stop(); }
+AtspiFocusTracker::~AtspiFocusTracker() {
+    stop();
+}
 
 void AtspiFocusTracker::start(std::function<void(const FocusedElementInfo&)> onFocus) {
     if (running_.exchange(true)) return;

@@ -95,7 +95,9 @@ X11InputEventSource::X11InputEventSource(const char* displayName) {
     if (displayName) displayName_ = displayName;
 }
 
-X11InputEventSource::~X11InputEventSource() { stop(); }
+X11InputEventSource::~X11InputEventSource() {
+    stop();
+}
 
 bool X11InputEventSource::start(Handlers handlers) {
     if (running_.load()) return true;
@@ -136,8 +138,8 @@ bool X11InputEventSource::start(Handlers handlers) {
             xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 4, 0), nullptr));
         events->xfixesEventBase = fixes->first_event;
         xcb_xfixes_select_cursor_input(c, events->root, XCB_XFIXES_CURSOR_NOTIFY_MASK_DISPLAY_CURSOR);
-        Reply<xcb_xfixes_query_version_reply_t> qv(xcb_xfixes_query_version_reply(
-            queries->c, xcb_xfixes_query_version(queries->c, 4, 0), nullptr));
+        Reply<xcb_xfixes_query_version_reply_t> qv(
+            xcb_xfixes_query_version_reply(queries->c, xcb_xfixes_query_version(queries->c, 4, 0), nullptr));
     }
 
     // Active window changes.
@@ -204,7 +206,8 @@ void X11InputEventSource::run() {
             const uint8_t type = event->response_type & 0x7f;
             if (type == XCB_GE_GENERIC) {
                 handleGenericEvent(event);
-            } else if (events_->xfixesEventBase && type == events_->xfixesEventBase + XCB_XFIXES_CURSOR_NOTIFY) {
+            } else if (events_->xfixesEventBase &&
+                       type == events_->xfixesEventBase + XCB_XFIXES_CURSOR_NOTIFY) {
                 handleCursorChange();
             } else if (type == XCB_PROPERTY_NOTIFY) {
                 const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event);
@@ -225,36 +228,37 @@ void X11InputEventSource::handleGenericEvent(const void* raw) {
     InputEvent event;
     event.age = ageOf(key->time);
     switch (generic->event_type) {
-    case XCB_INPUT_RAW_KEY_PRESS:
-    case XCB_INPUT_RAW_KEY_RELEASE: {
-        const bool press = generic->event_type == XCB_INPUT_RAW_KEY_PRESS;
-        event.kind = press ? InputEvent::Kind::keyPress : InputEvent::Kind::keyRelease;
-        if (events_->state) {
-            const xkb_keycode_t code = key->detail;
-            if (press) {
-                char text[16] = {};
-                const int n = xkb_state_key_get_utf8(events_->state, code, text, sizeof text);
-                const auto sym = xkb_state_key_get_one_sym(events_->state, code);
-                event.isModifier = (sym >= XKB_KEY_Shift_L && sym <= XKB_KEY_Hyper_R) ||
-                                   (sym >= XKB_KEY_ISO_Lock && sym <= XKB_KEY_ISO_Last_Group_Lock);
-                if (n > 0 && static_cast<unsigned char>(text[0]) >= 0x20 && text[0] != 0x7f) {
-                    event.keyLabel = std::string(text, size_t(n));
-                } else if (sym != XKB_KEY_NoSymbol) {
-                    char name[64] = {};
-                    if (xkb_keysym_get_name(sym, name, sizeof name) > 0) event.keyLabel = name;
+        case XCB_INPUT_RAW_KEY_PRESS:
+        case XCB_INPUT_RAW_KEY_RELEASE: {
+            const bool press = generic->event_type == XCB_INPUT_RAW_KEY_PRESS;
+            event.kind = press ? InputEvent::Kind::keyPress : InputEvent::Kind::keyRelease;
+            if (events_->state) {
+                const xkb_keycode_t code = key->detail;
+                if (press) {
+                    char text[16] = {};
+                    const int n = xkb_state_key_get_utf8(events_->state, code, text, sizeof text);
+                    const auto sym = xkb_state_key_get_one_sym(events_->state, code);
+                    event.isModifier = (sym >= XKB_KEY_Shift_L && sym <= XKB_KEY_Hyper_R) ||
+                                       (sym >= XKB_KEY_ISO_Lock && sym <= XKB_KEY_ISO_Last_Group_Lock);
+                    if (n > 0 && static_cast<unsigned char>(text[0]) >= 0x20 && text[0] != 0x7f) {
+                        event.keyLabel = std::string(text, size_t(n));
+                    } else if (sym != XKB_KEY_NoSymbol) {
+                        char name[64] = {};
+                        if (xkb_keysym_get_name(sym, name, sizeof name) > 0) event.keyLabel = name;
+                    }
                 }
+                xkb_state_update_key(events_->state, code, press ? XKB_KEY_DOWN : XKB_KEY_UP);
             }
-            xkb_state_update_key(events_->state, code, press ? XKB_KEY_DOWN : XKB_KEY_UP);
+            break;
         }
-        break;
-    }
-    case XCB_INPUT_RAW_BUTTON_PRESS:
-    case XCB_INPUT_RAW_BUTTON_RELEASE:
-        event.kind = generic->event_type == XCB_INPUT_RAW_BUTTON_PRESS ? InputEvent::Kind::buttonPress
-                                                                        : InputEvent::Kind::buttonRelease;
-        event.button = int(key->detail);
-        break;
-    default: return;
+        case XCB_INPUT_RAW_BUTTON_PRESS:
+        case XCB_INPUT_RAW_BUTTON_RELEASE:
+            event.kind = generic->event_type == XCB_INPUT_RAW_BUTTON_PRESS ? InputEvent::Kind::buttonPress
+                                                                           : InputEvent::Kind::buttonRelease;
+            event.button = int(key->detail);
+            break;
+        default:
+            return;
     }
     xcb_connection_t* c = events_->c;
     Reply<xcb_query_pointer_reply_t> pointer(
@@ -303,12 +307,12 @@ void X11InputEventSource::handleActiveWindowChange() {
         }
     }
     if (auto pid = propertyCardinal(c, *active, internAtom(c, "_NET_WM_PID"))) info.pid = *pid;
-    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, *active), nullptr));
+    Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, *active), nullptr));
     if (geometry) {
         Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
             c, xcb_translate_coordinates(c, *active, events_->root, 0, 0), nullptr));
-        if (origin)
-            info.rootRect = Rect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+        if (origin) info.rootRect = Rect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
     }
     handlers_.onActiveWindow(info);
 }
@@ -349,8 +353,8 @@ bool X11InputEventSource::keyboardGrabbedElsewhere() {
     xcb_connection_t* c = queries_->c;
     // Grab and release in one go, so the server handles both back to back and no key is taken from the
     // user's window; "already grabbed" means a password prompt (or another client) holds the keyboard.
-    auto cookie = xcb_grab_keyboard(c, 0, queries_->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
-                                    XCB_GRAB_MODE_ASYNC);
+    auto cookie =
+        xcb_grab_keyboard(c, 0, queries_->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
     xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
     xcb_flush(c);
     Reply<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(c, cookie, nullptr));
