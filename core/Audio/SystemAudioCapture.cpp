@@ -81,12 +81,9 @@ void SystemAudioCapture::startCapture(const std::vector<std::string>& excludingA
         }
     } startingGuard{*this};
 
-    // The monitor carries the whole mix: the sound server cannot leave single applications out of it.
-    if (!excludingApps.empty())
-        logWarning("SystemAudioCapture",
-                   "⚠️ Application exclusion is not available; capturing the whole output");
-
     SystemAudioStreamBackend::Options options;
+    // Matched exactly; a name that matches no running application leaves nothing out.
+    options.excludedApplications = excludingApps;
     options.sampleRate = sampleRate;
     options.channelCount = channelCount;
     {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace doziv {
 
@@ -19,6 +20,8 @@ public:
         std::optional<std::string> sinkName;  // none: follow the default output
         int sampleRate = 48000;
         int channelCount = 2;
+        // Applications whose sound is left out (matched by application id, name or program).
+        std::vector<std::string> excludedApplications;
     };
     // Called on the back end's own thread: hand the buffer off, do not block.
     using BufferHandler = std::function<void(AudioBuffer)>;

@@ -8,6 +8,7 @@
 #include "IPC/IPCHandler.h"
 #include "IPC/IPCHostShutdown.h"
 #include "IPC/IPCProtocolVersion.h"
+#include "SegmentedRecording.h"
 #include "Utilities/FileSystem.h"
 #include "Utilities/Log.h"
 #include "Utilities/Storage/RecordingProjectStorage.h"
@@ -22,6 +23,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -35,6 +37,7 @@ const char* kUsage =
     "Usage: doziv-engine [--log-level LEVEL] [--help] [--version]\n"
     "       doziv-engine [--log-level LEVEL] record --seconds N [--root DIR] [--region x,y,w,h] "
     "[--no-audio]\n"
+    "              [--segmented [--drift-report]]\n"
     "\n"
     "The Doziv capture engine host. Without a command it reads one JSON command per line on standard\n"
     "input and writes one JSON response per line on standard output, until the input ends. Commands\n"
@@ -51,6 +54,9 @@ const char* kUsage =
     "    --root DIR         where the project folder is made\n"
     "    --region x,y,w,h   record only this rectangle of the screen (even width and height)\n"
     "    --no-audio         record no microphone and no system audio\n"
+    "    --segmented        when the writer or the capture fails, go on in a new segment file beside\n"
+    "                       the master; the segments are joined into the master at the end\n"
+    "    --drift-report     with --segmented: write the audio/video drift report beside the master\n"
     "               When the recording cannot go on (the disk is full, the writer or the screen\n"
     "               capture failed) it stops at once and says where what was recorded is kept.\n"
     "  --log-level LEVEL  what is logged on standard error: debug, info (default), warning or error\n"
@@ -319,6 +325,8 @@ struct RecordOptions {
     std::filesystem::path root;
     std::optional<std::array<int64_t, 4>> region;
     bool audio = true;
+    bool segmented = false;
+    bool driftReport = false;
 };
 
 int usageError(const std::string& message) {
@@ -390,6 +398,24 @@ int record(const RecordOptions& options) {
         return 1;
     }
     params["outputPath"] = master.string();
+
+    if (options.segmented) {
+        doziv::SegmentedRecordingOptions segmented;
+        segmented.seconds = options.seconds;
+        segmented.master = master;
+        if (params.contains("width")) segmented.width = params["width"].get<int64_t>();
+        if (params.contains("height")) segmented.height = params["height"].get<int64_t>();
+        if (params.contains("displayID")) segmented.displayID = params["displayID"].get<uint32_t>();
+        segmented.audio = options.audio;
+        segmented.driftReport = options.driftReport;
+        // A switch for tests only: the first segment's writer fails after this many seconds.
+        if (const char* at = std::getenv("DOZIV_TEST_WRITER_FAILURE_AT")) {
+            char* rest = nullptr;
+            const double seconds = std::strtod(at, &rest);
+            if (*at && *rest == '\0' && seconds > 0) segmented.injectedWriterFailureAt = seconds;
+        }
+        return doziv::runSegmentedRecording(segmented, endRequested);
+    }
 
     auto control = doziv::makeEngineRecordingControl();
     control->setOnStopRequested(requestStop);
@@ -499,11 +525,17 @@ int recordCommand(const std::vector<std::string>& args) {
             if (!options.region) return usageError("--region must be four integers x,y,w,h");
         } else if (arg == "--no-audio") {
             options.audio = false;
+        } else if (arg == "--segmented") {
+            options.segmented = true;
+        } else if (arg == "--drift-report") {
+            options.driftReport = true;
         } else {
             return usageError("unknown argument '" + arg + "'");
         }
     }
     if (!haveSeconds) return usageError("record needs --seconds");
+    if (options.driftReport && !options.segmented) return usageError("--drift-report needs --segmented");
+    if (options.segmented && options.region) return usageError("--segmented records the whole display");
     if (options.root.empty()) options.root = doziv::fs::videosDirectory() / "Doziv";
     return record(options);
 }

@@ -41,6 +41,11 @@ void PulseRecordStream::start() {
         static_cast<pa_usec_t>(
             std::chrono::duration_cast<std::chrono::microseconds>(options_.fragment).count()),
         &spec));
+    if (options_.monitorStream && pa_stream_set_monitor_stream(stream_, *options_.monitorStream) < 0) {
+        pa_stream_unref(stream_);
+        stream_ = nullptr;
+        throw PulseError("[PulseRecordStream] cannot record that application's stream");
+    }
     int flags = PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING;
     if (options_.dontMove) flags |= PA_STREAM_DONT_MOVE;
     const char* device = options_.sourceName.empty() ? nullptr : options_.sourceName.c_str();

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace doziv {
@@ -21,6 +22,8 @@ public:
         std::chrono::milliseconds fragment{20};
         bool dontMove = false;  // a named device must not silently become another one
         std::string streamName = "Doziv capture";
+        // Record only this sink input (one application's stream) from the sink's monitor.
+        std::optional<uint32_t> monitorStream;
     };
     enum class Status { failed, terminated, moved, suspended, resumed };
     using DataHandler = std::function<void(const float* samples, size_t frames, MediaTime hostTime)>;

@@ -207,6 +207,9 @@ void PulseContext::subscribeCallback(pa_context*, pa_subscription_event_type_t t
         case PA_SUBSCRIPTION_EVENT_SERVER:
             e.facility = EventFacility::server;
             break;
+        case PA_SUBSCRIPTION_EVENT_SINK_INPUT:
+            e.facility = EventFacility::sinkInput;
+            break;
         default:
             e.facility = EventFacility::other;
             break;
@@ -243,7 +246,8 @@ uint64_t PulseContext::addEventHandler(std::function<void(const Event&)> handler
         subscribed_ = true;
         pa_context_set_subscribe_callback(context_, &PulseContext::subscribeCallback, this);
         auto mask = static_cast<pa_subscription_mask_t>(
-            PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER);
+            PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER |
+            PA_SUBSCRIPTION_MASK_SINK_INPUT);
         waitFor(pa_context_subscribe(context_, mask, nullptr, nullptr), kQueryTimeout, lock);
     }
     return id;

@@ -45,7 +45,7 @@ public:
         std::string name;
         std::string monitorSourceName;
     };
-    enum class EventFacility { source, sink, server, other };
+    enum class EventFacility { source, sink, server, sinkInput, other };
     enum class EventType { added, changed, removed };
     struct Event {
         EventFacility facility;
