@@ -98,8 +98,10 @@ struct Beeper {
             const uint64_t n = self->written++;
             const uint64_t inSecond = n % kRate;
             const bool beeping = n >= kRate && inSecond < static_cast<uint64_t>(kBeepSeconds * kRate);
-            s = beeping ? 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * 1000 * double(inSecond) / kRate))
-                        : 0.0f;
+            s = beeping
+                    ? 0.5f *
+                          static_cast<float>(std::sin(2 * std::numbers::pi * 1000 * double(inSecond) / kRate))
+                    : 0.0f;
         }
         pa_stream_write(stream, samples.data(), samples.size() * sizeof(float), nullptr, 0, PA_SEEK_RELATIVE);
     }
@@ -113,8 +115,8 @@ int stimulus() {
     const xcb_window_t window = xcb_generate_id(connection);
     uint32_t values[] = {screen->black_pixel, 1};
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, width, height, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT,
-                      values);
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
     xcb_map_window(connection, window);
     xcb_gcontext_t black = xcb_generate_id(connection), white = xcb_generate_id(connection);
     uint32_t b[] = {screen->black_pixel}, w[] = {screen->white_pixel};
@@ -151,7 +153,8 @@ int stimulus() {
         pa_usec_t played = 0;
         {
             doziv::PulseContext::Lock lock(*context);
-            if (pa_stream_get_state(stream) != PA_STREAM_READY || pa_stream_get_time(stream, &played) < 0) played = 0;
+            if (pa_stream_get_state(stream) != PA_STREAM_READY || pa_stream_get_time(stream, &played) < 0)
+                played = 0;
         }
         const double t = static_cast<double>(played) / 1e6;
         if (!lit && t >= static_cast<double>(second)) {
@@ -205,7 +208,8 @@ Onsets findOnsets(const fsys::path& file) {
         rate = static_cast<int>(buffer->format.sampleRate);
         for (size_t i = 0; i < buffer->frameCount(); ++i) {
             float sum = 0;
-            for (int c = 0; c < buffer->format.channels; ++c) sum += buffer->samples[i * buffer->format.channels + c];
+            for (int c = 0; c < buffer->format.channels; ++c)
+                sum += buffer->samples[i * buffer->format.channels + c];
             mono.push_back(sum / static_cast<float>(buffer->format.channels));
         }
     }
@@ -213,13 +217,15 @@ Onsets findOnsets(const fsys::path& file) {
     // half of that beep's level, taken at the window's centre.
     const int window = rate / 125, hop = rate / 1000;
     std::vector<double> hann(static_cast<size_t>(window));
-    for (int i = 0; i < window; ++i) hann[static_cast<size_t>(i)] = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / (window - 1));
+    for (int i = 0; i < window; ++i)
+        hann[static_cast<size_t>(i)] = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / (window - 1));
     std::vector<double> level;
     const double coefficient = 2 * std::cos(2 * std::numbers::pi * 1000 / rate);
     for (size_t at = 0; at + static_cast<size_t>(window) <= mono.size(); at += static_cast<size_t>(hop)) {
         double s1 = 0, s2 = 0;
         for (int i = 0; i < window; ++i) {
-            const double s0 = mono[at + static_cast<size_t>(i)] * hann[static_cast<size_t>(i)] + coefficient * s1 - s2;
+            const double s0 =
+                mono[at + static_cast<size_t>(i)] * hann[static_cast<size_t>(i)] + coefficient * s1 - s2;
             s2 = s1;
             s1 = s0;
         }
@@ -236,7 +242,8 @@ Onsets findOnsets(const fsys::path& file) {
         while (k > 0 && level[k - 1] >= 0.5 * peak) --k;
         while (k < level.size() && level[k] < 0.5 * peak) ++k;
         const double centre = (static_cast<double>(k * static_cast<size_t>(hop)) + window / 2.0) / rate;
-        if (onsets.beeps.empty() || start + centre - onsets.beeps.back() > 0.5) onsets.beeps.push_back(start + centre);
+        if (onsets.beeps.empty() || start + centre - onsets.beeps.back() > 0.5)
+            onsets.beeps.push_back(start + centre);
         i += 200;  // past this beep
     }
     return onsets;
@@ -251,10 +258,11 @@ Figures measure(const fsys::path& file) {
     Figures f;
     const auto onsets = findOnsets(file);
     for (double flash : onsets.flashes) {
-        const auto nearest = std::min_element(onsets.beeps.begin(), onsets.beeps.end(), [&](double a, double b) {
-            return std::abs(a - flash) < std::abs(b - flash);
-        });
-        if (nearest != onsets.beeps.end() && std::abs(*nearest - flash) < 0.4) f.offsets.emplace_back(flash, flash - *nearest);
+        const auto nearest =
+            std::min_element(onsets.beeps.begin(), onsets.beeps.end(),
+                             [&](double a, double b) { return std::abs(a - flash) < std::abs(b - flash); });
+        if (nearest != onsets.beeps.end() && std::abs(*nearest - flash) < 0.4)
+            f.offsets.emplace_back(flash, flash - *nearest);
     }
     if (f.offsets.empty()) return f;
     double sum = 0, lo = 1e9, hi = -1e9, st = 0, so = 0, stt = 0, sto = 0;
@@ -277,18 +285,20 @@ Figures measure(const fsys::path& file) {
 }
 
 void print(const char* who, const Figures& f) {
-    std::printf("%s: %zu flashes paired; per second (flash − beep − half a frame, ms):", who, f.offsets.size());
+    std::printf("%s: %zu flashes paired; per second (flash − beep − half a frame, ms):", who,
+                f.offsets.size());
     for (size_t i = 0; i < f.offsets.size(); ++i)
         std::printf("%s%.1f", i % 15 ? " " : "\n  ", (f.offsets[i].second - 0.5 / kFrameRate) * 1000);
-    std::printf("\n  mean %.1f ms, first %.1f ms, spread %.1f ms, drift %.1f ms/h\n", f.meanMinusHalfFrame * 1000,
-                f.first * 1000, f.spread * 1000, f.driftPerHour * 1000);
+    std::printf("\n  mean %.1f ms, first %.1f ms, spread %.1f ms, drift %.1f ms/h\n",
+                f.meanMinusHalfFrame * 1000, f.first * 1000, f.spread * 1000, f.driftPerHour * 1000);
 }
 
 void AvSync(benchmark::State& state) {
     const double seconds = benchSeconds();
     const fsys::path folder = fsys::temp_directory_path() / fmt::format("doziv-avsync-{}", getpid());
     fsys::create_directories(folder);
-    const fsys::path engine = fsys::path(selfPath).parent_path().parent_path() / "tools/doziv-engine/doziv-engine";
+    const fsys::path engine =
+        fsys::path(selfPath).parent_path().parent_path() / "tools/doziv-engine/doziv-engine";
     std::string monitor;
     try {
         monitor = doziv::PulseContext::shared()->serverInfo().defaultSinkName + ".monitor";
@@ -305,15 +315,46 @@ void AvSync(benchmark::State& state) {
         const pid_t stimulusPid = spawn({selfPath, "--stimulus"});
         std::this_thread::sleep_for(1500ms);
         const fsys::path enginePath = folder / "engine.txt", peerFile = folder / "peer.mp4";
-        const pid_t enginePid = spawn({engine.string(), "record", "--seconds", fmt::format("{}", seconds), "--root",
-                                       (folder / "takes").string()},
+        const pid_t enginePid = spawn({engine.string(), "record", "--seconds", fmt::format("{}", seconds),
+                                       "--root", (folder / "takes").string()},
                                       enginePath.string());
-        const pid_t peerPid =
-            spawn({"ffmpeg", "-v", "error", "-y", "-f", "x11grab", "-framerate", "30", "-video_size", size, "-i",
-                   std::getenv("DISPLAY") ? std::getenv("DISPLAY") : ":0", "-f", "pulse", "-i", monitor, "-f", "pulse",
-                   "-i", "default", "-filter_complex", "[1:a][2:a]amix=inputs=2:normalize=0[a]", "-map", "0:v",
-                   "-map", "[a]", "-t", fmt::format("{}", seconds), "-c:v", "libx264", "-preset", "ultrafast",
-                   "-pix_fmt", "yuv420p", "-c:a", "aac", peerFile.string()});
+        const pid_t peerPid = spawn({"ffmpeg",
+                                     "-v",
+                                     "error",
+                                     "-y",
+                                     "-f",
+                                     "x11grab",
+                                     "-framerate",
+                                     "30",
+                                     "-video_size",
+                                     size,
+                                     "-i",
+                                     std::getenv("DISPLAY") ? std::getenv("DISPLAY") : ":0",
+                                     "-f",
+                                     "pulse",
+                                     "-i",
+                                     monitor,
+                                     "-f",
+                                     "pulse",
+                                     "-i",
+                                     "default",
+                                     "-filter_complex",
+                                     "[1:a][2:a]amix=inputs=2:normalize=0[a]",
+                                     "-map",
+                                     "0:v",
+                                     "-map",
+                                     "[a]",
+                                     "-t",
+                                     fmt::format("{}", seconds),
+                                     "-c:v",
+                                     "libx264",
+                                     "-preset",
+                                     "ultrafast",
+                                     "-pix_fmt",
+                                     "yuv420p",
+                                     "-c:a",
+                                     "aac",
+                                     peerFile.string()});
         int status = 0;
         waitpid(enginePid, &status, 0);
         waitpid(peerPid, nullptr, 0);

@@ -14,7 +14,8 @@ int64_t ApplicationAudioMixer::frameAt(MediaTime hostTime) const {
 }
 
 MediaTime ApplicationAudioMixer::timeOfFrame(int64_t frame) const {
-    const auto offset = static_cast<int64_t>(std::llround(static_cast<double>(frame) * 1e9 / format_.sampleRate));
+    const auto offset =
+        static_cast<int64_t>(std::llround(static_cast<double>(frame) * 1e9 / format_.sampleRate));
     return MediaTime(*anchorNs_ + offset, 1'000'000'000);
 }
 
@@ -23,7 +24,8 @@ void ApplicationAudioMixer::feed(uint64_t streamId, const float* samples, size_t
     if (!anchorNs_) anchorNs_ = hostTime.convertScale(1'000'000'000).value;
     int64_t start = frameAt(hostTime);
     const auto tolerance = static_cast<int64_t>(continuityTolerance * format_.sampleRate);
-    if (auto it = nextFrame_.find(streamId); it != nextFrame_.end() && std::llabs(start - it->second) <= tolerance)
+    if (auto it = nextFrame_.find(streamId);
+        it != nextFrame_.end() && std::llabs(start - it->second) <= tolerance)
         start = it->second;
     const auto count = static_cast<int64_t>(frames);
     nextFrame_[streamId] = start + count;

@@ -42,8 +42,8 @@ private:
     AudioFormat format_;
     std::chrono::nanoseconds delay_;
     std::optional<int64_t> anchorNs_;
-    int64_t emitted_ = 0;       // frames emitted so far; the held mix starts here
-    std::deque<float> held_;    // interleaved sums from frame emitted_ on
+    int64_t emitted_ = 0;                    // frames emitted so far; the held mix starts here
+    std::deque<float> held_;                 // interleaved sums from frame emitted_ on
     std::map<uint64_t, int64_t> nextFrame_;  // where each stream's last buffer ended
     int64_t late_ = 0;
 };

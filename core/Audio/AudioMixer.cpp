@@ -26,7 +26,8 @@ AudioMixer::AudioMixer(double sampleRate, int channels)
                      ? static_cast<int32_t>(sampleRate)
                      : 0) {
     if (timescale_ <= 0 || channels <= 0)
-        throw std::invalid_argument(fmt::format("No mixer output at {} Hz with {} channels", sampleRate, channels));
+        throw std::invalid_argument(
+            fmt::format("No mixer output at {} Hz with {} channels", sampleRate, channels));
 }
 
 MediaTime AudioMixer::durationOf(const AudioBuffer& buffer) const {
@@ -77,7 +78,8 @@ void AudioMixer::deliver(const AudioBuffer& buffer, MediaTime timestamp) {
 }
 
 std::optional<AudioBuffer> AudioMixer::convertToOutputFormat(const AudioBuffer& buffer) const {
-    if (buffer.format.sampleRate == outputSampleRate_ && buffer.format.channels == outputChannels_) return buffer;
+    if (buffer.format.sampleRate == outputSampleRate_ && buffer.format.channels == outputChannels_)
+        return buffer;
     const int inChannels = buffer.format.channels;
     if (inChannels <= 0 || !(buffer.format.sampleRate > 0)) return std::nullopt;
     // Channels first: mono is spread, several are folded down to mono by their mean, else the first
@@ -108,12 +110,15 @@ std::optional<AudioBuffer> AudioMixer::convertToOutputFormat(const AudioBuffer& 
     if (!resampler.isValid()) return std::nullopt;
     resampler.convert(mapped.data(), frames, converted.samples);
     resampler.drain(converted.samples);
-    const auto capacity = static_cast<size_t>(outputSampleRate_ / buffer.format.sampleRate * static_cast<double>(frames)) + 1;
-    converted.samples.resize(std::min(converted.samples.size(), capacity * static_cast<size_t>(outputChannels_)));
+    const auto capacity =
+        static_cast<size_t>(outputSampleRate_ / buffer.format.sampleRate * static_cast<double>(frames)) + 1;
+    converted.samples.resize(
+        std::min(converted.samples.size(), capacity * static_cast<size_t>(outputChannels_)));
     return converted;
 }
 
-void AudioMixer::processBuffer(const AudioBuffer& buffer, const std::string& identifier, MediaTime timestamp) {
+void AudioMixer::processBuffer(const AudioBuffer& buffer, const std::string& identifier,
+                               MediaTime timestamp) {
     std::lock_guard serial(processLock_);
     float volume = 1;
     size_t activeCount = 0;
@@ -176,7 +181,8 @@ void AudioMixer::processBuffer(const AudioBuffer& buffer, const std::string& ide
         std::vector<std::string> ids, gaps;
         for (const auto& e : mix) {
             ids.push_back(e.identifier);
-            gaps.push_back(fmt::format("{}: {:.3f}s", e.identifier, std::abs((e.timestamp - timestamp).seconds())));
+            gaps.push_back(
+                fmt::format("{}: {:.3f}s", e.identifier, std::abs((e.timestamp - timestamp).seconds())));
         }
         logDebug("AudioMixer", "🎵 Mixing {} buffers from sources: {}", mix.size(), fmt::join(ids, ", "));
         logDebug("AudioMixer", "📊 Time gaps from current buffer: {}", fmt::join(gaps, ", "));
@@ -207,7 +213,8 @@ void AudioMixer::processBuffer(const AudioBuffer& buffer, const std::string& ide
     for (const auto& [id, t] : consumed) removeFromList(id, t);
 }
 
-std::optional<std::pair<AudioBuffer, MediaTime>> AudioMixer::mixBuffers(const std::vector<MixEntry>& entries) const {
+std::optional<std::pair<AudioBuffer, MediaTime>> AudioMixer::mixBuffers(
+    const std::vector<MixEntry>& entries) const {
     if (entries.empty()) return std::nullopt;
     const auto inputOf = [&](const std::string& id) {
         std::lock_guard g(lock_);
@@ -255,8 +262,8 @@ std::optional<std::pair<AudioBuffer, MediaTime>> AudioMixer::mixBuffers(const st
     for (const auto& k : kept) {
         const double offset = std::round((k.timestamp - earliest).seconds() * outputSampleRate_);
         if (offset < 0) {
-            logWarning("AudioMixer", "⚠️ Negative sample offset detected: {} for buffer at {}s, skipping", offset,
-                       k.timestamp.seconds());
+            logWarning("AudioMixer", "⚠️ Negative sample offset detected: {} for buffer at {}s, skipping",
+                       offset, k.timestamp.seconds());
             continue;
         }
         const size_t start = std::min(static_cast<size_t>(offset), length - 1);
@@ -326,7 +333,8 @@ void AudioMixer::flushAllBuffers() {
         return;
     }
     logInfo("AudioMixer", "🧹 Flushing {} pending buffers from {} sources", all.size(), taken.size());
-    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.timestamp < b.timestamp; });
+    std::stable_sort(all.begin(), all.end(),
+                     [](const auto& a, const auto& b) { return a.timestamp < b.timestamp; });
     std::vector<bool> used(all.size(), false);
     for (size_t i = 0; i < all.size(); ++i) {
         if (used[i]) continue;

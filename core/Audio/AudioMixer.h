@@ -44,7 +44,7 @@ public:
     // Set before buffers are fed, cleared after; called on the feeding thread with no lock held.
     void setOnMixedBuffer(MixedBufferHandler handler) { onMixedBuffer_ = std::move(handler); }
 
-    void addInput(MixerInput input);  // stored as given, replacing one of the same identifier
+    void addInput(MixerInput input);                  // stored as given, replacing one of the same identifier
     void removeInput(const std::string& identifier);  // its pending buffers are discarded
     void setVolume(float volume, const std::string& identifier);  // clamped to 0...1; NaN becomes 1
     void setMuted(bool muted, const std::string& identifier);

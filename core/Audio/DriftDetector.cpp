@@ -154,7 +154,8 @@ void DriftDetector::recordAudioSamples(int64_t count, MediaTime pts) {
 
 DriftDetector::DriftReport DriftDetector::reportAt(double elapsed) const {
     const auto expectedVideo = static_cast<int64_t>(static_cast<double>(configuration_.frameRate) * elapsed);
-    const auto expectedAudio = static_cast<int64_t>(static_cast<double>(configuration_.audioSampleRate) * elapsed);
+    const auto expectedAudio =
+        static_cast<int64_t>(static_cast<double>(configuration_.audioSampleRate) * elapsed);
     const double av = (lastVideoPTS_.seconds() - lastAudioPTS_.seconds()) * 1000.0;
     return DriftReport(elapsed, expectedVideo, videoFrameCount_, expectedAudio, audioSampleCount_, av);
 }
@@ -215,9 +216,9 @@ std::string DriftDetector::format(const DriftReport& r) {
     return fmt::format(
         "{} [Drift Report @ {}m]\n   Video: expected={}, actual={}, drift={} ({:.3f}%)\n"
         "   Audio: expected={}, actual={}, drift={} ({:.3f}%)\n   A/V Sync: {:.2f}ms",
-        marker, static_cast<int64_t>(r.timestampSeconds() / 60), r.expectedVideoFrames(), r.actualVideoFrames(),
-        r.videoFrameDrift(), r.videoFrameDriftPercent(), r.expectedAudioSamples(), r.actualAudioSamples(),
-        r.audioSampleDrift(), r.audioSampleDriftPercent(), r.avDriftMilliseconds());
+        marker, static_cast<int64_t>(r.timestampSeconds() / 60), r.expectedVideoFrames(),
+        r.actualVideoFrames(), r.videoFrameDrift(), r.videoFrameDriftPercent(), r.expectedAudioSamples(),
+        r.actualAudioSamples(), r.audioSampleDrift(), r.audioSampleDriftPercent(), r.avDriftMilliseconds());
 }
 
 }  // namespace doziv

@@ -22,8 +22,8 @@ public:
     struct Configuration {
         int64_t frameRate = 0;
         int64_t audioSampleRate = 0;
-        int64_t audioChannels = 0;         // carried; takes part in no computation
-        double reportIntervalSeconds = 0;  // least elapsed time between two reports
+        int64_t audioChannels = 0;            // carried; takes part in no computation
+        double reportIntervalSeconds = 0;     // least elapsed time between two reports
         double warningThresholdPercent = 0;   // carried; the grading uses fixed limits
         double criticalThresholdPercent = 0;  // carried; the grading uses fixed limits
     };
@@ -87,8 +87,12 @@ public:
     DriftSummary summary() const;
 
     // Set before recording starts; they run on the recording thread with the detector's lock held.
-    void setOnDriftReport(std::function<void(const DriftReport&)> callback) { onDriftReport_ = std::move(callback); }
-    void setOnDriftWarning(std::function<void(const DriftReport&)> callback) { onDriftWarning_ = std::move(callback); }
+    void setOnDriftReport(std::function<void(const DriftReport&)> callback) {
+        onDriftReport_ = std::move(callback);
+    }
+    void setOnDriftWarning(std::function<void(const DriftReport&)> callback) {
+        onDriftWarning_ = std::move(callback);
+    }
 
     // The four printed lines of a report.
     static std::string format(const DriftReport& report);

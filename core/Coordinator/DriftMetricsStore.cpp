@@ -50,8 +50,9 @@ DriftSample::DriftSample(double recordingTime, const DriftMonitor::DriftEvent& e
       severity(event.severity == DriftMonitor::DriftEvent::DriftSeverity::critical ? "critical" : "warning"),
       sourceStream(event.sourceStream) {}
 
-DriftSample::DriftSample(SystemTime timestamp, double recordingTime, double videoTimestamp, double audioTimestamp,
-                         double driftSeconds, std::string severity, std::string sourceStream)
+DriftSample::DriftSample(SystemTime timestamp, double recordingTime, double videoTimestamp,
+                         double audioTimestamp, double driftSeconds, std::string severity,
+                         std::string sourceStream)
     : timestamp(timestamp),
       recordingTime(recordingTime),
       videoTimestamp(videoTimestamp),
@@ -61,21 +62,24 @@ DriftSample::DriftSample(SystemTime timestamp, double recordingTime, double vide
       sourceStream(std::move(sourceStream)) {}
 
 Json DriftSample::toJson() const {
-    return Json{{"timestamp", json::toIso8601(timestamp)}, {"recordingTime", recordingTime},
-                {"videoTimestamp", videoTimestamp},        {"audioTimestamp", audioTimestamp},
-                {"driftSeconds", driftSeconds},            {"severity", severity},
+    return Json{{"timestamp", json::toIso8601(timestamp)},
+                {"recordingTime", recordingTime},
+                {"videoTimestamp", videoTimestamp},
+                {"audioTimestamp", audioTimestamp},
+                {"driftSeconds", driftSeconds},
+                {"severity", severity},
                 {"sourceStream", sourceStream}};
 }
 
 DriftSample DriftSample::fromJson(const Json& object) {
     constexpr std::string_view path = "sample";
     json::requireObject(object, path);
-    return DriftSample(requiredDate(object, "timestamp", path), json::requiredDouble(object, "recordingTime", path),
-                       json::requiredDouble(object, "videoTimestamp", path),
-                       json::requiredDouble(object, "audioTimestamp", path),
-                       json::requiredDouble(object, "driftSeconds", path),
-                       json::requiredString(object, "severity", path),
-                       json::requiredString(object, "sourceStream", path));
+    return DriftSample(
+        requiredDate(object, "timestamp", path), json::requiredDouble(object, "recordingTime", path),
+        json::requiredDouble(object, "videoTimestamp", path),
+        json::requiredDouble(object, "audioTimestamp", path),
+        json::requiredDouble(object, "driftSeconds", path), json::requiredString(object, "severity", path),
+        json::requiredString(object, "sourceStream", path));
 }
 
 Json DriftMetricsReport::CorrectionAction::toJson() const {
@@ -90,8 +94,8 @@ DriftMetricsReport::CorrectionAction DriftMetricsReport::CorrectionAction::fromJ
     constexpr std::string_view path = "correctionAction";
     json::requireObject(object, path);
     return {requiredDate(object, "timestamp", path), json::requiredDouble(object, "recordingTime", path),
-            json::requiredString(object, "actionType", path), json::requiredDouble(object, "driftBefore", path),
-            json::requiredBool(object, "success", path)};
+            json::requiredString(object, "actionType", path),
+            json::requiredDouble(object, "driftBefore", path), json::requiredBool(object, "success", path)};
 }
 
 DriftMetricsReport::DriftMetricsReport(std::string sessionId, SystemTime recordingStartTime,
@@ -119,14 +123,10 @@ Json DriftMetricsReport::toJson() const {
     Json samples = Json::array(), actions = Json::array();
     for (const auto& s : samples_) samples.push_back(s.toJson());
     for (const auto& a : correctionActions_) actions.push_back(a.toJson());
-    Json out{{"sessionId", sessionId_},
-             {"recordingStartTime", json::toIso8601(recordingStartTime_)},
-             {"totalDuration", totalDuration_},
-             {"samples", samples},
-             {"warningCount", warningCount_},
-             {"criticalCount", criticalCount_},
-             {"maxDrift", maxDrift_},
-             {"averageDrift", averageDrift_},
+    Json out{{"sessionId", sessionId_},         {"recordingStartTime", json::toIso8601(recordingStartTime_)},
+             {"totalDuration", totalDuration_}, {"samples", samples},
+             {"warningCount", warningCount_},   {"criticalCount", criticalCount_},
+             {"maxDrift", maxDrift_},           {"averageDrift", averageDrift_},
              {"correctionActions", actions}};
     if (recordingEndTime_) out["recordingEndTime"] = json::toIso8601(*recordingEndTime_);
     json::checkFinite(out, "driftMetrics");
@@ -140,13 +140,15 @@ DriftMetricsReport DriftMetricsReport::fromJson(const Json& object) {
     r.sessionId_ = json::requiredString(object, "sessionId", path);
     if (!isUuidString(r.sessionId_)) throw JsonError("driftMetrics.sessionId: expected a UUID");
     r.recordingStartTime_ = requiredDate(object, "recordingStartTime", path);
-    if (object.contains("recordingEndTime")) r.recordingEndTime_ = requiredDate(object, "recordingEndTime", path);
+    if (object.contains("recordingEndTime"))
+        r.recordingEndTime_ = requiredDate(object, "recordingEndTime", path);
     r.totalDuration_ = json::requiredDouble(object, "totalDuration", path);
     for (const char* key : {"samples", "correctionActions"})
         if (!object.contains(key) || !object.at(key).is_array())
             throw JsonError(std::string("driftMetrics.") + key + ": expected an array");
     for (const auto& s : object.at("samples")) r.samples_.push_back(DriftSample::fromJson(s));
-    for (const auto& a : object.at("correctionActions")) r.correctionActions_.push_back(CorrectionAction::fromJson(a));
+    for (const auto& a : object.at("correctionActions"))
+        r.correctionActions_.push_back(CorrectionAction::fromJson(a));
     r.warningCount_ = json::requiredInt(object, "warningCount", path);
     r.criticalCount_ = json::requiredInt(object, "criticalCount", path);
     r.maxDrift_ = json::requiredDouble(object, "maxDrift", path);
@@ -189,8 +191,8 @@ DriftMetricsReport DriftMetricsStore::generateReport(double totalDuration) const
         samples = samples_;
         actions = correctionActions_;
     }
-    return DriftMetricsReport(sessionId_, recordingStartTime_, recordingEndTime_, totalDuration, std::move(samples),
-                              std::move(actions));
+    return DriftMetricsReport(sessionId_, recordingStartTime_, recordingEndTime_, totalDuration,
+                              std::move(samples), std::move(actions));
 }
 
 std::filesystem::path DriftMetricsStore::saveReport(double totalDuration) const {
@@ -206,7 +208,8 @@ DriftMetricsStore::Stats DriftMetricsStore::getCurrentStats() const {
     for (size_t i = 0; i < samples_.size(); ++i) {
         if (samples_[i].severity == "warning") ++stats.warningCount;
         if (samples_[i].severity == "critical") ++stats.criticalCount;
-        stats.maxDrift = i == 0 ? samples_[i].driftSeconds : std::max(stats.maxDrift, samples_[i].driftSeconds);
+        stats.maxDrift =
+            i == 0 ? samples_[i].driftSeconds : std::max(stats.maxDrift, samples_[i].driftSeconds);
     }
     return stats;
 }

@@ -53,11 +53,14 @@ public:
     };
 
     DriftMetricsReport(std::string sessionId, std::chrono::system_clock::time_point recordingStartTime,
-                       std::optional<std::chrono::system_clock::time_point> recordingEndTime, double totalDuration,
-                       std::vector<DriftSample> samples, std::vector<CorrectionAction> correctionActions);
+                       std::optional<std::chrono::system_clock::time_point> recordingEndTime,
+                       double totalDuration, std::vector<DriftSample> samples,
+                       std::vector<CorrectionAction> correctionActions);
 
     const std::string& sessionId() const { return sessionId_; }
-    std::optional<std::chrono::system_clock::time_point> recordingEndTime() const { return recordingEndTime_; }
+    std::optional<std::chrono::system_clock::time_point> recordingEndTime() const {
+        return recordingEndTime_;
+    }
     double totalDuration() const { return totalDuration_; }
     const std::vector<DriftSample>& samples() const { return samples_; }
     const std::vector<CorrectionAction>& correctionActions() const { return correctionActions_; }
@@ -90,7 +93,8 @@ public:
     };
 
     // `sessionId` is a UUID text; a negative cap keeps nothing.
-    DriftMetricsStore(std::string sessionId, std::filesystem::path outputDirectory, int64_t maxSamplesInMemory);
+    DriftMetricsStore(std::string sessionId, std::filesystem::path outputDirectory,
+                      int64_t maxSamplesInMemory);
 
     void recordDriftEvent(const DriftMonitor::DriftEvent& event, double recordingTime);
     void recordCorrectionAction(double recordingTime, const std::string& actionType, double driftBefore,
@@ -121,6 +125,7 @@ struct DriftCheckResult {
 using DriftCorrectionChooser =
     std::function<std::optional<DriftCorrectionAction>(const DriftMonitor::DriftEvent&)>;
 DriftCheckResult checkAndCorrect(const DriftMonitor& monitor, double recordingTime,
-                                 const DriftCorrectionChooser& onWarning, const DriftCorrectionChooser& onCritical);
+                                 const DriftCorrectionChooser& onWarning,
+                                 const DriftCorrectionChooser& onCritical);
 
 }  // namespace doziv

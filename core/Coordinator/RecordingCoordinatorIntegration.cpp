@@ -29,8 +29,9 @@ void EpochAdjustment::adjust(double seconds) {
     adjust(MediaTime::fromSeconds(seconds, 90000));
 }
 
-std::pair<std::shared_ptr<RecoveryController>, RecordingSegment> RecordingCoordinatorIntegration::setupRecoveryController(
-    const std::filesystem::path& outputURL, const std::string& fileType, MediaTime startTime) {
+std::pair<std::shared_ptr<RecoveryController>, RecordingSegment>
+RecordingCoordinatorIntegration::setupRecoveryController(const std::filesystem::path& outputURL,
+                                                         const std::string& fileType, MediaTime startTime) {
     auto controller = std::make_shared<RecoveryController>(outputURL, fileType);
     auto segment = controller->createInitialSegment(startTime);
     return {controller, segment};
@@ -43,19 +44,21 @@ std::shared_ptr<DriftMetricsStore> RecordingCoordinatorIntegration::setupDriftMe
 
 void RecordingCoordinatorIntegration::handleDriftEvent(
     const DriftMonitor::DriftEvent& event, DriftMetricsStore& metricsStore, double recordingDuration,
-    const RecordingConfiguration& configuration, const std::function<void(const DriftCorrectionAction&)>& onCorrection) {
+    const RecordingConfiguration& configuration,
+    const std::function<void(const DriftCorrectionAction&)>& onCorrection) {
     metricsStore.recordDriftEvent(event, recordingDuration);
     if (!configuration.enableDriftCorrection || !onCorrection) return;
     using Kind = DriftCorrectionAction::Kind;
-    onCorrection({event.severity == DriftMonitor::DriftEvent::DriftSeverity::critical ? Kind::resynchronize
-                                                                                       : Kind::adjustTimestampEpoch});
+    onCorrection({event.severity == DriftMonitor::DriftEvent::DriftSeverity::critical
+                      ? Kind::resynchronize
+                      : Kind::adjustTimestampEpoch});
 }
 
 bool RecordingCoordinatorIntegration::applyDriftCorrection(const DriftCorrectionAction& action,
                                                            TimestampSynchronizer& synchronizer,
                                                            EpochAdjustment& adjustment,
-                                                           DriftMetricsStore& metricsStore, double recordingDuration,
-                                                           double driftAmount) {
+                                                           DriftMetricsStore& metricsStore,
+                                                           double recordingDuration, double driftAmount) {
     bool success = false;
     switch (action.kind) {
         case DriftCorrectionAction::Kind::adjustTimestampEpoch:

@@ -34,7 +34,8 @@ struct DriftContext {
     double correctionCooldown = 5;  // seconds
     bool autoCorrectionEnabled = false;
     void clear();  // keeps the cooldown and the switch
-    bool canApplyCorrection(std::chrono::system_clock::time_point now = std::chrono::system_clock::now()) const;
+    bool canApplyCorrection(
+        std::chrono::system_clock::time_point now = std::chrono::system_clock::now()) const;
 };
 
 // An epoch adjustment kept beside a synchronizer: the sum of the drift corrections applied to it.
@@ -64,7 +65,8 @@ public:
                                      EpochAdjustment& adjustment, DriftMetricsStore& metricsStore,
                                      double recordingDuration, double driftAmount);
     static MuxResult muxRecordingSegments(const std::vector<RecordingSegment>& segments,
-                                          const std::filesystem::path& outputURL, const std::string& fileType);
+                                          const std::filesystem::path& outputURL,
+                                          const std::string& fileType);
 };
 
 }  // namespace doziv

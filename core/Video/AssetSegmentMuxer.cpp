@@ -81,7 +81,8 @@ struct Track {
 }  // namespace
 
 MuxResult AssetSegmentMuxer::muxSegments(const std::vector<RecordingSegment>& segments,
-                                         const std::filesystem::path& outputURL, const std::string& fileType) {
+                                         const std::filesystem::path& outputURL,
+                                         const std::string& fileType) {
     std::vector<RecordingSegment> completed;
     for (const auto& s : segments)
         if (s.status() == RecordingSegment::SegmentStatus::completed) completed.push_back(s);
@@ -97,10 +98,12 @@ MuxResult AssetSegmentMuxer::muxSegments(const std::vector<RecordingSegment>& se
                                            std::filesystem::copy_options::overwrite_existing);
                 std::filesystem::remove(only.fileURL());
             } else if (ec) {
-                throw std::filesystem::filesystem_error("Cannot move the segment", only.fileURL(), outputURL, ec);
+                throw std::filesystem::filesystem_error("Cannot move the segment", only.fileURL(), outputURL,
+                                                        ec);
             }
         }
-        return {outputURL, only.duration().value_or(0), only.videoFramesWritten(), only.audioSamplesWritten(), 1};
+        return {outputURL, only.duration().value_or(0), only.videoFramesWritten(), only.audioSamplesWritten(),
+                1};
     }
 
     std::stable_sort(completed.begin(), completed.end(),
@@ -124,7 +127,8 @@ MuxResult AssetSegmentMuxer::muxSegments(const std::vector<RecordingSegment>& se
     const AVCodecParameters* videoParameters = nullptr;
     const AVCodecParameters* audioParameters = nullptr;
     for (const auto& input : inputs) {
-        const int v = firstStream(input.get(), AVMEDIA_TYPE_VIDEO), a = firstStream(input.get(), AVMEDIA_TYPE_AUDIO);
+        const int v = firstStream(input.get(), AVMEDIA_TYPE_VIDEO),
+                  a = firstStream(input.get(), AVMEDIA_TYPE_AUDIO);
         if (v >= 0) {
             const auto* p = input->streams[v]->codecpar;
             if (!videoParameters) {
@@ -186,7 +190,8 @@ MuxResult AssetSegmentMuxer::muxSegments(const std::vector<RecordingSegment>& se
                 continue;
             }
             if (pts != AV_NOPTS_VALUE)
-                end = std::max(end, av_rescale_q(pts + packet->duration, inBase, AVRational{1, AV_TIME_BASE}));
+                end =
+                    std::max(end, av_rescale_q(pts + packet->duration, inBase, AVRational{1, AV_TIME_BASE}));
             const int64_t shift = av_rescale_q(insertionPoint - start, AVRational{1, AV_TIME_BASE}, inBase);
             if (packet->pts != AV_NOPTS_VALUE) packet->pts += shift;
             if (packet->dts != AV_NOPTS_VALUE) packet->dts += shift;

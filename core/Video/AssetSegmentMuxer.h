@@ -27,8 +27,8 @@ private:
 
 struct MuxResult {
     std::filesystem::path outputURL;
-    double totalDuration = 0;  // seconds
-    int64_t totalVideoFrames = 0;   // the segment records' counters, summed
+    double totalDuration = 0;      // seconds
+    int64_t totalVideoFrames = 0;  // the segment records' counters, summed
     int64_t totalAudioSamples = 0;
     int64_t segmentsProcessed = 0;
 };

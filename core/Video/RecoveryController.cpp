@@ -33,8 +33,9 @@ RecoveryController::RecoveryController(std::filesystem::path baseOutputURL, std:
 std::filesystem::path RecoveryController::segmentURL(int64_t segmentNumber) const {
     if (segmentNumber == 0) return baseOutputURL_;
     // A base without an extension gives names without a trailing dot.
-    return baseOutputURL_.parent_path() / (baseOutputURL_.stem().string() + "_segment" +
-                                           std::to_string(segmentNumber) + baseOutputURL_.extension().string());
+    return baseOutputURL_.parent_path() /
+           (baseOutputURL_.stem().string() + "_segment" + std::to_string(segmentNumber) +
+            baseOutputURL_.extension().string());
 }
 
 void RecoveryController::enter(RecoveryState state) {
@@ -61,7 +62,8 @@ RecordingSegment RecoveryController::createNewSegment(MediaTime startTime) {
     return segment;
 }
 
-void RecoveryController::finalizeCurrentSegment(MediaTime endTime, int64_t videoFrames, int64_t audioSamples) {
+void RecoveryController::finalizeCurrentSegment(MediaTime endTime, int64_t videoFrames,
+                                                int64_t audioSamples) {
     enter({RecoveryState::Kind::finalizingSegment, nullptr});
     std::lock_guard g(segmentLock_);
     if (currentSegmentNumber_ < 0 || currentSegmentNumber_ >= static_cast<int64_t>(segments_.size())) return;

@@ -54,9 +54,9 @@ struct RecoveryTrigger {
     enum class Kind { deviceDisconnected, captureStreamFailed, writerFailed, manualRestart };
     enum class DeviceType { camera, microphone, display };
     Kind kind = Kind::manualRestart;
-    std::string deviceId;                     // deviceDisconnected
+    std::string deviceId;                         // deviceDisconnected
     DeviceType deviceType = DeviceType::display;  // deviceDisconnected
-    std::exception_ptr error;                 // captureStreamFailed, writerFailed
+    std::exception_ptr error;                     // captureStreamFailed, writerFailed
 };
 
 class RecoveryController {

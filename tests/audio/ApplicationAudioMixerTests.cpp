@@ -49,8 +49,8 @@ TEST(ApplicationAudioMixer, PlacesEachStreamByItsCaptureTimeAndSumsThem) {
 TEST(ApplicationAudioMixer, OutputIsContinuousAndAudioPastItsBlockIsDropped) {
     struct Case {
         const char* name;
-        double feedAtMs;     // capture time of a 10-frame buffer, after 50 frames went out
-        int64_t late;        // frames dropped as late
+        double feedAtMs;       // capture time of a 10-frame buffer, after 50 frames went out
+        int64_t late;          // frames dropped as late
         size_t firstSounding;  // first frame of the next emission that sounds (SIZE_MAX: none)
     };
     const Case cases[] = {

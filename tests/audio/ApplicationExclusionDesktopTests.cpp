@@ -30,7 +30,8 @@ struct PrivateSink {
     std::shared_ptr<PulseContext> context = PulseContext::shared();
     std::string name;
     uint32_t module = PA_INVALID_INDEX;
-    explicit PrivateSink(const std::string& tag) : name("doziv_test_" + tag + "_" + std::to_string(getpid())) {
+    explicit PrivateSink(const std::string& tag)
+        : name("doziv_test_" + tag + "_" + std::to_string(getpid())) {
         module = context->loadModule("module-null-sink", "sink_name=" + name + " rate=48000 channels=2");
     }
     ~PrivateSink() {
@@ -47,15 +48,17 @@ public:
         {
             std::ofstream out(file_, std::ios::binary);
             for (int i = 0; i < 48000 * 30; ++i) {
-                const float v = 0.3f * static_cast<float>(std::sin(2 * std::numbers::pi * frequency * i / 48000));
+                const float v =
+                    0.3f * static_cast<float>(std::sin(2 * std::numbers::pi * frequency * i / 48000));
                 out.write(reinterpret_cast<const char*>(&v), sizeof v);
             }
         }
         const std::string clientName = "--client-name=" + application;
         const std::string device = "--device=" + sink;
         const std::string path = file_.string();
-        const char* argv[] = {"pacat",         "--playback",         "--raw", "--format=float32le", "--rate=48000",
-                              "--channels=1", clientName.c_str(), device.c_str(), path.c_str(), nullptr};
+        const char* argv[] = {
+            "pacat",        "--playback",       "--raw",        "--format=float32le", "--rate=48000",
+            "--channels=1", clientName.c_str(), device.c_str(), path.c_str(),         nullptr};
         if (posix_spawnp(&pid_, "pacat", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
     }
     ~TonePlayer() {
@@ -128,7 +131,9 @@ TEST(ApplicationExclusionDesktop, AnExcludedApplicationsToneIsAbsentAndTheOthers
         {{}, true, true},  // nothing left out: the output's monitor, as ever
         {{"Doziv High Tone"}, true, false},
         {{"Doziv Low Tone"}, false, true},
-        {{"doziv low tone", "Not Running"}, true, true},  // names match exactly; unknown ones leave nothing out
+        {{"doziv low tone", "Not Running"},
+         true,
+         true},  // names match exactly; unknown ones leave nothing out
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.excluded));

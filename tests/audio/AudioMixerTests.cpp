@@ -23,7 +23,8 @@ MediaTime at(double seconds) {
 struct Delivered {
     std::vector<std::pair<AudioBuffer, double>> buffers;
     void attach(AudioMixer& mixer) {
-        mixer.setOnMixedBuffer([this](const AudioBuffer& b, MediaTime t) { buffers.emplace_back(b, t.seconds()); });
+        mixer.setOnMixedBuffer(
+            [this](const AudioBuffer& b, MediaTime t) { buffers.emplace_back(b, t.seconds()); });
     }
 };
 
@@ -92,7 +93,8 @@ TEST_F(TwoSources, APendingBufferIsTakenWhenCloseInStartOrWithinTheToleranceOfIt
         fresh.addInput({"mic", 1, false});
         Delivered seen;
         seen.attach(fresh);
-        fresh.processBuffer(constant(static_cast<size_t>(c.pendingSeconds * 48000), 0.1f), "mic", at(c.pendingStart));
+        fresh.processBuffer(constant(static_cast<size_t>(c.pendingSeconds * 48000), 0.1f), "mic",
+                            at(c.pendingStart));
         fresh.processBuffer(constant(1024, 0.1f), "system", at(c.newStart));
         EXPECT_EQ(seen.buffers.size(), c.taken ? 1u : 0u);
     }
@@ -125,23 +127,26 @@ TEST_F(TwoSources, MixLengthAndPeakCeiling) {
         float largest;  // the mix's largest left sample
     };
     const Case cases[] = {
-        {0.9f, 0.9f, 1024, 1024, 0.0, 1024, 0.9f},  // 1.8 scaled by 0.5
+        {0.9f, 0.9f, 1024, 1024, 0.0, 1024, 0.9f},       // 1.8 scaled by 0.5
         {-0.75f, -0.75f, 1024, 1024, 0.0, 1024, -1.5f},  // below -0.9 but largest is not above 0.9
-        {0.1f, 0.1f, 1024, 512, 0.05, 2912, 0.1f},  // 0.05 s × 48000 + 512
+        {0.1f, 0.1f, 1024, 512, 0.05, 2912, 0.1f},       // 0.05 s × 48000 + 512
     };
     for (const auto& c : cases) {
-        const std::vector<AudioMixer::MixEntry> entries = {{"mic", constant(c.firstFrames, c.first), at(0)},
-                                                           {"system", constant(c.secondFrames, c.second), at(c.secondStart)}};
+        const std::vector<AudioMixer::MixEntry> entries = {
+            {"mic", constant(c.firstFrames, c.first), at(0)},
+            {"system", constant(c.secondFrames, c.second), at(c.secondStart)}};
         const auto mixed = mixer.mixBuffers(entries);
         ASSERT_TRUE(mixed);
         EXPECT_EQ(mixed->first.frameCount(), c.length);
         float largest = mixed->first.samples[0];
-        for (size_t f = 0; f < mixed->first.frameCount(); ++f) largest = std::max(largest, mixed->first.samples[f * 2]);
+        for (size_t f = 0; f < mixed->first.frameCount(); ++f)
+            largest = std::max(largest, mixed->first.samples[f * 2]);
         EXPECT_FLOAT_EQ(largest, c.largest);
     }
     mixer.setMuted(true, "mic");
     mixer.setMuted(true, "system");
-    EXPECT_FALSE(mixer.mixBuffers({{"mic", constant(10, 0.1f), at(0)}, {"system", constant(10, 0.1f), at(0)}}));
+    EXPECT_FALSE(
+        mixer.mixBuffers({{"mic", constant(10, 0.1f), at(0)}, {"system", constant(10, 0.1f), at(0)}}));
     EXPECT_FALSE(mixer.mixBuffers({}));
 }
 

@@ -23,8 +23,8 @@ TEST(DriftDetector, GradesByTheLargerPercentageAndTheAbsoluteAVDrift) {
         Severity severity;
     };
     const Case cases[] = {
-        {1000, 1000, 48000, 48000, 33, Severity::normal},      // 33 ms is not above 33
-        {1000, 1001, 48000, 48000, 0, Severity::normal},       // 0.1 % is not above 0.1
+        {1000, 1000, 48000, 48000, 33, Severity::normal},  // 33 ms is not above 33
+        {1000, 1001, 48000, 48000, 0, Severity::normal},   // 0.1 % is not above 0.1
         {1000, 1000, 48000, 48000, 33.01, Severity::warning},
         {1000, 1000, 48000, 48000, 100, Severity::warning},    // 100 ms is not above 100
         {1000, 1010, 48000, 48000, 0, Severity::warning},      // exactly 1.0 %
@@ -34,11 +34,12 @@ TEST(DriftDetector, GradesByTheLargerPercentageAndTheAbsoluteAVDrift) {
     };
     for (const auto& c : cases) {
         DriftDetector::DriftReport r(1, c.expectedVideo, c.actualVideo, c.expectedAudio, c.actualAudio, c.av);
-        EXPECT_EQ(r.severity(), c.severity) << c.actualVideo << " frames, " << c.actualAudio << " samples, " << c.av;
+        EXPECT_EQ(r.severity(), c.severity)
+            << c.actualVideo << " frames, " << c.actualAudio << " samples, " << c.av;
         EXPECT_EQ(r.videoFrameDrift(), c.actualVideo - c.expectedVideo);
     }
-    const DriftDetector::DriftReport back =
-        DriftDetector::DriftReport::fromJson(DriftDetector::DriftReport(2, 60, 59, 96000, 96000, -12.5).toJson());
+    const DriftDetector::DriftReport back = DriftDetector::DriftReport::fromJson(
+        DriftDetector::DriftReport(2, 60, 59, 96000, 96000, -12.5).toJson());
     EXPECT_EQ(back.toJson(), DriftDetector::DriftReport(2, 60, 59, 96000, 96000, -12.5).toJson());
     Json bad = back.toJson();
     bad["severity"] = "severe";
@@ -56,7 +57,8 @@ TEST(DriftDetector, ReportsFollowIncomingMediaAtLeastOneIntervalApart) {
     detector.start();
     const auto begin = clock->now();
     for (double at : {0.4, 1.05, 1.9, 2.1, 3.0}) {
-        clock->set(begin + std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(at)));
+        clock->set(begin +
+                   std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(at)));
         detector.recordVideoFrame(seconds(at));
         detector.recordAudioSamples(static_cast<int64_t>(48000 * 0.35), seconds(at));
     }
@@ -81,8 +83,8 @@ TEST(DriftDetector, AnIntervalOfZeroReportsEveryBufferAndTheSummaryCancelsSigned
     auto clock = std::make_shared<ManualClock>();
     DriftDetector detector(configuration(0, 0), clock);
     detector.start();
-    detector.recordVideoFrame(seconds(0.05));         // audio still at 0: +50 ms
-    detector.recordAudioSamples(0, seconds(0.10));    // -50 ms
+    detector.recordVideoFrame(seconds(0.05));       // audio still at 0: +50 ms
+    detector.recordAudioSamples(0, seconds(0.10));  // -50 ms
     EXPECT_EQ(detector.allReports().size(), 2u);
     const auto s = detector.summary();
     EXPECT_EQ(s.totalReports, 2);

@@ -62,8 +62,8 @@ TEST(DriftMetricsStore, SavesTheReportBesideTheTake) {
     fsys::create_directories(folder);
     DriftMetricsStore store(kSession, folder, 1000);
     store.recordDriftEvent(event(0.2), 5);
-    store.recordCorrectionAction(5, DriftCorrectionAction{DriftCorrectionAction::Kind::dropFrames, 0, 3}.actionType(),
-                                 0.2, false);
+    store.recordCorrectionAction(
+        5, DriftCorrectionAction{DriftCorrectionAction::Kind::dropFrames, 0, 3}.actionType(), 0.2, false);
     const auto path = store.saveReport(12.5);
     EXPECT_EQ(path, folder / "drift_metrics_A1B2C3D4.json");
     Json saved = json::parse(fs::readFile(path));
@@ -71,9 +71,9 @@ TEST(DriftMetricsStore, SavesTheReportBesideTheTake) {
     EXPECT_EQ(saved["sessionId"], "A1B2C3D4-0000-4000-8000-000000000001");
     EXPECT_EQ(saved["correctionActions"][0]["actionType"], "drop_frames");
     EXPECT_EQ(saved["samples"][0]["severity"], "warning");
-    const std::vector<std::string> keys = {"averageDrift", "correctionActions", "criticalCount", "maxDrift",
-                                           "recordingStartTime", "samples", "sessionId", "totalDuration",
-                                           "warningCount"};
+    const std::vector<std::string> keys = {"averageDrift", "correctionActions",  "criticalCount",
+                                           "maxDrift",     "recordingStartTime", "samples",
+                                           "sessionId",    "totalDuration",      "warningCount"};
     std::vector<std::string> found;
     for (auto it = saved.begin(); it != saved.end(); ++it) found.push_back(it.key());
     EXPECT_EQ(found, keys);
@@ -105,7 +105,9 @@ TEST(DriftMetricsStore, CheckAndCorrectAsksTheCallbackOfTheEventsSeverity) {
         ++warningCalls;
         return DriftCorrectionAction{Kind::adjustTimestampEpoch};
     };
-    const DriftCorrectionChooser onCritical = [](const auto&) { return DriftCorrectionAction{Kind::resynchronize}; };
+    const DriftCorrectionChooser onCritical = [](const auto&) {
+        return DriftCorrectionAction{Kind::resynchronize};
+    };
     at(1.0, 1.0);
     auto r = checkAndCorrect(monitor, 1, onWarning, onCritical);
     EXPECT_FALSE(r.event || r.action);
@@ -120,8 +122,10 @@ TEST(DriftMetricsStore, CheckAndCorrectAsksTheCallbackOfTheEventsSeverity) {
     EXPECT_FALSE(r.action);
     EXPECT_EQ(warningCalls, 1);
     const std::pair<DriftCorrectionAction, const char*> texts[] = {
-        {{Kind::insertSilence, 0.5}, "insert_silence"}, {{Kind::dropFrames, 0, 2}, "drop_frames"},
-        {{Kind::adjustTimestampEpoch}, "adjust_epoch"}, {{Kind::resynchronize}, "resynchronize"},
+        {{Kind::insertSilence, 0.5}, "insert_silence"},
+        {{Kind::dropFrames, 0, 2}, "drop_frames"},
+        {{Kind::adjustTimestampEpoch}, "adjust_epoch"},
+        {{Kind::resynchronize}, "resynchronize"},
         {{Kind::restartAudioPipeline}, "restart_audio"}};
     for (const auto& [action, text] : texts) EXPECT_EQ(action.actionType(), text);
 }

@@ -79,7 +79,8 @@ TEST(RecoveryController, AttemptsAreLimitedAndEachStepIsReported) {
     RecoveryController controller("/v/take.mp4", "mp4");
     Observed seen;
     seen.attach(controller);
-    const RecoveryTrigger trigger{RecoveryTrigger::Kind::writerFailed, "", RecoveryTrigger::DeviceType::display,
+    const RecoveryTrigger trigger{RecoveryTrigger::Kind::writerFailed, "",
+                                  RecoveryTrigger::DeviceType::display,
                                   std::make_exception_ptr(Error("disk"))};
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(controller.beginRecovery(trigger));
     EXPECT_FALSE(controller.canRecover());
@@ -91,10 +92,11 @@ TEST(RecoveryController, AttemptsAreLimitedAndEachStepIsReported) {
     EXPECT_FALSE(controller.canRecover());  // completing does not reset the count
     controller.resetRecoveryAttempts();
     EXPECT_TRUE(controller.beginRecovery(trigger));
-    controller.markRecoveryFailed(std::make_exception_ptr(RecoveryError(RecoveryErrorCode::captureRestartFailed)));
-    EXPECT_EQ(seen.states, (std::vector<Kind>{Kind::detectingFailure, Kind::detectingFailure, Kind::detectingFailure,
-                                              Kind::failed, Kind::recovered, Kind::idle, Kind::detectingFailure,
-                                              Kind::failed}));
+    controller.markRecoveryFailed(
+        std::make_exception_ptr(RecoveryError(RecoveryErrorCode::captureRestartFailed)));
+    EXPECT_EQ(seen.states, (std::vector<Kind>{Kind::detectingFailure, Kind::detectingFailure,
+                                              Kind::detectingFailure, Kind::failed, Kind::recovered,
+                                              Kind::idle, Kind::detectingFailure, Kind::failed}));
     EXPECT_EQ(seen.stateErrors.back(), "Failed to restart capture");
     EXPECT_EQ(seen.failures, std::vector<std::string>{"Failed to restart capture"});
 }

@@ -17,11 +17,13 @@ namespace {
 // A segment file like the writer's: H.264 at 30 fps and AAC at 48 kHz, fragmented MP4.
 fsys::path makeSegmentFile(const fsys::path& path, double seconds, bool withAudio = true) {
     const std::string audio =
-        withAudio ? fmt::format("-f lavfi -i sine=f=440:sample_rate=48000:d={} -c:a aac -b:a 96k ", seconds) : "";
-    runCommand(fmt::format("ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=30:d={} {}"
-                           "-c:v libx264 -preset ultrafast -g 30 -pix_fmt yuv420p "
-                           "-movflags +frag_keyframe+empty_moov+default_base_moof '{}'",
-                           seconds, audio, path.string()));
+        withAudio ? fmt::format("-f lavfi -i sine=f=440:sample_rate=48000:d={} -c:a aac -b:a 96k ", seconds)
+                  : "";
+    runCommand(
+        fmt::format("ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=30:d={} {}"
+                    "-c:v libx264 -preset ultrafast -g 30 -pix_fmt yuv420p "
+                    "-movflags +frag_keyframe+empty_moov+default_base_moof '{}'",
+                    seconds, audio, path.string()));
     return path;
 }
 
@@ -87,7 +89,8 @@ TEST(AssetSegmentMuxer, JoinsCompletedSegmentsInNumberOrderWithoutATimestampJump
     EXPECT_EQ(probed["format"]["tags"]["major_brand"], "isom");
     EXPECT_EQ(std::stoi((*streamOfType(probed, "video"))["nb_read_frames"].get<std::string>()), 135);
     // It plays: every packet decodes without an error.
-    EXPECT_EQ(runCommand("ffmpeg -v error -i '" + controller.segmentURL(0).string() + "' -f null - 2>&1"), "");
+    EXPECT_EQ(runCommand("ffmpeg -v error -i '" + controller.segmentURL(0).string() + "' -f null - 2>&1"),
+              "");
     // Video frames every 1/30 s from 0 to the end: no jump at either joint. A segment is as long as
     // its longest track, so a joint may add up to one audio frame (21 ms), as may a file's first frame
     // (the encoder's audio priming).
@@ -160,8 +163,8 @@ TEST(AssetSegmentMuxer, EdgeCasesOfTheSegmentList) {
     // Several segments with a QuickTime type give a QuickTime movie.
     const fsys::path b = makeSegmentFile(folder / "b.mp4", 0.5), c = makeSegmentFile(folder / "c.mp4", 0.5);
     const fsys::path movie = folder / "joined.mov";
-    AssetSegmentMuxer::muxSegments({completedSegment(0, b, 0, 0.5, 1, 1), completedSegment(1, c, 1, 1.5, 1, 1)},
-                                   movie, "mov");
+    AssetSegmentMuxer::muxSegments(
+        {completedSegment(0, b, 0, 0.5, 1, 1), completedSegment(1, c, 1, 1.5, 1, 1)}, movie, "mov");
     EXPECT_EQ(probe(movie)["format"]["tags"]["major_brand"], "qt  ");
     fsys::remove_all(folder);
 }

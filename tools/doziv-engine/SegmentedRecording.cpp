@@ -30,11 +30,15 @@ public:
         Input(std::shared_ptr<AssetWriterInput> input, InjectedFailureWriter* owner)
             : input(std::move(input)), owner(owner) {}
         AssetWriterInput::MediaType mediaType() const override { return input->mediaType(); }
-        bool isReadyForMoreMediaData() const override { return !owner->failed() && input->isReadyForMoreMediaData(); }
+        bool isReadyForMoreMediaData() const override {
+            return !owner->failed() && input->isReadyForMoreMediaData();
+        }
         bool append(std::shared_ptr<const VideoFrame> frame) override {
             return !owner->failNowIfDue() && input->append(std::move(frame));
         }
-        bool append(const AudioBuffer& buffer) override { return !owner->failNowIfDue() && input->append(buffer); }
+        bool append(const AudioBuffer& buffer) override {
+            return !owner->failNowIfDue() && input->append(buffer);
+        }
         void markAsFinished() override {
             if (!owner->failed()) input->markAsFinished();
         }
@@ -43,10 +47,12 @@ public:
     };
 
     std::filesystem::path outputURL() const override { return writer_->outputURL(); }
-    std::shared_ptr<RecordingCoordinator::MasterWriterInput> makeVideoInput(const VideoOutputSettings& s) override {
+    std::shared_ptr<RecordingCoordinator::MasterWriterInput> makeVideoInput(
+        const VideoOutputSettings& s) override {
         return std::make_shared<Input>(writer_->makeVideoInput(s), this);
     }
-    std::shared_ptr<RecordingCoordinator::MasterWriterInput> makeAudioInput(const AudioOutputSettings& s) override {
+    std::shared_ptr<RecordingCoordinator::MasterWriterInput> makeAudioInput(
+        const AudioOutputSettings& s) override {
         return std::make_shared<Input>(writer_->makeAudioInput(s), this);
     }
     bool canAdd(const std::shared_ptr<RecordingCoordinator::MasterWriterInput>& input) const override {
@@ -56,7 +62,9 @@ public:
     void add(const std::shared_ptr<RecordingCoordinator::MasterWriterInput>& input) override {
         if (auto own = std::dynamic_pointer_cast<Input>(input)) writer_->add(own->input);
     }
-    void setMovieFragmentInterval(MediaTime interval) override { writer_->setMovieFragmentInterval(interval); }
+    void setMovieFragmentInterval(MediaTime interval) override {
+        writer_->setMovieFragmentInterval(interval);
+    }
     MediaTime movieFragmentInterval() const override { return writer_->movieFragmentInterval(); }
     bool startWriting() override {
         started_ = SteadyClock::now();
@@ -76,7 +84,9 @@ public:
     void cancelWriting() override {
         if (!failed()) writer_->cancelWriting();
     }
-    AssetWriterStatus status() const override { return failed() ? AssetWriterStatus::failed : writer_->status(); }
+    AssetWriterStatus status() const override {
+        return failed() ? AssetWriterStatus::failed : writer_->status();
+    }
     std::optional<std::string> errorDescription() const override {
         if (failed()) return std::string("Injected writer failure (test switch)");
         auto error = writer_->error();
@@ -87,7 +97,8 @@ public:
     // Called on the writer queue by every append.
     bool failNowIfDue() {
         if (failed_) return true;
-        if (!started_ || SteadyClock::now() - *started_ < std::chrono::duration<double>(failAfter_)) return false;
+        if (!started_ || SteadyClock::now() - *started_ < std::chrono::duration<double>(failAfter_))
+            return false;
         logWarning("Engine", "Injecting a writer failure after {:.1f} s", failAfter_);
         writer_->finishWriting();  // what came before the failure stays a playable file
         failed_ = true;
@@ -172,9 +183,11 @@ int runSegmentedRecording(const SegmentedRecordingOptions& options, const std::a
         configuration.enableSegmentedRecording = true;
         const double segmentStart = elapsed();
         if (drift) {
-            coordinator->setOnDriftWarning([drift, configuration, elapsed](const DriftMonitor::DriftEvent& event) {
-                RecordingCoordinatorIntegration::handleDriftEvent(event, *drift, elapsed(), configuration, nullptr);
-            });
+            coordinator->setOnDriftWarning(
+                [drift, configuration, elapsed](const DriftMonitor::DriftEvent& event) {
+                    RecordingCoordinatorIntegration::handleDriftEvent(event, *drift, elapsed(), configuration,
+                                                                      nullptr);
+                });
         }
         try {
             coordinator->performStartRecording(configuration);
@@ -214,9 +227,10 @@ int runSegmentedRecording(const SegmentedRecordingOptions& options, const std::a
         }
         const double duration = kept ? fileDuration(segment.fileURL()) : 0;
         if (kept) {
-            controller->finalizeCurrentSegment(MediaTime::fromSeconds(segmentStart + duration, 600), frames, samples);
-            logInfo("Engine", "Segment {} kept: {} ({:.2f} s)", segment.segmentNumber(), segment.fileURL().string(),
-                    duration);
+            controller->finalizeCurrentSegment(MediaTime::fromSeconds(segmentStart + duration, 600), frames,
+                                               samples);
+            logInfo("Engine", "Segment {} kept: {} ({:.2f} s)", segment.segmentNumber(),
+                    segment.fileURL().string(), duration);
         }
         if (!failed || elapsed() >= options.seconds || endRequested) break;
         // The failure is behind us: go on in the next segment while attempts remain.
@@ -235,14 +249,15 @@ int runSegmentedRecording(const SegmentedRecordingOptions& options, const std::a
     std::filesystem::remove_all(scratch, ignored);
     int status = 0;
     try {
-        const auto result =
-            RecordingCoordinatorIntegration::muxRecordingSegments(controller->allSegments(), options.master, "mp4");
+        const auto result = RecordingCoordinatorIntegration::muxRecordingSegments(controller->allSegments(),
+                                                                                  options.master, "mp4");
         std::fprintf(stderr, "doziv-engine: %lld segment(s) joined, %.1f s\n",
                      static_cast<long long>(result.segmentsProcessed), result.totalDuration);
         std::printf("%s\n", result.outputURL.c_str());
         std::fflush(stdout);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "doziv-engine: the segments could not be joined: %s\n", errorText(error).c_str());
+        std::fprintf(stderr, "doziv-engine: the segments could not be joined: %s\n",
+                     errorText(error).c_str());
         status = 1;
     }
     if (drift) {
@@ -250,7 +265,8 @@ int runSegmentedRecording(const SegmentedRecordingOptions& options, const std::a
         try {
             std::fprintf(stderr, "doziv-engine: drift report %s\n", drift->saveReport(elapsed()).c_str());
         } catch (const std::exception& error) {
-            std::fprintf(stderr, "doziv-engine: the drift report could not be written: %s\n", errorText(error).c_str());
+            std::fprintf(stderr, "doziv-engine: the drift report could not be written: %s\n",
+                         errorText(error).c_str());
         }
     }
     if (lastFailure && status == 0)
