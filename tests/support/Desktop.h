@@ -1,5 +1,7 @@
 #pragma once
 // Helpers for tests that run inside scripts/with-desktop (a private Xvfb, PulseAudio and D-Bus).
+#include "support/CommandOutput.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,9 +25,6 @@ inline bool hasPulse() {
     do {                                                                                                    \
         if (!::doziv::test::hasPulse()) GTEST_SKIP() << "needs PulseAudio: run under scripts/with-desktop"; \
     } while (0)
-
-// Runs a shell command and returns its standard output; `status` receives the exit status.
-std::string runCommand(const std::string& command, int* status = nullptr);
 
 // Root-mean-square of signed 16-bit little-endian samples, as a fraction of full scale.
 double rmsOfS16(const std::string& bytes);

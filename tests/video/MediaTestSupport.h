@@ -4,6 +4,8 @@
 #include "Video/AssetWriter.h"
 #include "Video/AudioBuffer.h"
 
+#include "support/CommandOutput.h"
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -17,16 +19,7 @@ inline std::filesystem::path temporaryMediaPath(const std::string& stem,
     return fs::privateTemporaryDirectory() / (stem + "-" + makeUuidString() + extension);
 }
 
-inline std::string runCommand(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return output;
-}
+using test::runCommand;
 
 // ffprobe's view of a file (streams and format), with frames counted when asked.
 inline Json probe(const std::filesystem::path& path, bool countFrames = false) {

@@ -15,6 +15,8 @@
 #include "Video/VideoEncoderSettings.h"
 #include "Video/VideoFrame.h"
 
+#include "../support/CommandOutput.h"
+
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -170,22 +172,11 @@ inline std::vector<std::shared_ptr<VideoFrame>> makePictures(int width, int heig
     }
 }
 
-inline std::string commandOutput(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return output;
-}
-
 // The end of the last packet of each kind of stream, and the number of video frames that decode.
 inline void readFile(const std::filesystem::path& path, Result& result) {
     const std::string quoted = "'" + path.string() + "'";
     const std::string streams =
-        commandOutput("ffprobe -v quiet -count_frames -show_streams -of json " + quoted);
+        test::runCommand("ffprobe -v quiet -count_frames -show_streams -of json " + quoted);
     std::map<int, std::string> kinds;
     try {
         const Json probed = Json::parse(streams);
@@ -200,7 +191,7 @@ inline void readFile(const std::filesystem::path& path, Result& result) {
     } catch (const std::exception&) {
         return;  // nothing readable: not playable, nothing in the file
     }
-    std::istringstream packets(commandOutput(
+    std::istringstream packets(test::runCommand(
         "ffprobe -v quiet -show_entries packet=stream_index,pts_time,duration_time -of csv=p=0 " + quoted));
     std::string line;
     while (std::getline(packets, line)) {
