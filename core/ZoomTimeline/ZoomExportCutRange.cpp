@@ -2,6 +2,7 @@
 
 #include "ZoomTimeline/ZoomJsonSupport.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace doziv {
@@ -21,6 +22,19 @@ ZoomExportCutRange ZoomExportCutRange::fromJson(const Json& value, std::string_v
     json::requireObject(value, path);
     return {json::requiredDouble(value, "start", path), json::requiredDouble(value, "end", path),
             json::optionalString(value, "origin", path)};
+}
+
+std::optional<std::pair<double, double>> ZoomExportTrim::trimRange(double assetDuration) const {
+    double lower = start.value_or(0);
+    double upper = end.value_or(assetDuration);
+    if (!std::isfinite(lower) || !std::isfinite(upper)) return std::nullopt;
+    lower = std::max(lower, 0.0);
+    if (std::isfinite(assetDuration) && assetDuration > 0) {
+        lower = std::min(lower, assetDuration);
+        upper = std::min(upper, assetDuration);
+    }
+    if (!(lower < upper)) return std::nullopt;
+    return std::pair{lower, upper};
 }
 
 Json ZoomExportTrim::toJson() const {

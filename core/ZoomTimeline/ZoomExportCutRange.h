@@ -27,6 +27,11 @@ struct ZoomExportTrim {
     std::optional<double> start;
     std::optional<double> end;
 
+    // start ... end (0 and the asset's duration standing in for absent bounds), held inside the
+    // recording when its duration is known, so a trim saved against a longer take never reaches past
+    // the asset. No range when the bounds are not finite or do not enclose any time.
+    std::optional<std::pair<double, double>> trimRange(double assetDuration) const;
+
     Json toJson() const;
     static ZoomExportTrim fromJson(const Json& value, std::string_view path = {});
     friend bool operator==(const ZoomExportTrim&, const ZoomExportTrim&) = default;

@@ -55,6 +55,24 @@ std::optional<SystemTime> lenientDate(const Json& object, std::string_view key) 
     }
 }
 
+SystemTime strictDate(const Json& value, std::string_view path) {
+    if (!value.is_string()) fail(path, "expected a date text");
+    auto date = json::fromIso8601(value.get_ref<const std::string&>(), false);
+    if (!date) fail(path, "not an ISO 8601 date");
+    return *date;
+}
+
+std::optional<SystemTime> optionalStrictDate(const Json& object, std::string_view key,
+                                             std::string_view path) {
+    const Json* value = member(object, key);
+    if (!value) return std::nullopt;
+    return strictDate(*value, joinPath(path, key));
+}
+
+void putDate(Json& object, const char* key, const std::optional<SystemTime>& date) {
+    if (date) object[key] = json::toIso8601(*date);
+}
+
 namespace {
 
 // Iterative, so that hostile nesting cannot exhaust the stack.

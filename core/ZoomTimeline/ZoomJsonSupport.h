@@ -25,6 +25,11 @@ std::optional<SystemTime> optionalDate(const Json& object, std::string_view key,
 // Missing, null or unreadable gives nullopt.
 std::optional<SystemTime> lenientDate(const Json& object, std::string_view key);
 
+// Guide document dates: whole seconds only; a date with a fraction does not read.
+SystemTime strictDate(const Json& value, std::string_view path);
+std::optional<SystemTime> optionalStrictDate(const Json& object, std::string_view key, std::string_view path);
+void putDate(Json& object, const char* key, const std::optional<SystemTime>& date);
+
 // A member kept as it was read (records owned by other parts of the system): it must have the given
 // JSON type, hold only finite numbers and nest no deeper than kMaximumDepth.
 inline constexpr int kMaximumDepth = 64;
