@@ -90,11 +90,16 @@ std::optional<CameraScenePosition> cameraScenePositionFromRawValue(std::string_v
 }
 std::optional<CameraSceneCorner> cornerOf(CameraScenePosition position) {
     switch (position) {
-    case CameraScenePosition::topLeading: return CameraSceneCorner::topLeading;
-    case CameraScenePosition::topTrailing: return CameraSceneCorner::topTrailing;
-    case CameraScenePosition::bottomLeading: return CameraSceneCorner::bottomLeading;
-    case CameraScenePosition::bottomTrailing: return CameraSceneCorner::bottomTrailing;
-    default: return std::nullopt;
+        case CameraScenePosition::topLeading:
+            return CameraSceneCorner::topLeading;
+        case CameraScenePosition::topTrailing:
+            return CameraSceneCorner::topTrailing;
+        case CameraScenePosition::bottomLeading:
+            return CameraSceneCorner::bottomLeading;
+        case CameraScenePosition::bottomTrailing:
+            return CameraSceneCorner::bottomTrailing;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -118,13 +123,17 @@ CameraSceneLayout CameraSceneLayout::unknown(std::string text) {
 }
 CameraSceneLayout CameraSceneLayout::plain(Kind kind) {
     switch (kind) {
-    case Kind::corner: return corner(CameraSceneCorner::bottomTrailing);
-    case Kind::split:
-    case Kind::splitLarge:
-    case Kind::split2:
-    case Kind::floatingCard2: return {kind, static_cast<int>(CameraSceneSide::leading)};
-    case Kind::unknown: return unknown({});
-    default: return {kind, 0};
+        case Kind::corner:
+            return corner(CameraSceneCorner::bottomTrailing);
+        case Kind::split:
+        case Kind::splitLarge:
+        case Kind::split2:
+        case Kind::floatingCard2:
+            return {kind, static_cast<int>(CameraSceneSide::leading)};
+        case Kind::unknown:
+            return unknown({});
+        default:
+            return {kind, 0};
     }
 }
 
@@ -135,11 +144,13 @@ std::optional<CameraSceneCorner> CameraSceneLayout::cornerValue() const {
 
 std::optional<CameraSceneSide> CameraSceneLayout::side() const {
     switch (kind_) {
-    case Kind::split:
-    case Kind::splitLarge:
-    case Kind::split2:
-    case Kind::floatingCard2: return static_cast<CameraSceneSide>(payload_);
-    default: return std::nullopt;
+        case Kind::split:
+        case Kind::splitLarge:
+        case Kind::split2:
+        case Kind::floatingCard2:
+            return static_cast<CameraSceneSide>(payload_);
+        default:
+            return std::nullopt;
     }
 }
 
@@ -175,22 +186,35 @@ std::string CameraSceneLayout::rawValue() const {
         return std::string(name) + ":" + std::string(doziv::rawValue(static_cast<CameraSceneSide>(payload_)));
     };
     switch (kind_) {
-    case Kind::corner:
-        return std::string(kCornerPrefix) +
-               std::string(doziv::rawValue(static_cast<CameraSceneCorner>(payload_)));
-    case Kind::split: return withSide("split");
-    case Kind::splitLarge: return withSide("splitLarge");
-    case Kind::split2: return withSide("split2");
-    case Kind::floatingCard2: return withSide("floatingCard2");
-    case Kind::unknown: return text_;
-    case Kind::asRecorded: return "asRecorded";
-    case Kind::cameraFull: return "cameraFull";
-    case Kind::stage: return "stage";
-    case Kind::stageTrailing: return "stage:trailing";
-    case Kind::stage2: return "stage2";
-    case Kind::stage2Trailing: return "stage2:trailing";
-    case Kind::floatingCard: return "floatingCard";
-    case Kind::hidden: return "hidden";
+        case Kind::corner:
+            return std::string(kCornerPrefix) +
+                   std::string(doziv::rawValue(static_cast<CameraSceneCorner>(payload_)));
+        case Kind::split:
+            return withSide("split");
+        case Kind::splitLarge:
+            return withSide("splitLarge");
+        case Kind::split2:
+            return withSide("split2");
+        case Kind::floatingCard2:
+            return withSide("floatingCard2");
+        case Kind::unknown:
+            return text_;
+        case Kind::asRecorded:
+            return "asRecorded";
+        case Kind::cameraFull:
+            return "cameraFull";
+        case Kind::stage:
+            return "stage";
+        case Kind::stageTrailing:
+            return "stage:trailing";
+        case Kind::stage2:
+            return "stage2";
+        case Kind::stage2Trailing:
+            return "stage2:trailing";
+        case Kind::floatingCard:
+            return "floatingCard";
+        case Kind::hidden:
+            return "hidden";
     }
     return text_;
 }
@@ -206,10 +230,14 @@ bool CameraSceneLayout::isStageFamily() const {
 
 std::optional<double> CameraSceneLayout::defaultSplitFraction() const {
     switch (kind_) {
-    case Kind::split: return splitCameraFraction;
-    case Kind::splitLarge: return splitLargeCameraFraction;
-    case Kind::split2: return split2CameraFraction;
-    default: return std::nullopt;
+        case Kind::split:
+            return splitCameraFraction;
+        case Kind::splitLarge:
+            return splitLargeCameraFraction;
+        case Kind::split2:
+            return split2CameraFraction;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -220,13 +248,15 @@ std::optional<double> CameraSceneLayout::authoredSplitFraction() const {
 
 std::optional<std::string> CameraSceneLayout::preferredShape() const {
     switch (kind_) {
-    case Kind::split:
-    case Kind::splitLarge:
-    case Kind::split2:
-    case Kind::floatingCard2:
-    case Kind::cameraFull:
-    case Kind::floatingCard: return "rectangle";
-    default: return std::nullopt;
+        case Kind::split:
+        case Kind::splitLarge:
+        case Kind::split2:
+        case Kind::floatingCard2:
+        case Kind::cameraFull:
+        case Kind::floatingCard:
+            return "rectangle";
+        default:
+            return std::nullopt;
     }
 }
 
@@ -286,8 +316,10 @@ Rect CameraSceneLayout::paddedFittedScreenRect(const Rect& frame, double gapFrac
 
 Rect CameraSceneLayout::cornerRect(Size size, CameraSceneCorner corner, const Rect& master) {
     const double i = cornerInsetFraction * master.width();
-    const bool trailing = corner == CameraSceneCorner::bottomTrailing || corner == CameraSceneCorner::topTrailing;
-    const bool bottom = corner == CameraSceneCorner::bottomTrailing || corner == CameraSceneCorner::bottomLeading;
+    const bool trailing =
+        corner == CameraSceneCorner::bottomTrailing || corner == CameraSceneCorner::topTrailing;
+    const bool bottom =
+        corner == CameraSceneCorner::bottomTrailing || corner == CameraSceneCorner::bottomLeading;
     const double x = trailing ? master.maxX() - size.width - i : master.minX() + i;
     const double y = bottom ? master.maxY() - size.height - i : master.minY() + i;
     return {x, y, size.width, size.height};
@@ -303,11 +335,16 @@ Rect CameraSceneLayout::positionRect(Size size, CameraScenePosition position, co
     const double centredX = master.midX() - size.width / 2;
     const double centredY = master.midY() - size.height / 2;
     switch (position) {
-    case CameraScenePosition::top: return {centredX, master.minY() + i, size.width, size.height};
-    case CameraScenePosition::bottom: return {centredX, master.maxY() - size.height - i, size.width, size.height};
-    case CameraScenePosition::leading: return {master.minX() + i, centredY, size.width, size.height};
-    case CameraScenePosition::trailing: return {master.maxX() - size.width - i, centredY, size.width, size.height};
-    default: return {centredX, centredY, size.width, size.height};
+        case CameraScenePosition::top:
+            return {centredX, master.minY() + i, size.width, size.height};
+        case CameraScenePosition::bottom:
+            return {centredX, master.maxY() - size.height - i, size.width, size.height};
+        case CameraScenePosition::leading:
+            return {master.minX() + i, centredY, size.width, size.height};
+        case CameraScenePosition::trailing:
+            return {master.maxX() - size.width - i, centredY, size.width, size.height};
+        default:
+            return {centredX, centredY, size.width, size.height};
     }
 }
 
@@ -315,7 +352,8 @@ Rect CameraSceneLayout::positionRect(double side, CameraScenePosition position, 
     return positionRect(Size{side, side}, position, master);
 }
 
-Rect CameraSceneLayout::splitPanelRect(CameraSceneSide cameraSide, double cameraFraction, const Rect& master) {
+Rect CameraSceneLayout::splitPanelRect(CameraSceneSide cameraSide, double cameraFraction,
+                                       const Rect& master) {
     const double cw = std::floor(master.width() * cameraFraction);
     const double x = cameraSide == CameraSceneSide::leading ? master.minX() : master.maxX() - cw;
     return {x, master.minY(), cw, master.height()};
@@ -331,7 +369,8 @@ Rect CameraSceneLayout::splitScreenCardRect(CameraSceneSide cameraSide, double c
 std::pair<Rect, Rect> CameraSceneLayout::split2GutterGrid(CameraSceneSide cameraSide, double cameraFraction,
                                                           const Rect& master, double gapFraction) {
     const double w = master.width(), h0 = master.height();
-    const double gap = std::round(clampValue(gapFraction, paddingFractionMinimum, paddingFractionMaximum) * w);
+    const double gap =
+        std::round(clampValue(gapFraction, paddingFractionMinimum, paddingFractionMaximum) * w);
     double available = w - 3 * gap;
     if (available <= 1) available = 1;
     const double cw = std::floor(available * cameraFraction);
@@ -352,36 +391,42 @@ std::optional<Rect> CameraSceneLayout::bubbleRect(const Rect& frame, std::option
     const double paddedInset =
         clampValue(gapFraction, paddingFractionMinimum, paddingFractionMaximum) * frame.width();
     switch (kind_) {
-    case Kind::corner:
-        return cornerRect(sizeFraction.value_or(cornerSizeFraction) * area.width(),
-                          static_cast<CameraSceneCorner>(payload_), area);
-    case Kind::split:
-    case Kind::splitLarge: {
-        Rect panel = splitPanelRect(static_cast<CameraSceneSide>(payload_), f, frame);
-        return padded ? inset(panel, paddedInset) : panel;
-    }
-    case Kind::split2:
-        return split2GutterGrid(static_cast<CameraSceneSide>(payload_), f, frame, gapFraction).first;
-    case Kind::floatingCard2: {
-        const double w = sizeFraction.value_or(floatingCard2WidthFraction) * area.width();
-        const auto corner = static_cast<CameraSceneSide>(payload_) == CameraSceneSide::leading
-                                ? CameraSceneCorner::bottomLeading
-                                : CameraSceneCorner::bottomTrailing;
-        return cornerRect(Size{w, w * floatingCard2AspectRatio}, corner, area);
-    }
-    case Kind::floatingCard: {
-        const double s = sizeFraction.value_or(floatingCardSizeFraction) * area.width();
-        const double i = cornerInsetFraction * area.width();
-        return Rect{area.maxX() - s - i, area.maxY() - s - i, s, s};
-    }
-    case Kind::cameraFull: return frame;
-    case Kind::stage: return boundedStageDefaultBubble(frame, stageBubbleSizeFraction, false);
-    case Kind::stageTrailing: return boundedStageDefaultBubble(frame, stageBubbleSizeFraction, true);
-    case Kind::stage2: return boundedStageDefaultBubble(frame, stage2BubbleSizeFraction, false);
-    case Kind::stage2Trailing: return boundedStageDefaultBubble(frame, stage2BubbleSizeFraction, true);
-    case Kind::asRecorded:
-    case Kind::hidden:
-    case Kind::unknown: return std::nullopt;
+        case Kind::corner:
+            return cornerRect(sizeFraction.value_or(cornerSizeFraction) * area.width(),
+                              static_cast<CameraSceneCorner>(payload_), area);
+        case Kind::split:
+        case Kind::splitLarge: {
+            Rect panel = splitPanelRect(static_cast<CameraSceneSide>(payload_), f, frame);
+            return padded ? inset(panel, paddedInset) : panel;
+        }
+        case Kind::split2:
+            return split2GutterGrid(static_cast<CameraSceneSide>(payload_), f, frame, gapFraction).first;
+        case Kind::floatingCard2: {
+            const double w = sizeFraction.value_or(floatingCard2WidthFraction) * area.width();
+            const auto corner = static_cast<CameraSceneSide>(payload_) == CameraSceneSide::leading
+                                    ? CameraSceneCorner::bottomLeading
+                                    : CameraSceneCorner::bottomTrailing;
+            return cornerRect(Size{w, w * floatingCard2AspectRatio}, corner, area);
+        }
+        case Kind::floatingCard: {
+            const double s = sizeFraction.value_or(floatingCardSizeFraction) * area.width();
+            const double i = cornerInsetFraction * area.width();
+            return Rect{area.maxX() - s - i, area.maxY() - s - i, s, s};
+        }
+        case Kind::cameraFull:
+            return frame;
+        case Kind::stage:
+            return boundedStageDefaultBubble(frame, stageBubbleSizeFraction, false);
+        case Kind::stageTrailing:
+            return boundedStageDefaultBubble(frame, stageBubbleSizeFraction, true);
+        case Kind::stage2:
+            return boundedStageDefaultBubble(frame, stage2BubbleSizeFraction, false);
+        case Kind::stage2Trailing:
+            return boundedStageDefaultBubble(frame, stage2BubbleSizeFraction, true);
+        case Kind::asRecorded:
+        case Kind::hidden:
+        case Kind::unknown:
+            return std::nullopt;
     }
     return std::nullopt;
 }
@@ -392,31 +437,34 @@ std::optional<Rect> CameraSceneLayout::screenCardRect(const Rect& frame, bool pa
                                                       std::optional<double> sceneSplitFraction) const {
     const double f = resolvedSplitFraction(splitFraction, sceneSplitFraction);
     switch (kind_) {
-    case Kind::split:
-    case Kind::splitLarge: {
-        Rect card = splitScreenCardRect(static_cast<CameraSceneSide>(payload_), f, frame);
-        if (!padded) return card;
-        return inset(card, clampValue(gapFraction, paddingFractionMinimum, paddingFractionMaximum) * frame.width());
-    }
-    case Kind::split2:
-        return split2GutterGrid(static_cast<CameraSceneSide>(payload_), f, frame, gapFraction).second;
-    case Kind::stage:
-    case Kind::stageTrailing:
-    case Kind::stage2:
-    case Kind::stage2Trailing: {
-        if (!validStageMaster(frame)) return std::nullopt;
-        double t = padded ? gapFraction : stageInsetScale * stageInsetFraction;
-        if (!std::isfinite(t) || t < 0) t = padded ? paddedGapFraction : stageInsetFraction;
-        const Rect screen = inset(frame, t * frame.width());
-        const double fraction = (kind_ == Kind::stage || kind_ == Kind::stageTrailing) ? stageBubbleSizeFraction
-                                                                                      : stage2BubbleSizeFraction;
-        const auto bubble = legacyStageDefaultBubble(frame, fraction, false);
-        if (validStageMaster(screen) && encloses(frame, screen) && bubble && encloses(frame, *bubble))
-            return screen;
-        const double shorter = std::min(frame.width(), frame.height());
-        return inset(frame, std::min(0.25 * shorter, t * shorter));
-    }
-    default: return std::nullopt;
+        case Kind::split:
+        case Kind::splitLarge: {
+            Rect card = splitScreenCardRect(static_cast<CameraSceneSide>(payload_), f, frame);
+            if (!padded) return card;
+            return inset(card, clampValue(gapFraction, paddingFractionMinimum, paddingFractionMaximum) *
+                                   frame.width());
+        }
+        case Kind::split2:
+            return split2GutterGrid(static_cast<CameraSceneSide>(payload_), f, frame, gapFraction).second;
+        case Kind::stage:
+        case Kind::stageTrailing:
+        case Kind::stage2:
+        case Kind::stage2Trailing: {
+            if (!validStageMaster(frame)) return std::nullopt;
+            double t = padded ? gapFraction : stageInsetScale * stageInsetFraction;
+            if (!std::isfinite(t) || t < 0) t = padded ? paddedGapFraction : stageInsetFraction;
+            const Rect screen = inset(frame, t * frame.width());
+            const double fraction = (kind_ == Kind::stage || kind_ == Kind::stageTrailing)
+                                        ? stageBubbleSizeFraction
+                                        : stage2BubbleSizeFraction;
+            const auto bubble = legacyStageDefaultBubble(frame, fraction, false);
+            if (validStageMaster(screen) && encloses(frame, screen) && bubble && encloses(frame, *bubble))
+                return screen;
+            const double shorter = std::min(frame.width(), frame.height());
+            return inset(frame, std::min(0.25 * shorter, t * shorter));
+        }
+        default:
+            return std::nullopt;
     }
 }
 

@@ -103,7 +103,8 @@ public:
     bool isDirected() const;
 
     double resolvedSplitFraction(std::optional<double> fraction) const;
-    double resolvedSplitFraction(std::optional<double> trackFraction, std::optional<double> sceneFraction) const;
+    double resolvedSplitFraction(std::optional<double> trackFraction,
+                                 std::optional<double> sceneFraction) const;
     static double resolvedPaddingFraction(std::optional<double> fraction);
 
     std::optional<Rect> bubbleRect(const Rect& frame, std::optional<double> sizeFraction, bool padded,

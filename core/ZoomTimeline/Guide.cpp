@@ -1,11 +1,14 @@
 #include "ZoomTimeline/Guide.h"
 
+#include "ZoomTimeline/GuideLanguageCode.h"
 #include "ZoomTimeline/ZoomCaptionTrack.h"
 #include "ZoomTimeline/ZoomJsonSupport.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <map>
+#include <set>
 
 namespace doziv {
 
@@ -14,6 +17,63 @@ using zoomjson::putOptional;
 
 namespace {
 constexpr std::array<std::string_view, 3> kHeaderFields{"title", "summary", "prerequisites"};
+}
+
+Guide Guide::make(std::string id, std::vector<GuideStep> steps, int64_t revision,
+                  std::optional<std::string> language) {
+    Guide guide;
+    guide.id = std::move(id);
+    guide.steps = std::move(steps);
+    guide.revision = revision;
+    if (auto canonical = GuideLanguageCode::canonical(language))
+        guide.language = std::move(canonical);
+    else
+        guide.language = std::move(language);
+    return guide;
+}
+
+std::optional<std::vector<GuideSection>> Guide::validatedSections() const {
+    if (!sections || sections->empty() || steps.empty()) return std::nullopt;
+    std::map<std::string, std::string> owner;  // step id -> section id, first claim wins
+    bool anyClaim = false;
+    for (const auto& section : *sections)
+        for (const auto& stepId : section.stepIds) {
+            anyClaim = true;
+            owner.emplace(stepId, section.id);
+        }
+    if (!anyClaim) return std::nullopt;
+    std::map<std::string, const GuideSection*> byId;
+    for (const auto& section : *sections) byId.emplace(section.id, &section);
+
+    std::vector<std::string> entered;
+    std::map<std::string, std::vector<std::string>> members;
+    std::vector<std::string> pending;
+    std::optional<std::string> current;
+    for (const auto& step : steps) {
+        auto found = owner.find(step.id);
+        if (found != owner.end() && !members.count(found->second)) {
+            current = found->second;
+            entered.push_back(*current);
+            auto& list = members[*current];
+            list.insert(list.end(), pending.begin(), pending.end());
+            pending.clear();
+            list.push_back(step.id);
+        } else if (current) {
+            members[*current].push_back(step.id);
+        } else {
+            pending.push_back(step.id);
+        }
+    }
+    if (entered.empty()) return std::nullopt;
+    std::vector<GuideSection> result;
+    for (const auto& id : entered) {
+        if (members[id].empty()) continue;
+        GuideSection section = *byId.at(id);
+        section.stepIds = members[id];
+        result.push_back(std::move(section));
+    }
+    if (result.size() < 2) return std::nullopt;
+    return result;
 }
 
 bool Guide::isHeaderUserEdited(std::string_view field) const {
@@ -73,7 +133,11 @@ Json Guide::toJson() const {
     putOptional(object, "summary", summary);
     putOptional(object, "prerequisites", prerequisites);
     putOptional(object, "keywords", keywords);
-    putOptional(object, "sections", sections);
+    if (sections) {
+        Json list = Json::array();
+        for (const auto& section : *sections) list.push_back(section.toJson());
+        object["sections"] = std::move(list);
+    }
     putOptional(object, "generatedFromStepsRevision", generatedFromStepsRevision);
     putOptional(object, "language", language);
     putOptional(object, "languageVariants", languageVariants);
@@ -93,7 +157,13 @@ Guide Guide::fromJson(const Json& value, std::string_view path) {
     guide.summary = json::optionalString(value, "summary", path);
     guide.prerequisites = zoomjson::optionalStringList(value, "prerequisites", path);
     guide.keywords = zoomjson::optionalStringList(value, "keywords", path);
-    guide.sections = zoomjson::optionalValue(value, "sections", zoomjson::ValueKind::array, path);
+    if (const Json* sections = zoomjson::member(value, "sections")) {
+        const std::string location = zoomjson::joinPath(path, "sections");
+        if (!sections->is_array()) zoomjson::fail(location, "expected an array");
+        guide.sections.emplace();
+        for (const auto& section : *sections)
+            guide.sections->push_back(GuideSection::fromJson(section, location));
+    }
     const std::string stepsPath = zoomjson::joinPath(path, "steps");
     const Json& steps = zoomjson::required(value, "steps", path);
     if (!steps.is_array()) zoomjson::fail(stepsPath, "expected an array");
@@ -101,7 +171,8 @@ Guide Guide::fromJson(const Json& value, std::string_view path) {
     guide.revision = json::requiredInt(value, "revision", path);
     guide.generatedFromStepsRevision = json::optionalInt(value, "generatedFromStepsRevision", path);
     guide.language = json::optionalString(value, "language", path);
-    guide.languageVariants = zoomjson::optionalValue(value, "languageVariants", zoomjson::ValueKind::array, path);
+    guide.languageVariants =
+        zoomjson::optionalValue(value, "languageVariants", zoomjson::ValueKind::array, path);
     if (const Json* publish = json::optionalObject(value, "publish", path))
         guide.publish = GuidePublishState::fromJson(*publish, zoomjson::joinPath(path, "publish"));
     guide.createdAt = zoomjson::optionalStrictDate(value, "createdAt", path);

@@ -72,7 +72,8 @@ Json GuideDocument::toJson() const {
 GuideDocument GuideDocument::fromJson(const Json& value) {
     json::requireObject(value, "guideDocument");
     GuideDocument document;
-    document.schemaVersion = json::optionalInt(value, "schemaVersion", "guideDocument").value_or(currentSchemaVersion);
+    document.schemaVersion =
+        json::optionalInt(value, "schemaVersion", "guideDocument").value_or(currentSchemaVersion);
     if (const Json* guides = zoomjson::member(value, "guides")) {
         if (!guides->is_array()) zoomjson::fail("guides", "expected an array");
         for (const auto& guide : *guides) document.guides.push_back(Guide::fromJson(guide, "guides"));
@@ -126,7 +127,8 @@ bool GuideDocument::writeIfChanged(const Path& sidecarURL) const {
     return true;
 }
 
-GuideDocument GuideDocument::update(const Path& sidecarURL, const std::function<void(GuideDocument&)>& change) {
+GuideDocument GuideDocument::update(const Path& sidecarURL,
+                                    const std::function<void(GuideDocument&)>& change) {
     LeaseScope lease(sidecarURL);
     RecordingProjectStorage::validateAccess(sidecarURL);
     ZoomSidecarWriteLock lock(sidecarURL);
@@ -138,7 +140,8 @@ GuideDocument GuideDocument::update(const Path& sidecarURL, const std::function<
         const std::string bytes = document.encodedData();
         if (existing && *existing == bytes) return document;
         if (ZoomTimelineFileIdentity::read(sidecarURL) != before) {
-            logWarning(kCategory, "the guide sidecar changed while it was being updated; applying the change again");
+            logWarning(kCategory,
+                       "the guide sidecar changed while it was being updated; applying the change again");
             continue;
         }
         fs::writeFileAtomically(sidecarURL, bytes);

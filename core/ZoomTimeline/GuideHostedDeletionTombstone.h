@@ -21,7 +21,8 @@ struct GuideHostedDeletionTombstone {
 
     Json toJson() const;
     static GuideHostedDeletionTombstone fromJson(const Json& value, std::string_view path = {});
-    friend bool operator==(const GuideHostedDeletionTombstone&, const GuideHostedDeletionTombstone&) = default;
+    friend bool operator==(const GuideHostedDeletionTombstone&,
+                           const GuideHostedDeletionTombstone&) = default;
 };
 
 }  // namespace doziv

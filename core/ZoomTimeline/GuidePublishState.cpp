@@ -6,10 +6,10 @@
 
 namespace doziv {
 
-using zoomjson::putOptional;
-using zoomjson::strictDate;
 using zoomjson::optionalStrictDate;
 using zoomjson::putDate;
+using zoomjson::putOptional;
+using zoomjson::strictDate;
 
 std::vector<std::string> GuidePublishState::ownedHostedVideoGuids() const {
     std::vector<std::string> taken;
@@ -17,11 +17,13 @@ std::vector<std::string> GuidePublishState::ownedHostedVideoGuids() const {
         taken = *hostedVideoGuids;
     } else if (hostedGuideId) {
         if (publishedVideoGuid) taken.push_back(*publishedVideoGuid);
-        if (previousVideoGuids) taken.insert(taken.end(), previousVideoGuids->begin(), previousVideoGuids->end());
+        if (previousVideoGuids)
+            taken.insert(taken.end(), previousVideoGuids->begin(), previousVideoGuids->end());
     }
     std::vector<std::string> owned;
     for (auto& guid : taken)
-        if (!guid.empty() && std::find(owned.begin(), owned.end(), guid) == owned.end()) owned.push_back(guid);
+        if (!guid.empty() && std::find(owned.begin(), owned.end(), guid) == owned.end())
+            owned.push_back(guid);
     return owned;
 }
 
@@ -67,7 +69,8 @@ GuidePublishState GuidePublishState::fromJson(const Json& value, std::string_vie
     if (const Json* ids = json::optionalObject(value, "attachmentIds", path)) {
         state.attachmentIds.emplace();
         for (const auto& [key, text] : ids->items()) {
-            if (!text.is_string()) zoomjson::fail(zoomjson::joinPath(path, "attachmentIds"), "expected text values");
+            if (!text.is_string())
+                zoomjson::fail(zoomjson::joinPath(path, "attachmentIds"), "expected text values");
             state.attachmentIds->emplace(key, text.get<std::string>());
         }
     }
@@ -81,7 +84,8 @@ GuidePublishState GuidePublishState::fromJson(const Json& value, std::string_vie
     state.lastLocalExportedRevision = json::optionalInt(value, "lastLocalExportedRevision", path);
     state.lastLocalExportedAt = optionalStrictDate(value, "lastLocalExportedAt", path);
     state.attachmentsPublishedVideoGuid = json::optionalString(value, "attachmentsPublishedVideoGuid", path);
-    state.attachmentsPublishedGuideRevision = json::optionalInt(value, "attachmentsPublishedGuideRevision", path);
+    state.attachmentsPublishedGuideRevision =
+        json::optionalInt(value, "attachmentsPublishedGuideRevision", path);
     return state;
 }
 

@@ -76,7 +76,8 @@ void GuideStep::setProseValue(std::string_view field, std::optional<std::string>
 
 std::filesystem::path GuideStep::screenshotURL(const std::filesystem::path& cacheFolder) const {
     if (!screenshotCacheKey) throw ZoomContainedFileError("This step has no screenshot.");
-    return ZoomContainedFile::resolve("screenshot key", *screenshotCacheKey, screenshotExtension, {cacheFolder});
+    return ZoomContainedFile::resolve("screenshot key", *screenshotCacheKey, screenshotExtension,
+                                      {cacheFolder});
 }
 
 Json GuideStep::toJson() const {
@@ -102,8 +103,12 @@ Json GuideStep::toJson() const {
     putOptional(object, "screenshotHidden", screenshotHidden);
     putOptional(object, "screenshotDisplaySize", screenshotDisplaySize);
     putOptional(object, "screenshotSourceKey", screenshotSourceKey);
-    putOptional(object, "screenshotCrop", screenshotCrop);
-    putOptional(object, "screenshotAnnotations", screenshotAnnotations);
+    if (screenshotCrop) object["screenshotCrop"] = screenshotCrop->toJson();
+    if (screenshotAnnotations) {
+        Json list = Json::array();
+        for (const auto& annotation : *screenshotAnnotations) list.push_back(annotation.toJson());
+        object["screenshotAnnotations"] = std::move(list);
+    }
     return object;
 }
 
@@ -136,9 +141,16 @@ GuideStep GuideStep::fromJson(const Json& value, std::string_view path) {
     step.screenshotHidden = json::optionalBool(value, "screenshotHidden", path);
     step.screenshotDisplaySize = json::optionalString(value, "screenshotDisplaySize", path);
     step.screenshotSourceKey = plainKey(value, "screenshotSourceKey", path);
-    step.screenshotCrop = zoomjson::optionalValue(value, "screenshotCrop", zoomjson::ValueKind::object, path);
-    step.screenshotAnnotations =
-        zoomjson::optionalValue(value, "screenshotAnnotations", zoomjson::ValueKind::array, path);
+    if (const Json* crop = json::optionalObject(value, "screenshotCrop", path))
+        step.screenshotCrop =
+            GuideNormalizedRect::fromJson(*crop, zoomjson::joinPath(path, "screenshotCrop"));
+    if (const Json* annotations = zoomjson::member(value, "screenshotAnnotations")) {
+        const std::string location = zoomjson::joinPath(path, "screenshotAnnotations");
+        if (!annotations->is_array()) zoomjson::fail(location, "expected an array");
+        step.screenshotAnnotations.emplace();
+        for (const auto& annotation : *annotations)
+            step.screenshotAnnotations->push_back(GuideScreenshotAnnotation::fromJson(annotation, location));
+    }
     return step;
 }
 

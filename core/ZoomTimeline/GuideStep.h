@@ -1,5 +1,6 @@
 #pragma once
 #include "Utilities/Json.h"
+#include "ZoomTimeline/GuideNormalizedRect.h"
 
 #include <filesystem>
 #include <map>
@@ -42,8 +43,8 @@ struct GuideStep {
     std::optional<bool> screenshotHidden;
     std::optional<std::string> screenshotDisplaySize;
     std::optional<std::string> screenshotSourceKey;
-    std::optional<Json> screenshotCrop;         // a normalised rectangle, kept as read
-    std::optional<Json> screenshotAnnotations;  // marks drawn on the screenshot, kept as read
+    std::optional<GuideNormalizedRect> screenshotCrop;
+    std::optional<std::vector<GuideScreenshotAnnotation>> screenshotAnnotations;
 
     bool isLocallyWritten() const { return generationSource == generationSourceLocal; }
     bool isInstantDraft() const { return generationSource == generationSourceDraft; }

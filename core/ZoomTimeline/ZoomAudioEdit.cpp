@@ -63,7 +63,8 @@ ZoomAudioEdit ZoomAudioEdit::sanitized(double duration) const {
         }
         kept.push_back(range);
     }
-    std::stable_sort(kept.begin(), kept.end(), [](const Range& a, const Range& b) { return a.start < b.start; });
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const Range& a, const Range& b) { return a.start < b.start; });
     std::vector<Range> merged;
     for (const Range& range : kept) {
         if (merged.empty() || range.start > merged.back().end) {

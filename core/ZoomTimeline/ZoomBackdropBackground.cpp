@@ -61,21 +61,27 @@ ZoomBackdropBackground ZoomBackdropBackground::image(std::string path, double bl
     return b;
 }
 
-std::filesystem::path ZoomBackdropBackground::imageURL(const std::vector<std::filesystem::path>& folders) const {
-    return ZoomContainedFile::resolve("backdrop image", kind == Kind::image ? path : std::string(), "", folders);
+std::filesystem::path ZoomBackdropBackground::imageURL(
+    const std::vector<std::filesystem::path>& folders) const {
+    return ZoomContainedFile::resolve("backdrop image", kind == Kind::image ? path : std::string(), "",
+                                      folders);
 }
 
 Json ZoomBackdropBackground::toJson() const {
     switch (kind) {
-    case Kind::contentBlur: return Json{{"contentBlur", Json::object()}};
-    case Kind::solid: return Json{{"solid", {{"hex", hex}}}};
-    case Kind::gradient: {
-        Json inner{{"topHex", topHex}, {"bottomHex", bottomHex}};
-        zoomjson::putOptional(inner, "angle", angle);
-        return Json{{"gradient", std::move(inner)}};
-    }
-    case Kind::wallpaper: return Json{{"wallpaper", {{"name", name}}}};
-    case Kind::image: return Json{{"image", {{"path", path}, {"blur", blur}, {"dim", dim}}}};
+        case Kind::contentBlur:
+            return Json{{"contentBlur", Json::object()}};
+        case Kind::solid:
+            return Json{{"solid", {{"hex", hex}}}};
+        case Kind::gradient: {
+            Json inner{{"topHex", topHex}, {"bottomHex", bottomHex}};
+            zoomjson::putOptional(inner, "angle", angle);
+            return Json{{"gradient", std::move(inner)}};
+        }
+        case Kind::wallpaper:
+            return Json{{"wallpaper", {{"name", name}}}};
+        case Kind::image:
+            return Json{{"image", {{"path", path}, {"blur", blur}, {"dim", dim}}}};
     }
     return Json{{"contentBlur", Json::object()}};
 }

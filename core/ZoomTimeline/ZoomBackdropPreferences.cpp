@@ -34,17 +34,21 @@ std::optional<ZoomBackdropSize> zoomBackdropSizeFromRawValue(std::string_view te
     return lookup<ZoomBackdropSize>(kSizes, text);
 }
 
-ZoomBackdropPreferences ZoomBackdropPreferences::make(ZoomBackdropMode mode, ZoomBackdropBackground background,
-                                                      ZoomBackdropSize size, std::optional<double> customPadding,
+ZoomBackdropPreferences ZoomBackdropPreferences::make(ZoomBackdropMode mode,
+                                                      ZoomBackdropBackground background,
+                                                      ZoomBackdropSize size,
+                                                      std::optional<double> customPadding,
                                                       std::optional<double> customCornerRadius,
                                                       std::optional<double> customShadow) {
-    return ZoomBackdropPreferences{mode, std::move(background), size, customPadding, customCornerRadius, customShadow}
+    return ZoomBackdropPreferences{mode,          std::move(background), size,
+                                   customPadding, customCornerRadius,    customShadow}
         .canonicalized();
 }
 
 const ZoomBackdropPreferences& ZoomBackdropPreferences::recommended() {
-    static const ZoomBackdropPreferences value = make(
-        ZoomBackdropMode::fullClip, ZoomBackdropBackground::wallpaper("sys-monterey-dark"), ZoomBackdropSize::balanced);
+    static const ZoomBackdropPreferences value =
+        make(ZoomBackdropMode::fullClip, ZoomBackdropBackground::wallpaper("sys-monterey-dark"),
+             ZoomBackdropSize::balanced);
     return value;
 }
 
@@ -59,7 +63,8 @@ ZoomBackdropPreferences ZoomBackdropPreferences::canonicalized() const {
             copy.customPadding = paddingMaximum;
     }
     if (!(copy.customCornerRadius && *copy.customCornerRadius == 0)) copy.customCornerRadius.reset();
-    if (!(copy.customShadow && (*copy.customShadow == 0 || *copy.customShadow == 0.5))) copy.customShadow.reset();
+    if (!(copy.customShadow && (*copy.customShadow == 0 || *copy.customShadow == 0.5)))
+        copy.customShadow.reset();
     return copy;
 }
 

@@ -32,7 +32,8 @@ struct ZoomBackdropPreferences {
     std::optional<double> customShadow;
 
     static ZoomBackdropPreferences make(ZoomBackdropMode mode, ZoomBackdropBackground background,
-                                        ZoomBackdropSize size, std::optional<double> customPadding = std::nullopt,
+                                        ZoomBackdropSize size,
+                                        std::optional<double> customPadding = std::nullopt,
                                         std::optional<double> customCornerRadius = std::nullopt,
                                         std::optional<double> customShadow = std::nullopt);
     static const ZoomBackdropPreferences& recommended();

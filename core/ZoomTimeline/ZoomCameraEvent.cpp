@@ -78,7 +78,8 @@ ZoomCameraEvent ZoomCameraEvent::fromJson(const Json& value, std::string_view pa
     event.visible = json::optionalBool(value, "visible", path);
     if (auto reason = json::optionalString(value, "hiddenReason", path)) {
         event.hiddenReason = zoomCameraHiddenReasonFromRawValue(*reason);
-        if (!event.hiddenReason) zoomjson::fail(zoomjson::joinPath(path, "hiddenReason"), "unknown hidden reason");
+        if (!event.hiddenReason)
+            zoomjson::fail(zoomjson::joinPath(path, "hiddenReason"), "unknown hidden reason");
     }
     event.mirrored = json::optionalBool(value, "mirrored", path);
     event.sceneTransition = json::optionalBool(value, "sceneTransition", path);

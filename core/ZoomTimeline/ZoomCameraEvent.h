@@ -26,7 +26,8 @@ struct ZoomCameraEvent {
     bool isDiscretePlacement = false;
     std::optional<double> preparedVisibilityDuration;
 
-    static ZoomCameraEvent geometry(double t, const Rect& rect, std::optional<bool> sceneTransition = std::nullopt);
+    static ZoomCameraEvent geometry(double t, const Rect& rect,
+                                    std::optional<bool> sceneTransition = std::nullopt);
     static ZoomCameraEvent hidden(double t, std::optional<bool> sceneTransition = std::nullopt,
                                   std::optional<ZoomCameraHiddenReason> reason = std::nullopt);
     static ZoomCameraEvent mirror(double t, bool mirrored);

@@ -9,8 +9,12 @@ namespace doziv {
 ZoomCameraScene::ZoomCameraScene(std::string id, double start, double end, CameraSceneLayout layout,
                                  std::optional<Rect> bubbleRect, std::optional<ZoomCameraStyle> styleOverride,
                                  std::optional<double> splitFraction)
-    : id_(std::move(id)), start_(start), end_(end), layout_(std::move(layout)),
-      styleOverride_(std::move(styleOverride)), splitFraction_(normalizedSplitFraction(splitFraction)) {
+    : id_(std::move(id)),
+      start_(start),
+      end_(end),
+      layout_(std::move(layout)),
+      styleOverride_(std::move(styleOverride)),
+      splitFraction_(normalizedSplitFraction(splitFraction)) {
     setBubbleRect(bubbleRect);
 }
 
@@ -19,8 +23,8 @@ std::optional<double> ZoomCameraScene::normalizedSplitFraction(std::optional<dou
     return value;
 }
 
-void ZoomCameraScene::setFrameValues(std::optional<double> x, std::optional<double> y, std::optional<double> w,
-                                     std::optional<double> h) {
+void ZoomCameraScene::setFrameValues(std::optional<double> x, std::optional<double> y,
+                                     std::optional<double> w, std::optional<double> h) {
     x_ = x;
     y_ = y;
     w_ = w;

@@ -43,7 +43,9 @@ public:
     const std::optional<ZoomCameraStyle>& styleOverride() const { return styleOverride_; }
     void setStyleOverride(std::optional<ZoomCameraStyle> style) { styleOverride_ = std::move(style); }
     std::optional<double> splitFraction() const { return splitFraction_; }
-    void setSplitFraction(std::optional<double> fraction) { splitFraction_ = normalizedSplitFraction(fraction); }
+    void setSplitFraction(std::optional<double> fraction) {
+        splitFraction_ = normalizedSplitFraction(fraction);
+    }
 
     Json toJson() const;
     static ZoomCameraScene fromJson(const Json& value, std::string_view path = {});

@@ -7,7 +7,8 @@ namespace doziv {
 using zoomjson::putOptional;
 
 Json ZoomCameraStyle::toJson() const {
-    Json object{{"shape", shape}, {"cornerRadiusFraction", cornerRadiusFraction}, {"borderWidth", borderWidth}};
+    Json object{
+        {"shape", shape}, {"cornerRadiusFraction", cornerRadiusFraction}, {"borderWidth", borderWidth}};
     putOptional(object, "borderColor", borderColor);
     object["shadowEnabled"] = shadowEnabled;
     putOptional(object, "shadowRadius", shadowRadius);

@@ -11,7 +11,9 @@ using zoomjson::putOptional;
 
 Json ZoomCameraTimeline::toJson() const {
     if (zoomResponse) ZoomCameraZoomResponse::validate(zoomOcclusionMode);
-    Json object{{"version", version}, {"coordinateSpace", coordinateSpace}, {"style", style.toJson()},
+    Json object{{"version", version},
+                {"coordinateSpace", coordinateSpace},
+                {"style", style.toJson()},
                 {"mirrored", mirrored}};
     putOptional(object, "excludedFromCapture", excludedFromCapture);
     Json eventList = Json::array();
@@ -55,7 +57,8 @@ ZoomCameraTimeline ZoomCameraTimeline::fromJson(const Json& value, std::string_v
             const std::string scenesPath = zoomjson::joinPath(path, "scenes");
             if (!scenes->is_array()) zoomjson::fail(scenesPath, "expected an array");
             track.scenes.emplace();
-            for (const auto& scene : *scenes) track.scenes->push_back(ZoomCameraScene::fromJson(scene, scenesPath));
+            for (const auto& scene : *scenes)
+                track.scenes->push_back(ZoomCameraScene::fromJson(scene, scenesPath));
         }
         track.layoutFollowsZoom = json::optionalBool(value, "layoutFollowsZoom", path);
         track.layoutPadding = json::optionalBool(value, "layoutPadding", path);
@@ -72,7 +75,8 @@ ZoomCameraTimeline ZoomCameraTimeline::fromJson(const Json& value, std::string_v
                 std::string("The camera timeline containing a zoom response is invalid: ") + error.what());
         if (hasSplitWidth)
             throw ZoomTimelineError::invalidCameraSceneSplitFraction(
-                std::string("The camera timeline containing an authored split width is invalid: ") + error.what());
+                std::string("The camera timeline containing an authored split width is invalid: ") +
+                error.what());
         throw;
     }
 }

@@ -60,7 +60,8 @@ std::optional<ZoomCanvasFraming> ZoomCanvasFraming::sanitizedOrNil() const {
 
 ZoomCanvasFraming ZoomCanvasFraming::resolved(double time, const Rect& masterRect, bool reduceMotion,
                                               const FollowPlanner& planner) const {
-    if (!isFollowActive() || !followKeyframes || !(masterRect.width() > 0) || !(masterRect.height() > 0) || !planner)
+    if (!isFollowActive() || !followKeyframes || !(masterRect.width() > 0) || !(masterRect.height() > 0) ||
+        !planner)
         return *this;
     const auto centre = planner(time, *followKeyframes, reduceMotion);
     if (!centre || !std::isfinite(centre->x) || !std::isfinite(centre->y)) return *this;
@@ -86,7 +87,8 @@ ZoomCanvasFraming ZoomCanvasFraming::fromJson(const Json& value, std::string_vie
     framing.centerX = json::lenientDouble(value, "centerX").value_or(0.5);
     framing.centerY = json::lenientDouble(value, "centerY").value_or(0.5);
     framing.mode = json::lenientString(value, "mode");
-    if (const Json* keyframes = zoomjson::member(value, "followKeyframes"); keyframes && keyframes->is_array()) {
+    if (const Json* keyframes = zoomjson::member(value, "followKeyframes");
+        keyframes && keyframes->is_array()) {
         try {
             std::vector<ZoomPathKeyframe> list;
             for (const auto& k : *keyframes) list.push_back(ZoomPathKeyframe::fromJson(k));

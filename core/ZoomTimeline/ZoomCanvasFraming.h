@@ -34,8 +34,8 @@ struct ZoomCanvasFraming {
     // None when scale or centre is not finite; keyframes filtered and ordered.
     std::optional<ZoomCanvasFraming> sanitizedOrNil() const;
     // The follow planner answers the path's centre (master pixels) at a time.
-    using FollowPlanner =
-        std::function<std::optional<ZoomPoint>(double time, const std::vector<ZoomPathKeyframe>&, bool reduceMotion)>;
+    using FollowPlanner = std::function<std::optional<ZoomPoint>(
+        double time, const std::vector<ZoomPathKeyframe>&, bool reduceMotion)>;
     ZoomCanvasFraming resolved(double time, const Rect& masterRect, bool reduceMotion,
                                const FollowPlanner& planner) const;
 

@@ -6,9 +6,12 @@ namespace doziv {
 
 std::string_view rawValue(ZoomCaptionSource source) {
     switch (source) {
-    case ZoomCaptionSource::automatic: return "auto";
-    case ZoomCaptionSource::autoEdited: return "autoEdited";
-    case ZoomCaptionSource::manual: return "manual";
+        case ZoomCaptionSource::automatic:
+            return "auto";
+        case ZoomCaptionSource::autoEdited:
+            return "autoEdited";
+        case ZoomCaptionSource::manual:
+            return "manual";
     }
     return "manual";
 }

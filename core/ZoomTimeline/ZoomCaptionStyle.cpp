@@ -8,13 +8,14 @@ namespace doziv {
 
 namespace {
 
-constexpr std::array<std::string_view, 11> kPresets{"clean",    "pill",         "boldSocial", "karaoke",
-                                                    "vantrel",  "wordPop",      "highlightBox", "typewriter",
-                                                    "reels",    "tutorial",     "brandPill"};
+constexpr std::array<std::string_view, 11> kPresets{"clean",   "pill",     "boldSocial",   "karaoke",
+                                                    "vantrel", "wordPop",  "highlightBox", "typewriter",
+                                                    "reels",   "tutorial", "brandPill"};
 constexpr std::array<std::string_view, 3> kSizes{"small", "medium", "large"};
 constexpr std::array<std::string_view, 3> kPositions{"bottom", "lowerThird", "center"};
 constexpr std::array<std::string_view, 5> kHighlights{"yellow", "green", "brand", "cyan", "coral"};
-constexpr std::array<std::string_view, 5> kAnimations{"none", "fade", "wordHighlight", "wordPop", "wordReveal"};
+constexpr std::array<std::string_view, 5> kAnimations{"none", "fade", "wordHighlight", "wordPop",
+                                                      "wordReveal"};
 
 template <typename Enum, size_t N>
 Enum fromText(const std::array<std::string_view, N>& names, std::string_view text, Enum fallback) {
@@ -50,17 +51,24 @@ const PresetRow& row(ZoomCaptionPreset preset) {
     using H = ZoomCaptionHighlight;
     using A = ZoomCaptionAnimation;
     static const std::array<PresetRow, 11> rows{{
-        {S::medium, P::bottom, false, std::nullopt, A::off, "HelveticaNeue-Medium", 1.0, false, false, 8, 0.85},
+        {S::medium, P::bottom, false, std::nullopt, A::off, "HelveticaNeue-Medium", 1.0, false, false, 8,
+         0.85},
         {S::medium, P::bottom, true, std::nullopt, A::fade, "HelveticaNeue-Medium", 1.0, false, true, 8, 0},
-        {S::large, P::bottom, true, std::nullopt, A::off, "HelveticaNeue-CondensedBlack", 1.12, true, true, 9, 0.6},
-        {S::medium, P::bottom, true, H::yellow, A::wordHighlight, "HelveticaNeue-Bold", 1.0, false, true, 8, 0.6},
-        {S::large, P::lowerThird, true, H::yellow, A::wordPop, "HelveticaNeue-CondensedBlack", 1.22, true, true, 10,
+        {S::large, P::bottom, true, std::nullopt, A::off, "HelveticaNeue-CondensedBlack", 1.12, true, true, 9,
          0.6},
-        {S::medium, P::bottom, false, std::nullopt, A::wordPop, "HelveticaNeue-Bold", 1.0, false, false, 8, 0.85},
-        {S::medium, P::bottom, false, H::brand, A::wordHighlight, "HelveticaNeue-Bold", 1.0, false, false, 8, 0.6},
+        {S::medium, P::bottom, true, H::yellow, A::wordHighlight, "HelveticaNeue-Bold", 1.0, false, true, 8,
+         0.6},
+        {S::large, P::lowerThird, true, H::yellow, A::wordPop, "HelveticaNeue-CondensedBlack", 1.22, true,
+         true, 10, 0.6},
+        {S::medium, P::bottom, false, std::nullopt, A::wordPop, "HelveticaNeue-Bold", 1.0, false, false, 8,
+         0.85},
+        {S::medium, P::bottom, false, H::brand, A::wordHighlight, "HelveticaNeue-Bold", 1.0, false, false, 8,
+         0.6},
         {S::medium, P::bottom, false, std::nullopt, A::wordReveal, "Menlo-Bold", 1.0, false, false, 8, 0.85},
-        {S::large, P::lowerThird, true, std::nullopt, A::off, "HelveticaNeue-CondensedBlack", 1.12, true, true, 9, 0.6},
-        {S::medium, P::bottom, true, H::yellow, A::wordHighlight, "HelveticaNeue-Medium", 1.0, false, true, 8, 0},
+        {S::large, P::lowerThird, true, std::nullopt, A::off, "HelveticaNeue-CondensedBlack", 1.12, true,
+         true, 9, 0.6},
+        {S::medium, P::bottom, true, H::yellow, A::wordHighlight, "HelveticaNeue-Medium", 1.0, false, true, 8,
+         0},
         {S::medium, P::bottom, true, std::nullopt, A::fade, "HelveticaNeue-Medium", 1.0, false, true, 8, 0},
     }};
     return rows[static_cast<size_t>(preset)];
@@ -89,27 +97,31 @@ ZoomCaptionPreset zoomCaptionPresetFromText(std::string_view text) {
 
 const std::vector<ZoomCaptionPreset>& allCaptionPresets() {
     static const std::vector<ZoomCaptionPreset> all{
-        ZoomCaptionPreset::clean,   ZoomCaptionPreset::pill,         ZoomCaptionPreset::boldSocial,
-        ZoomCaptionPreset::karaoke, ZoomCaptionPreset::vantrel,      ZoomCaptionPreset::wordPop,
+        ZoomCaptionPreset::clean,        ZoomCaptionPreset::pill,       ZoomCaptionPreset::boldSocial,
+        ZoomCaptionPreset::karaoke,      ZoomCaptionPreset::vantrel,    ZoomCaptionPreset::wordPop,
         ZoomCaptionPreset::highlightBox, ZoomCaptionPreset::typewriter, ZoomCaptionPreset::reels,
-        ZoomCaptionPreset::tutorial, ZoomCaptionPreset::brandPill};
+        ZoomCaptionPreset::tutorial,     ZoomCaptionPreset::brandPill};
     return all;
 }
 
 const std::vector<ZoomCaptionPreset>& pickerCaptionPresets() {
     static const std::vector<ZoomCaptionPreset> picker{
-        ZoomCaptionPreset::clean,   ZoomCaptionPreset::pill,    ZoomCaptionPreset::karaoke,
-        ZoomCaptionPreset::boldSocial, ZoomCaptionPreset::vantrel, ZoomCaptionPreset::wordPop,
+        ZoomCaptionPreset::clean,        ZoomCaptionPreset::pill,      ZoomCaptionPreset::karaoke,
+        ZoomCaptionPreset::boldSocial,   ZoomCaptionPreset::vantrel,   ZoomCaptionPreset::wordPop,
         ZoomCaptionPreset::highlightBox, ZoomCaptionPreset::typewriter};
     return picker;
 }
 
 ZoomCaptionPreset pickerEquivalent(ZoomCaptionPreset preset) {
     switch (preset) {
-    case ZoomCaptionPreset::reels: return ZoomCaptionPreset::boldSocial;
-    case ZoomCaptionPreset::tutorial: return ZoomCaptionPreset::karaoke;
-    case ZoomCaptionPreset::brandPill: return ZoomCaptionPreset::pill;
-    default: return preset;
+        case ZoomCaptionPreset::reels:
+            return ZoomCaptionPreset::boldSocial;
+        case ZoomCaptionPreset::tutorial:
+            return ZoomCaptionPreset::karaoke;
+        case ZoomCaptionPreset::brandPill:
+            return ZoomCaptionPreset::pill;
+        default:
+            return preset;
     }
 }
 
@@ -126,8 +138,13 @@ ZoomCaptionStyle ZoomCaptionStyle::defaults(ZoomCaptionPreset preset) {
 }
 
 ZoomCaptionStyle ZoomCaptionStyle::verticalCanvasDefault() {
-    return {ZoomCaptionPreset::boldSocial, ZoomCaptionSize::large, ZoomCaptionPosition::lowerThird, true,
-            std::nullopt, ZoomCaptionAnimation::off, std::nullopt};
+    return {ZoomCaptionPreset::boldSocial,
+            ZoomCaptionSize::large,
+            ZoomCaptionPosition::lowerThird,
+            true,
+            std::nullopt,
+            ZoomCaptionAnimation::off,
+            std::nullopt};
 }
 
 bool ZoomCaptionStyle::rendersPillBackground() const {

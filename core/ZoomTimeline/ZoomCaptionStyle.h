@@ -55,7 +55,9 @@ struct ZoomCaptionStyle {
     static ZoomCaptionStyle verticalCanvasDefault();
 
     bool isCustomizedFromPresetDefaults() const { return !(*this == defaults(preset)); }
-    ZoomCaptionHighlight effectiveHighlight() const { return highlightColor.value_or(ZoomCaptionHighlight::yellow); }
+    ZoomCaptionHighlight effectiveHighlight() const {
+        return highlightColor.value_or(ZoomCaptionHighlight::yellow);
+    }
     bool rendersPillBackground() const;
     bool rendersActiveWordChip() const;
     bool usesWordColorHighlight() const;

@@ -59,10 +59,11 @@ ZoomCaptionTrack ZoomCaptionTrack::sanitized() const {
         if (!(cue.start < cue.end)) continue;
         if (trimmedCaptionText(cue.text).empty()) continue;
         if (cue.words) {
-            const bool broken = cue.words->empty() ||
-                                std::any_of(cue.words->begin(), cue.words->end(), [](const ZoomCaptionWord& w) {
-                                    return !std::isfinite(w.start) || !std::isfinite(w.end) || w.start > w.end;
-                                });
+            const bool broken =
+                cue.words->empty() ||
+                std::any_of(cue.words->begin(), cue.words->end(), [](const ZoomCaptionWord& w) {
+                    return !std::isfinite(w.start) || !std::isfinite(w.end) || w.start > w.end;
+                });
             if (broken) cue.words.reset();
         }
         if (cue.minConfidence && !std::isfinite(*cue.minConfidence)) cue.minConfidence.reset();

@@ -26,7 +26,9 @@ struct ZoomRedactionRegion {
     std::optional<ZoomRedactionIntensity> intensity;
 
     bool isActive(double time) const { return start <= time && time <= end; }
-    ZoomRedactionIntensity effectiveIntensity() const { return intensity.value_or(ZoomRedactionIntensity::medium); }
+    ZoomRedactionIntensity effectiveIntensity() const {
+        return intensity.value_or(ZoomRedactionIntensity::medium);
+    }
 
     Json toJson() const;
     static ZoomRedactionRegion fromJson(const Json& value, std::string_view path = {});

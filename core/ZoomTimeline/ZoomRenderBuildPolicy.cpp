@@ -61,7 +61,8 @@ constexpr std::array<std::string_view, ZoomRenderBuildPolicy::switchCount> kSett
 };
 
 std::shared_ptr<const std::string> identityBox(std::string_view text) {
-    static const auto shared = std::make_shared<const std::string>(ZoomRenderBuildPolicy::currentSceneMotionIdentity);
+    static const auto shared =
+        std::make_shared<const std::string>(ZoomRenderBuildPolicy::currentSceneMotionIdentity);
     if (text == ZoomRenderBuildPolicy::currentSceneMotionIdentity) return shared;
     return std::make_shared<const std::string>(text);
 }

@@ -45,7 +45,8 @@ public:
         "scene-motion/coordinated-layout-visibility-actions-typing-cadence-cursor-clip-stage-bounds-split-"
         "inheritance-15";
 
-    ZoomRenderBuildPolicy(const std::array<bool, switchCount>& switches, std::string_view sceneMotionIdentity);
+    ZoomRenderBuildPolicy(const std::array<bool, switchCount>& switches,
+                          std::string_view sceneMotionIdentity);
 
     // Every switch read afresh from the settings. The development build always has the three
     // switches that it cannot turn off on.

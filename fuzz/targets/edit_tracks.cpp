@@ -25,20 +25,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         const Json value = json::parse(doziv::fuzz::text(data + 1, size - 1));
         switch (data[0] % 4) {
-        case 0: roundTrip<ZoomCameraTimeline>(value); break;
-        case 1: {
-            const auto track = ZoomCaptionTrack::fromJson(value);
-            if (!(ZoomCaptionTrack::fromJson(track.toJson()) == track)) std::abort();
-            (void)ZoomCaptionSRTWriter::serialize(track.sanitized().renderableCues());
-            (void)track.contentFingerprint();
-            break;
-        }
-        case 2: {
-            const auto edit = ZoomAudioEdit::fromJson(value);
-            (void)edit.sanitized(60).toJson();
-            break;
-        }
-        default: roundTrip<ZoomBackdropPreferences>(value); break;
+            case 0:
+                roundTrip<ZoomCameraTimeline>(value);
+                break;
+            case 1: {
+                const auto track = ZoomCaptionTrack::fromJson(value);
+                if (!(ZoomCaptionTrack::fromJson(track.toJson()) == track)) std::abort();
+                (void)ZoomCaptionSRTWriter::serialize(track.sanitized().renderableCues());
+                (void)track.contentFingerprint();
+                break;
+            }
+            case 2: {
+                const auto edit = ZoomAudioEdit::fromJson(value);
+                (void)edit.sanitized(60).toJson();
+                break;
+            }
+            default:
+                roundTrip<ZoomBackdropPreferences>(value);
+                break;
         }
     } catch (const Error&) {
     }

@@ -139,8 +139,12 @@ TEST_F(GuideSidecar, NewerSchemaIsRefusedAndWriteIfChangedLeavesEqualBytesAlone)
 TEST_F(GuideSidecar, ScreenshotKeysThatAreNotPlainNamesAreRefusedAndTheDocumentStillLoads) {
     const char* hostile[] = {"../x", "/etc/passwd", "..", ""};
     for (const char* key : hostile) {
-        Json stepJson{{"id", "s"}, {"markerIds", Json::array()}, {"anchorTime", 1}, {"screenshotCacheKey", key},
-                      {"screenshotSourceKey", key}, {"title", "kept"}};
+        Json stepJson{{"id", "s"},
+                      {"markerIds", Json::array()},
+                      {"anchorTime", 1},
+                      {"screenshotCacheKey", key},
+                      {"screenshotSourceKey", key},
+                      {"title", "kept"}};
         Json document{{"guides", {{{"id", "g"}, {"steps", {stepJson}}, {"revision", 1}}}}};
         const auto read = GuideDocument::fromJson(document);
         ASSERT_EQ(read.guides.at(0).steps.size(), 1u) << key;
@@ -196,7 +200,8 @@ TEST_F(GuideSidecar, TwoWriterProcessesLoseNothing) {
         ::_exit(status);
     }
     for (int i = 0; i < kRounds; ++i)
-        GuideDocument::update(sidecar_, [i](GuideDocument& d) { d.guides.at(0).steps.push_back(step(std::to_string(i), i)); });
+        GuideDocument::update(
+            sidecar_, [i](GuideDocument& d) { d.guides.at(0).steps.push_back(step(std::to_string(i), i)); });
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
@@ -220,7 +225,8 @@ TEST(GuideRecords, HeaderEditsSlugsPrerequisitesAndLocalProse) {
     guide.id = "6F1C2B9A-0D4E-4C4B";
     EXPECT_EQ(guide.attachmentSlug(), "6f1c2b9a0d4e");
     EXPECT_FALSE(Guide::effectivePrerequisites(std::vector<std::string>{"", "  "}));
-    EXPECT_EQ(Guide::effectivePrerequisites(std::vector<std::string>{" word", ""}), (std::vector<std::string>{" word"}));
+    EXPECT_EQ(Guide::effectivePrerequisites(std::vector<std::string>{" word", ""}),
+              (std::vector<std::string>{" word"}));
     auto local = step("L", 1);
     local.generationSource = "local";
     local.instruction = "x";

@@ -34,7 +34,8 @@ TEST(BackdropBackgrounds, ReadingNeverFailsAndTakesTheFirstReadableCase) {
         {R"({"gradient":{"topHex":"a","bottomHex":"b","angle":0}})", Kind::gradient, nullptr},
         // Image paths are plain names inside the recording's folder: anything else is refused.
         {R"({"image":{"path":"../x","blur":2,"dim":0.1}})", Kind::contentBlur, R"({"contentBlur":{}})"},
-        {R"({"image":{"path":"/etc/passwd","blur":2,"dim":0.1}})", Kind::contentBlur, R"({"contentBlur":{}})"},
+        {R"({"image":{"path":"/etc/passwd","blur":2,"dim":0.1}})", Kind::contentBlur,
+         R"({"contentBlur":{}})"},
     };
     for (const auto& c : cases) {
         const auto background = ZoomBackdropBackground::fromJson(Json::parse(c.json));
@@ -53,11 +54,13 @@ TEST(BackdropBackgrounds, ImageFilesResolveOnlyToRegularFilesInsideTheGivenFolde
     const std::vector<std::filesystem::path> folders{folder, folder / "app"};
     EXPECT_EQ(ZoomBackdropBackground::image("bg.png", 0, 0).imageURL(folders), folder / "app" / "bg.png");
     for (const char* path : {"../x", "/etc/passwd", "linked.png"})
-        EXPECT_THROW(ZoomBackdropBackground::image(path, 0, 0).imageURL(folders), ZoomContainedFileError) << path;
+        EXPECT_THROW(ZoomBackdropBackground::image(path, 0, 0).imageURL(folders), ZoomContainedFileError)
+            << path;
 
     // A document holding a hostile backdrop still loads; the backdrop falls back to the recording's blur.
     Json document = minimalDocumentJson();
-    document["backdrop"] = Json::parse(R"({"mode":"fullClip","background":{"image":{"path":"../../x"}},"size":"bold"})");
+    document["backdrop"] =
+        Json::parse(R"({"mode":"fullClip","background":{"image":{"path":"../../x"}},"size":"bold"})");
     const auto loaded = ZoomTimelineDocument::fromJson(document);
     ASSERT_TRUE(loaded.backdrop);
     EXPECT_EQ(ZoomBackdropPreferences::fromJson(*loaded.backdrop).background.kind, Kind::contentBlur);
@@ -79,17 +82,23 @@ TEST(BackdropPreferences, CustomValuesAreKeptWhenReadAndCanonicalisedWhenMade) {
         std::optional<double> out;
     };
     for (auto [in, out] : {Padding{1.2, 0.98}, {0.75, 0.75}, {std::nan(""), std::nullopt}})
-        EXPECT_EQ(ZoomBackdropPreferences::make(ZoomBackdropMode::off, {}, ZoomBackdropSize::bold, in).customPadding, out);
-    auto square = ZoomBackdropPreferences::make(ZoomBackdropMode::off, {}, ZoomBackdropSize::bold, {}, -0.0, 0.5);
+        EXPECT_EQ(ZoomBackdropPreferences::make(ZoomBackdropMode::off, {}, ZoomBackdropSize::bold, in)
+                      .customPadding,
+                  out);
+    auto square =
+        ZoomBackdropPreferences::make(ZoomBackdropMode::off, {}, ZoomBackdropSize::bold, {}, -0.0, 0.5);
     EXPECT_EQ(square.corners(), ZoomBackdropPreferences::Corners::square);
     EXPECT_EQ(square.shadow(), ZoomBackdropPreferences::Shadow::light);
     square.setCorners(ZoomBackdropPreferences::Corners::rounded);
     EXPECT_FALSE(square.toJson().contains("customCornerRadius"));
-    for (const char* bad : {R"({"mode":"fullClip","background":{},"size":"huge"})", R"({"mode":"fullClip","background":{}})",
-                            R"({"mode":"fullClip","size":"bold"})", R"({"mode":"fullClip","background":{},"size":"bold","customShadow":"0"})"})
+    for (const char* bad : {R"({"mode":"fullClip","background":{},"size":"huge"})",
+                            R"({"mode":"fullClip","background":{}})", R"({"mode":"fullClip","size":"bold"})",
+                            R"({"mode":"fullClip","background":{},"size":"bold","customShadow":"0"})"})
         EXPECT_THROW(ZoomBackdropPreferences::fromJson(Json::parse(bad)), JsonError) << bad;
-    EXPECT_EQ(ZoomBackdropPreferences::recommended().toJson(),
-              Json::parse(R"({"mode":"fullClip","background":{"wallpaper":{"name":"sys-monterey-dark"}},"size":"balanced"})"));
+    EXPECT_EQ(
+        ZoomBackdropPreferences::recommended().toJson(),
+        Json::parse(
+            R"({"mode":"fullClip","background":{"wallpaper":{"name":"sys-monterey-dark"}},"size":"balanced"})"));
 }
 
 }  // namespace

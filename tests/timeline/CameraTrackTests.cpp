@@ -34,12 +34,23 @@ TEST(CameraSceneLayouts, RawStringsReadToTheirCasesAndEveryOtherStringIsKeptVerb
         K kind;
     };
     const Case cases[] = {
-        {"corner:topLeading", K::corner}, {"split:trailing", K::split},   {"splitLarge:leading", K::splitLarge},
-        {"split2:leading", K::split2},    {"floatingCard2:trailing", K::floatingCard2},
-        {"stage:trailing", K::stageTrailing}, {"stage2:trailing", K::stage2Trailing}, {"stage", K::stage},
-        {"asRecorded", K::asRecorded},    {"hidden", K::hidden},         {"cameraFull", K::cameraFull},
-        {"floatingCard", K::floatingCard}, {"", K::unknown},             {"Stage", K::unknown},
-        {"split:", K::unknown},           {"corner:middle", K::unknown}, {"corner:", K::unknown},
+        {"corner:topLeading", K::corner},
+        {"split:trailing", K::split},
+        {"splitLarge:leading", K::splitLarge},
+        {"split2:leading", K::split2},
+        {"floatingCard2:trailing", K::floatingCard2},
+        {"stage:trailing", K::stageTrailing},
+        {"stage2:trailing", K::stage2Trailing},
+        {"stage", K::stage},
+        {"asRecorded", K::asRecorded},
+        {"hidden", K::hidden},
+        {"cameraFull", K::cameraFull},
+        {"floatingCard", K::floatingCard},
+        {"", K::unknown},
+        {"Stage", K::unknown},
+        {"split:", K::unknown},
+        {"corner:middle", K::unknown},
+        {"corner:", K::unknown},
     };
     for (const auto& c : cases) {
         const auto layout = layoutOf(c.text);
@@ -49,7 +60,8 @@ TEST(CameraSceneLayouts, RawStringsReadToTheirCasesAndEveryOtherStringIsKeptVerb
     }
     EXPECT_EQ(layoutOf("corner:topLeading").cornerValue(), CameraSceneCorner::topLeading);
     EXPECT_THROW(CameraSceneLayout::fromJson(Json(7)), JsonError);
-    EXPECT_FALSE(layoutOf("corner:middle").bubbleRect({0, 0, 1920, 1080}, std::nullopt, false, 0.035, std::nullopt));
+    EXPECT_FALSE(
+        layoutOf("corner:middle").bubbleRect({0, 0, 1920, 1080}, std::nullopt, false, 0.035, std::nullopt));
 }
 
 TEST(CameraSceneLayouts, SplitAndPaddingFractionsResolveAsTheStudioShowsThem) {
@@ -65,7 +77,8 @@ TEST(CameraSceneLayouts, SplitAndPaddingFractionsResolveAsTheStudioShowsThem) {
         {CameraSceneLayout::split(Side::leading), std::nullopt, 0.2, 0.38},
         {CameraSceneLayout::split2(Side::leading), 0.1, std::nullopt, 0.25},
         {CameraSceneLayout::corner(CameraSceneCorner::topLeading), 0.4, 0.4, 0.3},
-        {CameraSceneLayout::split(Side::leading), std::numeric_limits<double>::quiet_NaN(), std::nullopt, 0.38},
+        {CameraSceneLayout::split(Side::leading), std::numeric_limits<double>::quiet_NaN(), std::nullopt,
+         0.38},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(c.layout.resolvedSplitFraction(c.track, c.scene), c.expected) << c.layout.rawValue();
@@ -111,9 +124,10 @@ TEST(CameraSceneLayouts, GeometryOnAFullHdFrameGivesTheWorkedRectangles) {
     expectRect(fitted, Rect{119.4667, 67.2, 1681.0667, 945.6}, "padded and fitted");
     const double side = 0.18 * fitted.width();
     expectRect(layoutOf("corner:bottomTrailing").bubbleRect(frame, std::nullopt, true, 0.035, std::nullopt),
-               CameraSceneLayout::cornerRect(side, CameraSceneCorner::bottomTrailing, fitted), "padded corner");
+               CameraSceneLayout::cornerRect(side, CameraSceneCorner::bottomTrailing, fitted),
+               "padded corner");
     const auto grid = CameraSceneLayout::split2GutterGrid(Side::leading, 0.3, Rect{0, 0, 40, 30}, 0.08);
-    EXPECT_DOUBLE_EQ(grid.first.origin.x, 3);                               // gap 3
+    EXPECT_DOUBLE_EQ(grid.first.origin.x, 3);                              // gap 3
     EXPECT_DOUBLE_EQ(grid.first.size.width + grid.second.size.width, 31);  // available width
 }
 
@@ -138,8 +152,9 @@ TEST(CameraStyles, RequiredKeysOnlyRoundTripAndOutOfRangeValuesAreKept) {
     loose["borderColor"] = {1, 1, 1};
     loose["frameId"] = "future";
     EXPECT_EQ(ZoomCameraStyle::fromJson(loose).toJson(), loose);
-    for (const char* broken : {R"({"shape":"circle","cornerRadiusFraction":0.5,"borderWidth":2})",
-                               R"({"shape":"circle","cornerRadiusFraction":0.5,"borderWidth":"2","shadowEnabled":true})"})
+    for (const char* broken :
+         {R"({"shape":"circle","cornerRadiusFraction":0.5,"borderWidth":2})",
+          R"({"shape":"circle","cornerRadiusFraction":0.5,"borderWidth":"2","shadowEnabled":true})"})
         EXPECT_THROW(ZoomCameraStyle::fromJson(Json::parse(broken)), JsonError) << broken;
     auto a = ZoomCameraStyle::fromJson(Json::parse(kStyle));
     auto b = a;
@@ -161,7 +176,8 @@ TEST(CameraZoomResponses, ReadingReportsTheFirstProblemInReadingOrder) {
          "Camera size during zoom must be between 40% and 100%."},
         {R"({"version":2,"sizeFactor":5})", "Unsupported camera zoom response version 2."},
         {R"({"version":1,"sizeFactor":5,"anchor":"center"})", "Malformed camera zoom response: "},
-        {R"({"version":1,"sizeFactor":0.5,"trigger":"zoom","anchor":"center"})", "Malformed camera zoom response: "},
+        {R"({"version":1,"sizeFactor":0.5,"trigger":"zoom","anchor":"center"})",
+         "Malformed camera zoom response: "},
         {R"({"version":1,"sizeFactor":0.5,"trigger":"zoomMagnification","anchor":"Center"})",
          "Malformed camera zoom response: "},
         {R"("shrink")", "Malformed camera zoom response: "},
@@ -181,9 +197,11 @@ TEST(CameraZoomResponses, ReadingReportsTheFirstProblemInReadingOrder) {
             EXPECT_EQ(error.description().rfind("Cannot use this camera zoom response. ", 0), 0u);
         }
     }
-    EXPECT_EQ(ZoomCameraZoomResponse::defaultResponse().toJson(),
-              Json::parse(R"({"version":1,"sizeFactor":0.6,"trigger":"zoomMagnification","anchor":"center"})"));
-    for (const char* mode : {"shrink", "none"}) EXPECT_NO_THROW(ZoomCameraZoomResponse::validate(std::string(mode)));
+    EXPECT_EQ(
+        ZoomCameraZoomResponse::defaultResponse().toJson(),
+        Json::parse(R"({"version":1,"sizeFactor":0.6,"trigger":"zoomMagnification","anchor":"center"})"));
+    for (const char* mode : {"shrink", "none"})
+        EXPECT_NO_THROW(ZoomCameraZoomResponse::validate(std::string(mode)));
     for (auto mode : {std::optional<std::string>{}, std::optional<std::string>{""},
                       std::optional<std::string>{"Shrink"}, std::optional<std::string>{"fade"}})
         EXPECT_EQ(zoomErrorOf([&] { ZoomCameraZoomResponse::validate(mode); }),
@@ -192,7 +210,8 @@ TEST(CameraZoomResponses, ReadingReportsTheFirstProblemInReadingOrder) {
 
 TEST(CameraScenes, LayoutAndSplitFractionNeverFailAndRectanglesStoreAbsoluteSizes) {
     for (const char* layout : {"", R"(,"layout":null)", R"(,"layout":7)"}) {
-        const auto scene = ZoomCameraScene::fromJson(Json::parse(std::string(R"({"id":"a","start":0,"end":1)") + layout + "}"));
+        const auto scene = ZoomCameraScene::fromJson(
+            Json::parse(std::string(R"({"id":"a","start":0,"end":1)") + layout + "}"));
         EXPECT_EQ(scene.layout().kind(), K::asRecorded);
         EXPECT_EQ(scene.toJson()["layout"], "asRecorded");
     }
@@ -200,7 +219,10 @@ TEST(CameraScenes, LayoutAndSplitFractionNeverFailAndRectanglesStoreAbsoluteSize
         const char* fraction;
         std::optional<double> stored;
     };
-    const Case fractions[] = {{"0.25", 0.25}, {"0.5", 0.5}, {"0.2499", std::nullopt}, {"0.51", std::nullopt},
+    const Case fractions[] = {{"0.25", 0.25},
+                              {"0.5", 0.5},
+                              {"0.2499", std::nullopt},
+                              {"0.51", std::nullopt},
                               {R"("0.3")", std::nullopt}};
     for (const auto& c : fractions) {
         const auto scene = ZoomCameraScene::fromJson(
@@ -215,8 +237,12 @@ TEST(CameraScenes, LayoutAndSplitFractionNeverFailAndRectanglesStoreAbsoluteSize
     scene.setSplitFraction(0.45);
     EXPECT_EQ(scene.splitFraction(), 0.45);
     scene.setBubbleRect(Rect{10, 20, -30, 40});
-    EXPECT_EQ(scene.toJson(), Json::parse(R"({"id":"a","start":0,"end":1,"layout":"stage","x":10,"y":20,"w":30,"h":40,"splitFraction":0.45})"));
-    const auto partial = ZoomCameraScene::fromJson(Json::parse(R"({"id":"a","start":0,"end":1,"x":1,"y":2,"w":3})"));
+    EXPECT_EQ(
+        scene.toJson(),
+        Json::parse(
+            R"({"id":"a","start":0,"end":1,"layout":"stage","x":10,"y":20,"w":30,"h":40,"splitFraction":0.45})"));
+    const auto partial =
+        ZoomCameraScene::fromJson(Json::parse(R"({"id":"a","start":0,"end":1,"x":1,"y":2,"w":3})"));
     EXPECT_FALSE(partial.bubbleRect());
     EXPECT_EQ(partial.toJson()["w"], 3);
 
@@ -231,27 +257,31 @@ TEST(CameraScenes, LayoutAndSplitFractionNeverFailAndRectanglesStoreAbsoluteSize
                             {R"({"scenes":"x"})", false},
                             {R"({})", false}};
     for (const auto& p : probes)
-        EXPECT_EQ(ZoomCameraSceneSplitFractionPresence::hasAuthoredFraction(Json::parse(p.json)), p.present) << p.json;
+        EXPECT_EQ(ZoomCameraSceneSplitFractionPresence::hasAuthoredFraction(Json::parse(p.json)), p.present)
+            << p.json;
 }
 
 Json withEvents(const char* events) {
-    Json j = Json::parse(std::string(R"({"version":1,"coordinateSpace":"displayTopLeftEvenPixels","style":)") + kStyle +
-                         R"(,"mirrored":false})");
+    Json j =
+        Json::parse(std::string(R"({"version":1,"coordinateSpace":"displayTopLeftEvenPixels","style":)") +
+                    kStyle + R"(,"mirrored":false})");
     j["events"] = Json::parse(events);
     return j;
 }
 
 Json track(const std::string& extra = {}) {
-    return Json::parse(std::string(R"({"version":1,"coordinateSpace":"displayTopLeftEvenPixels","style":)") + kStyle +
-                       R"(,"mirrored":false,"events":[])" + extra + "}");
+    return Json::parse(std::string(R"({"version":1,"coordinateSpace":"displayTopLeftEvenPixels","style":)") +
+                       kStyle + R"(,"mirrored":false,"events":[])" + extra + "}");
 }
 
-const char* kResponse = R"(,"zoomResponse":{"version":1,"sizeFactor":0.6,"trigger":"zoomMagnification","anchor":"center"})";
+const char* kResponse =
+    R"(,"zoomResponse":{"version":1,"sizeFactor":0.6,"trigger":"zoomMagnification","anchor":"center"})";
 
 TEST(CameraTimelines, CoreKeysRoundTripAndFailuresAreWordedByWhatTheTrackHolds) {
     EXPECT_EQ(ZoomCameraTimeline::fromJson(track()).toJson(), track());
     EXPECT_EQ(ZoomCameraTimeline::fromJson(track(R"(,"zoomResponse":null)")).toJson(), track());
-    const auto withResponse = ZoomCameraTimeline::fromJson(track(std::string(kResponse) + R"(,"zoomOcclusionMode":"shrink")"));
+    const auto withResponse =
+        ZoomCameraTimeline::fromJson(track(std::string(kResponse) + R"(,"zoomOcclusionMode":"shrink")"));
     EXPECT_EQ(withResponse.toJson(), track(std::string(kResponse) + R"(,"zoomOcclusionMode":"shrink")"));
     EXPECT_NE(ZoomCameraTimeline::fromJson(track(R"(,"scenes":[])")), ZoomCameraTimeline::fromJson(track()));
 
@@ -270,11 +300,13 @@ TEST(CameraTimelines, CoreKeysRoundTripAndFailuresAreWordedByWhatTheTrackHolds) 
         {track(std::string(kResponse) + R"(,"zoomOcclusionMode":"fade")"),
          ZoomTimelineErrorCode::invalidCameraZoomResponse, "A versioned response requires"},
         {noEvents(track(std::string(kResponse) + R"(,"zoomOcclusionMode":"shrink")")),
-         ZoomTimelineErrorCode::invalidCameraZoomResponse, "The camera timeline containing a zoom response is invalid: "},
-        {noEvents(track(R"(,"zoomResponse":{"version":2})")), ZoomTimelineErrorCode::invalidCameraZoomResponse,
-         "Unsupported camera zoom response version 2."},
+         ZoomTimelineErrorCode::invalidCameraZoomResponse,
+         "The camera timeline containing a zoom response is invalid: "},
+        {noEvents(track(R"(,"zoomResponse":{"version":2})")),
+         ZoomTimelineErrorCode::invalidCameraZoomResponse, "Unsupported camera zoom response version 2."},
         {[] {
-             auto j = track(R"(,"scenes":[{"id":"a","start":0,"end":1},{"id":"b","start":1,"end":2,"splitFraction":0.3}])");
+             auto j = track(
+                 R"(,"scenes":[{"id":"a","start":0,"end":1},{"id":"b","start":1,"end":2,"splitFraction":0.3}])");
              j["mirrored"] = "no";
              return j;
          }(),
@@ -304,13 +336,13 @@ TEST(CameraTimelines, EventsReadOutOfOrderAreStablySortedSoBisectionFindsTheEven
         withEvents(R"([{"t":2,"x":1},{"t":1,"mirrored":true},{"t":2,"visible":false},{"t":0.5}])"));
     std::vector<Json> order;
     for (const auto& e : read.events) order.push_back(e.toJson());
-    EXPECT_EQ(order, (std::vector<Json>{Json::parse(R"({"t":0.5})"), Json::parse(R"({"mirrored":true,"t":1})"),
-                                        Json::parse(R"({"t":2,"x":1})"), Json::parse(R"({"t":2,"visible":false})")}));
+    EXPECT_EQ(order, (std::vector<Json>{
+                         Json::parse(R"({"t":0.5})"), Json::parse(R"({"mirrored":true,"t":1})"),
+                         Json::parse(R"({"t":2,"x":1})"), Json::parse(R"({"t":2,"visible":false})")}));
     EXPECT_FALSE(read.events[2].isGeometry());
     EXPECT_FALSE(read.events[0].isHidden());
     EXPECT_TRUE(read.events[3].isHidden());
-    EXPECT_THROW(ZoomCameraTimeline::fromJson(withEvents(R"([{"t":1,"hiddenReason":"bored"}])")),
-                 JsonError);
+    EXPECT_THROW(ZoomCameraTimeline::fromJson(withEvents(R"([{"t":1,"hiddenReason":"bored"}])")), JsonError);
     const auto geometry = ZoomCameraEvent::geometry(1, Rect{5, 6, -40, 30});
     EXPECT_EQ(geometry.w, 40);
     EXPECT_EQ(geometry.x, 5);

@@ -34,10 +34,11 @@ TEST(CaptionTracks, DefaultsLenientNullsAndSourceFallback) {
     EXPECT_EQ(ZoomCaptionTrack::fromJson(Json::parse(R"({"cues":[],"isEnabled":null,"style":null})")), bare);
     const char* cueWithout = R"({"cues":[{"id":"a","start":0,"end":1,"text":"x"}]})";
     EXPECT_THROW(ZoomCaptionTrack::fromJson(Json::parse(cueWithout)), JsonError);
-    const auto imported =
-        ZoomCaptionTrack::fromJson(Json::parse(R"({"cues":[{"id":"a","start":0,"end":1,"text":"x","source":"imported"}]})"));
+    const auto imported = ZoomCaptionTrack::fromJson(
+        Json::parse(R"({"cues":[{"id":"a","start":0,"end":1,"text":"x","source":"imported"}]})"));
     EXPECT_EQ(imported.cues[0].source, ZoomCaptionSource::manual);
-    EXPECT_THROW(ZoomCaptionTrack::fromJson(Json::parse(R"({"cues":[{"id":"a","start":0,"end":1,"text":"x","source":3}]})")),
+    EXPECT_THROW(ZoomCaptionTrack::fromJson(
+                     Json::parse(R"({"cues":[{"id":"a","start":0,"end":1,"text":"x","source":3}]})")),
                  JsonError);
 }
 
@@ -52,8 +53,10 @@ TEST(CaptionTracks, RenderOrderActiveWordsAndCleaning) {
     EXPECT_TRUE(track.renderableCues().empty());
 
     auto words = cue(0, 3, "one two three");
-    words.words = std::vector<ZoomCaptionWord>{{"one", 1.0, 1.2, {}}, {"two", 1.5, 1.6, {}}, {"three", 2.0, 2.1, {}}};
-    const std::pair<double, std::optional<size_t>> times[] = {{0.9, {}}, {1.0, 0}, {1.7, 1}, {2.0, 2}, {9.0, 2}};
+    words.words =
+        std::vector<ZoomCaptionWord>{{"one", 1.0, 1.2, {}}, {"two", 1.5, 1.6, {}}, {"three", 2.0, 2.1, {}}};
+    const std::pair<double, std::optional<size_t>> times[] = {
+        {0.9, {}}, {1.0, 0}, {1.7, 1}, {2.0, 2}, {9.0, 2}};
     for (auto [t, index] : times) EXPECT_EQ(words.activeWordIndex(t), index) << t;
     EXPECT_TRUE(words.isActive(0) && words.isActive(3));
 
@@ -64,8 +67,14 @@ TEST(CaptionTracks, RenderOrderActiveWordsAndCleaning) {
     confident.minConfidence = 1.7;
     auto infinite = cue(0, 1, "d");
     infinite.minConfidence = kInf;
-    dirty.cues = {cue(-1, 2, "a"), cue(-3, -1, "gone"), cue(0, kNaN, "gone"), cue(0, 1, " \n"),
-                  cue(0, 1, " spaced "), brokenWords, confident, infinite};
+    dirty.cues = {cue(-1, 2, "a"),
+                  cue(-3, -1, "gone"),
+                  cue(0, kNaN, "gone"),
+                  cue(0, 1, " \n"),
+                  cue(0, 1, " spaced "),
+                  brokenWords,
+                  confident,
+                  infinite};
     dirty.style.customVerticalCenterFraction = 1.4;
     const auto clean = dirty.sanitized();
     ASSERT_EQ(clean.cues.size(), 5u);
@@ -75,7 +84,8 @@ TEST(CaptionTracks, RenderOrderActiveWordsAndCleaning) {
     EXPECT_EQ(clean.cues[3].minConfidence, 1.7);
     EXPECT_FALSE(clean.cues[4].minConfidence);
     EXPECT_EQ(clean.style.customVerticalCenterFraction, 1.0);
-    for (auto [centre, expected] : {std::pair<double, std::optional<double>>{-0.2, 0.0}, {kInf, std::nullopt}}) {
+    for (auto [centre, expected] :
+         {std::pair<double, std::optional<double>>{-0.2, 0.0}, {kInf, std::nullopt}}) {
         dirty.style.customVerticalCenterFraction = centre;
         EXPECT_EQ(dirty.sanitized().style.customVerticalCenterFraction, expected);
     }
@@ -105,10 +115,12 @@ TEST(CaptionStyles, UnknownTextsFallBackAndPresetsAnswerAlike) {
     EXPECT_EQ(style.highlightColor, ZoomCaptionHighlight::yellow);
     EXPECT_EQ(style.animation, ZoomCaptionAnimation::off);
     EXPECT_EQ(style.toJson()["animation"], "none");
+    EXPECT_THROW(
+        ZoomCaptionStyle::fromJson(Json::parse(
+            R"({"preset":"clean","size":2,"position":"bottom","backgroundEnabled":true,"animation":"fade"})")),
+        JsonError);
     EXPECT_THROW(ZoomCaptionStyle::fromJson(Json::parse(
-                     R"({"preset":"clean","size":2,"position":"bottom","backgroundEnabled":true,"animation":"fade"})")),
-                 JsonError);
-    EXPECT_THROW(ZoomCaptionStyle::fromJson(Json::parse(R"({"preset":"clean","size":"small","position":"bottom","animation":"fade"})")),
+                     R"({"preset":"clean","size":"small","position":"bottom","animation":"fade"})")),
                  JsonError);
 
     using P = ZoomCaptionPreset;
@@ -129,10 +141,13 @@ TEST(CaptionStyles, UnknownTextsFallBackAndPresetsAnswerAlike) {
         ZoomCaptionStyle style;
         bool colour;
     };
-    const Case colours[] = {{with(P::highlightBox, A::wordHighlight), false}, {with(P::karaoke, A::wordHighlight), true},
-                            {with(P::vantrel, A::wordPop), true}, {with(P::wordPop, A::wordPop), false},
+    const Case colours[] = {{with(P::highlightBox, A::wordHighlight), false},
+                            {with(P::karaoke, A::wordHighlight), true},
+                            {with(P::vantrel, A::wordPop), true},
+                            {with(P::wordPop, A::wordPop), false},
                             {with(P::karaoke, A::fade), false}};
-    for (const auto& c : colours) EXPECT_EQ(c.style.usesWordColorHighlight(), c.colour) << rawValue(c.style.preset);
+    for (const auto& c : colours)
+        EXPECT_EQ(c.style.usesWordColorHighlight(), c.colour) << rawValue(c.style.preset);
     auto cleanWithPill = ZoomCaptionStyle::defaults(P::clean);
     cleanWithPill.backgroundEnabled = true;
     EXPECT_FALSE(cleanWithPill.rendersPillBackground());
@@ -159,13 +174,16 @@ TEST(SubRipExport, TimeStampsRoundCarryAndNeverWrapOrReadAsZero) {
         {kInf, "2562047788015:12:55,807"},
         {1e300, "2562047788015:12:55,807"},
     };
-    for (const auto& c : cases) EXPECT_EQ(ZoomCaptionSRTWriter::formatSRTTime(c.seconds), c.stamp) << c.seconds;
+    for (const auto& c : cases)
+        EXPECT_EQ(ZoomCaptionSRTWriter::formatSRTTime(c.seconds), c.stamp) << c.seconds;
 }
 
 TEST(SubRipExport, GoldenFileAndTextRules) {
     const std::vector<ZoomCaptionCue> cues = {cue(1.5, 3, "World"), cue(0, 1.5, "Hello"), cue(2, 2.5, " \n "),
-                                              cue(4, 2, "two\r\nlines\nand\rmore --> next"), cue(5, kInf, "open")};
-    const std::string expected = fs::readFile(std::filesystem::path(DOZIV_FIXTURES_DIR) / "timeline" / "captions.srt");
+                                              cue(4, 2, "two\r\nlines\nand\rmore --> next"),
+                                              cue(5, kInf, "open")};
+    const std::string expected =
+        fs::readFile(std::filesystem::path(DOZIV_FIXTURES_DIR) / "timeline" / "captions.srt");
     EXPECT_EQ(ZoomCaptionSRTWriter::serialize(cues), expected);
     EXPECT_EQ(ZoomCaptionSRTWriter::serialize({cue(0, 1, "  "), cue(1, 2, "\n")}), "");
 
@@ -220,11 +238,12 @@ TEST(AudioEdits, SanitisingClampsFiltersSortsAndMerges) {
 
 TEST(AudioEdits, JsonRefusesWhatItCannotHoldAndReadsNullLevelAsSilence) {
     EXPECT_THROW(ZoomAudioEdit::fromJson(Json::parse(R"({"volume":1})")), JsonError);
-    const auto read = ZoomAudioEdit::fromJson(Json::parse(R"({"volume":0.5,"mutedRanges":[{"start":1,"end":2,"level":null}]})"));
+    const auto read = ZoomAudioEdit::fromJson(
+        Json::parse(R"({"volume":0.5,"mutedRanges":[{"start":1,"end":2,"level":null}]})"));
     EXPECT_FALSE(read.mutedRanges[0].level);
     EXPECT_EQ(read.toJson(), Json::parse(R"({"volume":0.5,"mutedRanges":[{"start":1,"end":2}]})"));
-    for (const ZoomAudioEdit& bad : {ZoomAudioEdit{kNaN, {}}, ZoomAudioEdit{1, {{0, kInf, {}}}},
-                                     ZoomAudioEdit{1, {{0, 1, kNaN}}}})
+    for (const ZoomAudioEdit& bad :
+         {ZoomAudioEdit{kNaN, {}}, ZoomAudioEdit{1, {{0, kInf, {}}}}, ZoomAudioEdit{1, {{0, 1, kNaN}}}})
         EXPECT_THROW(bad.toJson(), JsonError);
 }
 

@@ -1,5 +1,7 @@
 #include "TimelineFixture.h"
 
+#include "ZoomTimeline/ZoomEditTracks.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -35,7 +37,7 @@ Json everyKeyDocument() {
         "canvasFraming": {"enabled": true},
         "sourceCrop": {"x": 0, "y": 0, "width": 100, "height": 100},
         "audio": {"volume": 0.5, "mutedRanges": []},
-        "redactions": [{"id": "r", "start": 0, "end": 1, "rect": {"x": 0, "y": 0, "width": 10, "height": 10}}],
+        "redactions": [{"id": "r", "start": 0, "end": 1, "style": "mystery", "rect": {"x": 0, "y": 0, "width": 10, "height": 10}}],
         "highlights": [{"id": "h", "start": 0, "end": 1, "rect": {"x": 0, "y": 0, "width": 10, "height": 10}}],
         "captions": {"cues": []},
         "sourceCaptions": {"cues": [], "language": "en"},
@@ -55,15 +57,47 @@ Json everyKeyDocument() {
     return j;
 }
 
-const std::set<std::string> kDocumentKeys = {
-    "schemaVersion", "recordingId", "capturedAt", "capture", "timeline", "segments", "generator",
-    "segmentsGeneratedAt", "cameraBurnedIntoMaster", "automaticZoomsBypassed", "captureIntent",
-    "zoomsRecordedBaseline", "backdrop", "overlaysExcludedFromCapture", "camera", "cameraRecordedBaseline",
-    "overlayStyleRecordedBaseline", "exportCanvas", "landscapeLayoutPolicy", "canvasStackPosition",
-    "canvasStackFraction", "canvasScreenFill", "canvasFraming", "sourceCrop", "audio", "redactions", "highlights",
-    "captions", "sourceCaptions", "versions", "activeVersionId", "timelineRebasedBySeconds", "exportTrim",
-    "sectionCuts", "speedRegions", "title", "lastEditedAt", "lastRenderedAt", "steps", "socialBadges",
-    "creatorBadgesEligible"};
+const std::set<std::string> kDocumentKeys = {"schemaVersion",
+                                             "recordingId",
+                                             "capturedAt",
+                                             "capture",
+                                             "timeline",
+                                             "segments",
+                                             "generator",
+                                             "segmentsGeneratedAt",
+                                             "cameraBurnedIntoMaster",
+                                             "automaticZoomsBypassed",
+                                             "captureIntent",
+                                             "zoomsRecordedBaseline",
+                                             "backdrop",
+                                             "overlaysExcludedFromCapture",
+                                             "camera",
+                                             "cameraRecordedBaseline",
+                                             "overlayStyleRecordedBaseline",
+                                             "exportCanvas",
+                                             "landscapeLayoutPolicy",
+                                             "canvasStackPosition",
+                                             "canvasStackFraction",
+                                             "canvasScreenFill",
+                                             "canvasFraming",
+                                             "sourceCrop",
+                                             "audio",
+                                             "redactions",
+                                             "highlights",
+                                             "captions",
+                                             "sourceCaptions",
+                                             "versions",
+                                             "activeVersionId",
+                                             "timelineRebasedBySeconds",
+                                             "exportTrim",
+                                             "sectionCuts",
+                                             "speedRegions",
+                                             "title",
+                                             "lastEditedAt",
+                                             "lastRenderedAt",
+                                             "steps",
+                                             "socialBadges",
+                                             "creatorBadgesEligible"};
 
 TEST(ZoomTimelineDocumentKeys, AllFortyOneKeysAreWrittenAndEachOneTakesPartInEquality) {
     ASSERT_EQ(kDocumentKeys.size(), 41u);
@@ -85,7 +119,9 @@ TEST(ZoomTimelineDocumentKeys, AllFortyOneKeysAreWrittenAndEachOneTakesPartInEqu
             if (key == "capturedAt") changed[key] = "2026-05-01T10:20:31Z";
             if (key == "capture") changed[key]["displayID"] = 2;
             if (key == "timeline") changed[key]["pauseExcluded"] = false;
-            if (key == "segments") changed[key] = Json::parse(R"([{"id":"s","start":1,"end":2,"center":{"x":1,"y":1},"scale":2,"source":"user","motion":"smooth"}])");
+            if (key == "segments")
+                changed[key] = Json::parse(
+                    R"([{"id":"s","start":1,"end":2,"center":{"x":1,"y":1},"scale":2,"source":"user","motion":"smooth"}])");
             if (key == "generator") changed[key]["peakScale"] = 2;
         } else {
             changed.erase(key);
@@ -94,6 +130,21 @@ TEST(ZoomTimelineDocumentKeys, AllFortyOneKeysAreWrittenAndEachOneTakesPartInEqu
         if (key == "schemaVersion") other.schemaVersion = 11;  // the decoder may raise it
         EXPECT_NE(other, document) << key;
     }
+}
+
+TEST(ZoomTimelineDocumentKeys, EditTracksReadAsTheirRecords) {
+    const auto document = ZoomTimelineDocument::fromJson(everyKeyDocument());
+    EXPECT_EQ(ZoomEditTracks::camera(document)->style.shape, "circle");
+    EXPECT_TRUE(ZoomEditTracks::cameraRecordedBaseline(document)->mirrored);
+    EXPECT_EQ(ZoomEditTracks::backdrop(document)->mode, ZoomBackdropMode::fullClip);
+    EXPECT_TRUE(ZoomEditTracks::captions(document)->cues.empty());
+    EXPECT_EQ(ZoomEditTracks::sourceCaptions(document)->language, "en");
+    EXPECT_EQ(ZoomEditTracks::audio(document)->volume, 0.5);
+    EXPECT_EQ(ZoomEditTracks::canvasFraming(document)->scale, 1);
+    EXPECT_EQ(ZoomEditTracks::redactions(document).at(0).style, ZoomRedactionStyle::solid);
+    EXPECT_EQ(ZoomEditTracks::highlights(document).at(0).effectiveDim(), ZoomHighlightDim::medium);
+    EXPECT_FALSE(ZoomEditTracks::camera(minimalDocument()));
+    EXPECT_TRUE(ZoomEditTracks::redactions(minimalDocument()).empty());
 }
 
 TEST(ZoomExportTrims, RangesStayInsideTheRecording) {
@@ -107,9 +158,9 @@ TEST(ZoomExportTrims, RangesStayInsideTheRecording) {
         {{}, {}, 10, std::pair{0.0, 10.0}},
         {{}, {}, 0, std::nullopt},
         {5, {}, 3, std::nullopt},
-        {-1, {}, 3, std::pair{0.0, 3.0}},      // clamped to the recording's start
-        {1, 30, 10, std::pair{1.0, 10.0}},     // clamped to the recording's end
-        {20, 30, 10, std::nullopt},            // wholly past the end
+        {-1, {}, 3, std::pair{0.0, 3.0}},   // clamped to the recording's start
+        {1, 30, 10, std::pair{1.0, 10.0}},  // clamped to the recording's end
+        {20, 30, 10, std::nullopt},         // wholly past the end
         {2, 2, 10, std::nullopt},
         {nan, {}, 10, std::nullopt},
         {{}, {}, std::numeric_limits<double>::infinity(), std::nullopt},

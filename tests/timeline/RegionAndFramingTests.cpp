@@ -26,7 +26,8 @@ TEST(MaskRegions, UnknownLooksFallBackToTheStrongestConcealmentAndWriteTheirCase
     };
     const Case cases[] = {
         {R"(,"style":"Pixelate")", ZoomRedactionStyle::solid, std::nullopt, "solid"},
-        {R"(,"style":"blur","intensity":"extreme")", ZoomRedactionStyle::blur, ZoomRedactionIntensity::maximum, "blur"},
+        {R"(,"style":"blur","intensity":"extreme")", ZoomRedactionStyle::blur,
+         ZoomRedactionIntensity::maximum, "blur"},
         {R"(,"style":"pixelate","intensity":null)", ZoomRedactionStyle::pixelate, std::nullopt, "pixelate"},
     };
     for (const auto& c : cases) {
@@ -36,7 +37,8 @@ TEST(MaskRegions, UnknownLooksFallBackToTheStrongestConcealmentAndWriteTheirCase
         EXPECT_EQ(r.toJson()["style"], c.writtenStyle);
         if (c.intensity) EXPECT_EQ(r.toJson()["intensity"], rawValue(*c.intensity));
     }
-    EXPECT_EQ(ZoomRedactionRegion::fromJson(region(R"(,"style":"solid")")).effectiveIntensity(), ZoomRedactionIntensity::medium);
+    EXPECT_EQ(ZoomRedactionRegion::fromJson(region(R"(,"style":"solid")")).effectiveIntensity(),
+              ZoomRedactionIntensity::medium);
     EXPECT_THROW(ZoomRedactionRegion::fromJson(region("")), JsonError);
     EXPECT_THROW(ZoomRedactionRegion::fromJson(region(R"(,"style":3)")), JsonError);
     auto explicitMedium = ZoomRedactionRegion::fromJson(region(R"(,"style":"solid","intensity":"medium")"));
@@ -64,14 +66,17 @@ TEST(CanvasFramings, LenientReadingClampingAndCleaning) {
     EXPECT_TRUE(empty.isDefault());
     EXPECT_EQ(ZoomCanvasFraming::fromJson(Json::parse(R"({"scale":"2"})")).scale, 1);
     EXPECT_THROW(ZoomCanvasFraming::fromJson(Json::array()), JsonError);
-    auto follow = ZoomCanvasFraming::fromJson(Json::parse(R"({"mode":"follow","followKeyframes":[{"t":0,"x":1,"y":1}]})"));
+    auto follow = ZoomCanvasFraming::fromJson(
+        Json::parse(R"({"mode":"follow","followKeyframes":[{"t":0,"x":1,"y":1}]})"));
     EXPECT_FALSE(follow.isFollowActive());
     follow.followKeyframes->push_back({1, 2, 2});
     EXPECT_TRUE(follow.isFollowActive());
     const auto otherCase = ZoomCanvasFraming::fromJson(Json::parse(R"({"mode":"Follow"})"));
     EXPECT_EQ(otherCase.resolvedMode(), ZoomCanvasFraming::Mode::fixed);
     EXPECT_EQ(otherCase.toJson()["mode"], "Follow");
-    EXPECT_FALSE(ZoomCanvasFraming::fromJson(Json::parse(R"({"followKeyframes":[{"t":0,"x":1,"y":1},{"t":"x"}]})")).followKeyframes);
+    EXPECT_FALSE(
+        ZoomCanvasFraming::fromJson(Json::parse(R"({"followKeyframes":[{"t":0,"x":1,"y":1},{"t":"x"}]})"))
+            .followKeyframes);
 
     const auto clamped = ZoomCanvasFraming{0.5, -0.2, 1.4, {}, {}}.clamped();
     EXPECT_EQ(clamped, (ZoomCanvasFraming{1, 0, 1, {}, {}}));
@@ -79,15 +84,21 @@ TEST(CanvasFramings, LenientReadingClampingAndCleaning) {
     EXPECT_TRUE((ZoomCanvasFraming{0.8, 0.5, 0.5, {}, {}}.isDefault()));
 
     EXPECT_FALSE((ZoomCanvasFraming{1, 0.5, std::nan(""), {}, {}}.sanitizedOrNil()));
-    const auto cleaned =
-        ZoomCanvasFraming{2, 0.5, 0.5, "follow", std::vector<ZoomPathKeyframe>{{2, 0, 0}, {-1, 0, 0}, {1, 0, 0}}}.sanitizedOrNil();
+    const auto cleaned = ZoomCanvasFraming{2, 0.5, 0.5, "follow",
+                                           std::vector<ZoomPathKeyframe>{{2, 0, 0}, {-1, 0, 0}, {1, 0, 0}}}
+                             .sanitizedOrNil();
     ASSERT_TRUE(cleaned && cleaned->followKeyframes);
     EXPECT_EQ(*cleaned->followKeyframes, (std::vector<ZoomPathKeyframe>{{1, 0, 0}, {2, 0, 0}}));
-    EXPECT_FALSE((ZoomCanvasFraming{2, 0.5, 0.5, "follow", std::vector<ZoomPathKeyframe>{{-1, 0, 0}}}.sanitizedOrNil()->followKeyframes));
+    EXPECT_FALSE((ZoomCanvasFraming{2, 0.5, 0.5, "follow", std::vector<ZoomPathKeyframe>{{-1, 0, 0}}}
+                      .sanitizedOrNil()
+                      ->followKeyframes));
 
-    auto planner = [](double, const std::vector<ZoomPathKeyframe>&, bool) { return std::optional<ZoomPoint>{{600, 300}}; };
+    auto planner = [](double, const std::vector<ZoomPathKeyframe>&, bool) {
+        return std::optional<ZoomPoint>{{600, 300}};
+    };
     EXPECT_EQ(follow.resolved(1, Rect{100, 50, 0, 500}, false, planner), follow);
-    EXPECT_EQ(follow.resolved(1, Rect{100, 50, 1000, 500}, false, planner), (ZoomCanvasFraming{1, 0.5, 0.5, {}, {}}));
+    EXPECT_EQ(follow.resolved(1, Rect{100, 50, 1000, 500}, false, planner),
+              (ZoomCanvasFraming{1, 0.5, 0.5, {}, {}}));
 }
 
 }  // namespace

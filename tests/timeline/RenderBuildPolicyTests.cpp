@@ -15,9 +15,10 @@ TEST(RenderBuildPolicies, SnapshotsReadTheSwitchesAndCompareEveryValue) {
     const auto fresh = P::current(*defaults);
     for (int i = 0; i < P::switchCount; ++i)
         EXPECT_EQ(fresh.value(P::Switch(i)), i != P::dubTailHoldEnabled) << P::key(P::Switch(i));
-    EXPECT_EQ(fresh.sceneMotionIdentity(),
-              "scene-motion/coordinated-layout-visibility-actions-typing-cadence-cursor-clip-stage-bounds-split-"
-              "inheritance-15");
+    EXPECT_EQ(
+        fresh.sceneMotionIdentity(),
+        "scene-motion/coordinated-layout-visibility-actions-typing-cadence-cursor-clip-stage-bounds-split-"
+        "inheritance-15");
     EXPECT_EQ(fresh.toJson().size(), P::storedValueCount);
 
     defaults->set("enableWriterExport", "no");
