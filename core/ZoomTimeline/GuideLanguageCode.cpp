@@ -45,14 +45,16 @@ std::optional<std::string> canonical(const std::optional<std::string>& code) {
     for (size_t i = 0; i < parts.size(); ++i) {
         std::string part = parts[i];
         if (i > 0) {
-            if (part.empty() || part.size() > 8 || !all(part, [](char c) { return isAlpha(c) || isDigit(c); }))
+            if (part.empty() || part.size() > 8 ||
+                !all(part, [](char c) { return isAlpha(c) || isDigit(c); }))
                 return std::nullopt;
             result += '-';
         }
         std::transform(part.begin(), part.end(), part.begin(), lower);
         if (i > 0 && part.size() == 4 && all(part, isAlpha)) {
             part[0] = upper(part[0]);
-        } else if (i > 0 && ((part.size() == 2 && all(part, isAlpha)) || (part.size() == 3 && all(part, isDigit)))) {
+        } else if (i > 0 &&
+                   ((part.size() == 2 && all(part, isAlpha)) || (part.size() == 3 && all(part, isDigit)))) {
             std::transform(part.begin(), part.end(), part.begin(), upper);
         }
         result += part;

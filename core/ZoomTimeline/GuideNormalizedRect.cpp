@@ -51,8 +51,8 @@ GuideScreenshotAnnotation GuideScreenshotAnnotation::fromJson(const Json& value,
     GuideScreenshotAnnotation annotation;
     annotation.id = json::requiredString(value, "id", path);
     annotation.kind = json::requiredString(value, "kind", path);
-    annotation.rect =
-        GuideNormalizedRect::fromJson(zoomjson::required(value, "rect", path), zoomjson::joinPath(path, "rect"));
+    annotation.rect = GuideNormalizedRect::fromJson(zoomjson::required(value, "rect", path),
+                                                    zoomjson::joinPath(path, "rect"));
     annotation.colorToken = json::optionalString(value, "colorToken", path);
     return annotation;
 }

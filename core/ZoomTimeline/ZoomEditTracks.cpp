@@ -28,7 +28,8 @@ std::optional<ZoomCameraTimeline> ZoomEditTracks::camera(const ZoomTimelineDocum
     return read<ZoomCameraTimeline>(document.camera(), "camera");
 }
 
-std::optional<ZoomCameraTimeline> ZoomEditTracks::cameraRecordedBaseline(const ZoomTimelineDocument& document) {
+std::optional<ZoomCameraTimeline> ZoomEditTracks::cameraRecordedBaseline(
+    const ZoomTimelineDocument& document) {
     return read<ZoomCameraTimeline>(document.cameraRecordedBaseline(), "cameraRecordedBaseline");
 }
 

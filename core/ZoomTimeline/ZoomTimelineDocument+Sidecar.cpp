@@ -2,6 +2,7 @@
 #include "Utilities/Log.h"
 #include "Utilities/Storage/RecordingProjectOperations.h"
 #include "ZoomTimeline/ZoomEditTrackFacts.h"
+#include "ZoomTimeline/ZoomSidecarStreamReader.h"
 #include "ZoomTimeline/ZoomSidecarWriteLock.h"
 #include "ZoomTimeline/ZoomTimelineDocument.h"
 #include "ZoomTimeline/ZoomTimelineError.h"
@@ -43,11 +44,7 @@ std::optional<std::string> readIfPresent(const std::filesystem::path& url) {
 // need and which are most of a long recording's file. Never throws: a syntax error gives a discarded
 // value.
 Json parseHead(std::string_view bytes) {
-    auto skipBulk = [](int depth, Json::parse_event_t event, Json& parsed) {
-        return !(depth == 1 && event == Json::parse_event_t::key &&
-                 (parsed == "timeline" || parsed == "segments"));
-    };
-    return Json::parse(bytes.begin(), bytes.end(), skipBulk, false);
+    return ZoomSidecarStreamReader::readHead(bytes);
 }
 
 bool hasUsableGeometry(const Json& document) {
@@ -110,15 +107,18 @@ std::filesystem::path ZoomTimelineDocument::masterURL(const Path& sidecar) {
     return sidecar.parent_path() / (name + ".mp4");
 }
 
+ZoomTimelineDocument ZoomTimelineDocument::decodeStreaming(std::string_view bytes) {
+    auto streamed = ZoomSidecarStreamReader::read(bytes);
+    return decodeObject(streamed.document, streamed.eventsStreamed ? &streamed.events : nullptr);
+}
+
 ZoomTimelineDocument ZoomTimelineDocument::decode(std::string_view bytes) {
-    const Json value = json::parse(bytes);
-    ZoomTimelineDocument document = fromJson(value).sanitized();
-    return document;
+    return decodeStreaming(bytes).sanitized();
 }
 
 ZoomTimelineDocument ZoomTimelineDocument::load(const Path& sidecar) {
     const std::string bytes = fs::readFile(sidecar);
-    ZoomTimelineDocument decoded = fromJson(json::parse(bytes));
+    ZoomTimelineDocument decoded = decodeStreaming(bytes);
     if (!decoded.hasValidCaptureGeometry())
         logWarning(kCategory,
                    "The sidecar {} has no usable capture geometry; its events and zooms are not used",
@@ -130,13 +130,12 @@ ZoomTimelineDocument ZoomTimelineDocument::load(const Path& sidecar) {
 
 std::string ZoomTimelineDocument::encodeForWrite(bool pretty) const {
     validateMasks();
-    ZoomTimelineDocument stamped = *this;
-    stamped.schemaVersion = requiredSchemaVersion();
-    if (pretty) return json::dumpPretty(stamped.toJson());
+    const int64_t version = requiredSchemaVersion();
+    if (pretty) return json::dumpPretty(buildJson(nullptr, version));
     // The event log is most of a long recording's sidecar: it is written straight to text instead of
     // being built as a tree first, and put where a unique placeholder stands.
     const std::string placeholder = "\x01" + makeUuidString();
-    std::string text = json::dump(stamped.buildJson(&placeholder));
+    std::string text = json::dump(buildJson(&placeholder, version));
     const std::string quoted = Json(placeholder).dump();
     const size_t at = text.find(quoted);
     if (at == std::string::npos) throw JsonError("timeline.events: cannot place the event log");
@@ -153,6 +152,16 @@ std::string ZoomTimelineDocument::encodedData() const {
 
 std::string ZoomTimelineDocument::encodedCompactData() const {
     return encodeForWrite(false);
+}
+
+const ZoomTimelineDocument& ZoomTimelineDocument::forFirstWrite(
+    const Path& destination, std::optional<ZoomTimelineDocument>& storage) const {
+    // Copying a long recording's document costs more than the rest of a periodic flush's checks: copy
+    // only when the first write adds the project's title.
+    if (title || fs::lstatPath(destination) || !RecordingProjectStorage::projectContaining(destination))
+        return *this;
+    storage = documentForFirstWrite(destination);
+    return *storage;
 }
 
 ZoomTimelineDocument ZoomTimelineDocument::documentForFirstWrite(const Path& destination) const {
@@ -192,7 +201,7 @@ void ZoomTimelineDocument::preservePreviousSchemaIfNeeded(const Path& sidecar) c
         }
         if (zoomtracks::documentContainsCameraSceneSplitFraction(raw) ||
             (raw.contains("landscapeLayoutPolicy") && !raw["landscapeLayoutPolicy"].is_null())) {
-            const ZoomTimelineDocument onDisk = fromJson(json::parse(*existing)).sanitized();
+            const ZoomTimelineDocument onDisk = decodeStreaming(*existing).sanitized();
             stored = std::max(onDisk.schemaVersion, stored.value_or(0));
         }
     }
@@ -217,7 +226,8 @@ void ZoomTimelineDocument::write(const Path& sidecar) const {
     LeaseScope lease(sidecar, kSaveEdits);
     validatePreparedWriteDestination(sidecar);
     ZoomSidecarWriteLock lock(sidecar);
-    const ZoomTimelineDocument document = documentForFirstWrite(sidecar);
+    std::optional<ZoomTimelineDocument> titled;
+    const ZoomTimelineDocument& document = forFirstWrite(sidecar, titled);
     const std::string bytes = document.encodedData();
     document.preservePreviousSchemaIfNeeded(sidecar);
     fs::writeFileAtomically(sidecar, bytes);
@@ -227,7 +237,8 @@ bool ZoomTimelineDocument::writeIfChanged(const Path& sidecar) const {
     LeaseScope lease(sidecar, kSaveEdits);
     validatePreparedWriteDestination(sidecar);
     ZoomSidecarWriteLock lock(sidecar);
-    const ZoomTimelineDocument document = documentForFirstWrite(sidecar);
+    std::optional<ZoomTimelineDocument> titled;
+    const ZoomTimelineDocument& document = forFirstWrite(sidecar, titled);
     const std::string bytes = document.encodedData();
     try {
         if (readIfPresent(sidecar) == bytes) return false;
@@ -243,7 +254,8 @@ void ZoomTimelineDocument::writeCrashFlush(const Path& sidecar) const {
     LeaseScope lease(sidecar, kSaveEdits);
     validatePreparedWriteDestination(sidecar);
     ZoomSidecarWriteLock lock(sidecar);
-    const ZoomTimelineDocument document = documentForFirstWrite(sidecar);
+    std::optional<ZoomTimelineDocument> titled;
+    const ZoomTimelineDocument& document = forFirstWrite(sidecar, titled);
     const std::string bytes = document.encodedCompactData();
     document.preservePreviousSchemaIfNeeded(sidecar);
     fs::writeFileAtomically(sidecar, bytes);

@@ -277,12 +277,12 @@ void ZoomTimelineDocument::validateCameraZoomResponses() const {
 // JSON ----------------------------------------------------------------------------------------------
 
 Json ZoomTimelineDocument::toJson() const {
-    return buildJson(nullptr);
+    return buildJson(nullptr, schemaVersion);
 }
 
-Json ZoomTimelineDocument::buildJson(const std::string* eventsPlaceholder) const {
+Json ZoomTimelineDocument::buildJson(const std::string* eventsPlaceholder, int64_t version) const {
     using zoomjson::putOptional;
-    Json object{{"schemaVersion", schemaVersion},
+    Json object{{"schemaVersion", version},
                 {"recordingId", recordingId},
                 {"capturedAt", zoomjson::encodeDate(capturedAt)},
                 {"capture", capture.toJson()},
@@ -397,6 +397,11 @@ bool holdsMaskData(const Json& object) {
 }  // namespace
 
 ZoomTimelineDocument ZoomTimelineDocument::fromJson(const Json& value) {
+    return decodeObject(value, nullptr);
+}
+
+ZoomTimelineDocument ZoomTimelineDocument::decodeObject(const Json& value,
+                                                        std::vector<ZoomTimelineEvent>* streamedEvents) {
     json::requireObject(value, "document");
     const bool maskData = holdsMaskData(value);
     const bool zoomResponse = zoomtracks::documentContainsCameraZoomResponse(value);
@@ -414,7 +419,8 @@ ZoomTimelineDocument ZoomTimelineDocument::fromJson(const Json& value) {
                        [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
         document.capturedAt = zoomjson::decodeDate(zoomjson::required(value, "capturedAt", {}), "capturedAt");
         document.capture = ZoomCaptureInfo::fromJson(zoomjson::required(value, "capture", {}), "capture");
-        document.timeline = ZoomTimelineInfo::fromJson(zoomjson::required(value, "timeline", {}), "timeline");
+        document.timeline =
+            ZoomTimelineInfo::fromJson(zoomjson::required(value, "timeline", {}), "timeline", streamedEvents);
         document.segments_ = segmentsFromJson(zoomjson::required(value, "segments", {}), "segments");
         const auto bypassed = json::optionalBool(value, "automaticZoomsBypassed");
         document.zoomsRecordedBaseline_ = lenientOptional(value, "zoomsRecordedBaseline", [](const Json& v) {

@@ -185,10 +185,15 @@ public:
     friend bool operator==(const ZoomTimelineDocument&, const ZoomTimelineDocument&) = default;
 
 private:
-    Json buildJson(const std::string* eventsPlaceholder) const;
+    Json buildJson(const std::string* eventsPlaceholder, int64_t version) const;
+    static ZoomTimelineDocument decodeObject(const Json& value,
+                                             std::vector<ZoomTimelineEvent>* streamedEvents);
+    static ZoomTimelineDocument decodeStreaming(std::string_view bytes);
     void runSegmentChangeHook();
     void runCameraChangeHook();
     ZoomTimelineDocument documentForFirstWrite(const Path& destination) const;
+    const ZoomTimelineDocument& forFirstWrite(const Path& destination,
+                                              std::optional<ZoomTimelineDocument>& storage) const;
     std::string encodeForWrite(bool pretty) const;
     void preservePreviousSchemaIfNeeded(const Path& sidecarURL) const;
 

@@ -76,7 +76,8 @@ void ZoomTimelineInfo::appendEventsJson(std::string& out) const {
     out += ']';
 }
 
-ZoomTimelineInfo ZoomTimelineInfo::fromJson(const Json& value, std::string_view path) {
+ZoomTimelineInfo ZoomTimelineInfo::fromJson(const Json& value, std::string_view path,
+                                            std::vector<ZoomTimelineEvent>* streamedEvents) {
     json::requireObject(value, path);
     ZoomTimelineInfo info;
     info.epoch = json::requiredString(value, "epoch", path);
@@ -93,6 +94,10 @@ ZoomTimelineInfo ZoomTimelineInfo::fromJson(const Json& value, std::string_view 
     const std::string eventsPath = zoomjson::joinPath(path, "events");
     if (!events) zoomjson::fail(eventsPath, "missing");
     if (!events->is_array()) zoomjson::fail(eventsPath, "expected an array");
+    if (streamedEvents && events->empty()) {
+        info.events = std::move(*streamedEvents);
+        return info;
+    }
     info.events.reserve(events->size());
     for (const auto& element : *events) {
         // An event this build cannot read is stepped over; the rest of the log stays usable.

@@ -56,7 +56,10 @@ struct ZoomTimelineInfo {
     // in the returned object where the caller splices the text from appendEventsJson.
     Json toJsonWithoutEvents(const std::string& eventsPlaceholder) const;
     void appendEventsJson(std::string& out) const;
-    static ZoomTimelineInfo fromJson(const Json& value, std::string_view path = {});
+    // `streamedEvents`: the events already decoded while the file streamed past (the tree then holds
+    // an empty events array); they are taken instead of the tree's.
+    static ZoomTimelineInfo fromJson(const Json& value, std::string_view path = {},
+                                     std::vector<ZoomTimelineEvent>* streamedEvents = nullptr);
     friend bool operator==(const ZoomTimelineInfo&, const ZoomTimelineInfo&) = default;
 };
 

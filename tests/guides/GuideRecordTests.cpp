@@ -15,11 +15,26 @@ TEST(GuideLanguageCodes, CanonicalFormsOfTheWorkedExamples) {
         std::optional<std::string> canonical;
     };
     const Case cases[] = {
-        {"en", "en"},           {"EN", "en"},           {" en_us ", "en-US"},     {"pt-br", "pt-BR"},
-        {"zh_hant_tw", "zh-Hant-TW"}, {"ZH-HANT", "zh-Hant"}, {"es-419", "es-419"}, {"de-1996", "de-1996"},
-        {"en-abc", "en-abc"},   {"\ten\n", "en"},       {"e", {}},                {"english", {}},
-        {"e1", {}},             {"en-", {}},            {"en--us", {}},           {"en-abcdefghi", {}},
-        {"", {}},               {"   ", {}},            {"\xC3\xA9n", {}},        {"en US", {}},
+        {"en", "en"},
+        {"EN", "en"},
+        {" en_us ", "en-US"},
+        {"pt-br", "pt-BR"},
+        {"zh_hant_tw", "zh-Hant-TW"},
+        {"ZH-HANT", "zh-Hant"},
+        {"es-419", "es-419"},
+        {"de-1996", "de-1996"},
+        {"en-abc", "en-abc"},
+        {"\ten\n", "en"},
+        {"e", {}},
+        {"english", {}},
+        {"e1", {}},
+        {"en-", {}},
+        {"en--us", {}},
+        {"en-abcdefghi", {}},
+        {"", {}},
+        {"   ", {}},
+        {"\xC3\xA9n", {}},
+        {"en US", {}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GuideLanguageCode::canonical(std::string(c.input)), c.canonical) << c.input;
@@ -49,10 +64,12 @@ TEST(GuideScreenshots, CropsClampIntoTheUnitSquareAndMarksRoundTrip) {
     EXPECT_FALSE((GuideNormalizedRect{std::nan(""), 0, 1, 1}.isFullFrame()));
     EXPECT_EQ(GuideNormalizedRect::fromRect(Rect{0.5, 0, -0.3, 1}).w, 0.3);
 
-    const Json step = Json::parse(R"({"id":"s","markerIds":[],"anchorTime":1,"screenshotCrop":{"x":0,"y":0,"w":1,"h":0.5},
+    const Json step =
+        Json::parse(R"({"id":"s","markerIds":[],"anchorTime":1,"screenshotCrop":{"x":0,"y":0,"w":1,"h":0.5},
         "screenshotAnnotations":[{"id":"a","kind":"arrow","rect":{"x":0.1,"y":0.1,"w":0.2,"h":0.2}}]})");
     EXPECT_EQ(GuideStep::fromJson(step).toJson(), step);
-    EXPECT_THROW(GuideStep::fromJson(Json::parse(R"({"id":"s","markerIds":[],"anchorTime":1,"screenshotCrop":{"x":0,"y":0,"w":1}})")),
+    EXPECT_THROW(GuideStep::fromJson(Json::parse(
+                     R"({"id":"s","markerIds":[],"anchorTime":1,"screenshotCrop":{"x":0,"y":0,"w":1}})")),
                  JsonError);
 }
 
@@ -86,13 +103,21 @@ TEST(GuideSections, StoredChaptersBecomeContiguousRunsCoveringEveryStepOnce) {
         std::optional<Runs> expected;
     };
     const Case cases[] = {
-        {"plain", {"1", "2", "3", "4"}, {{"A", {}, {"1", "2"}, {}}, {"B", {}, {"3", "4"}, {}}},
+        {"plain",
+         {"1", "2", "3", "4"},
+         {{"A", {}, {"1", "2"}, {}}, {"B", {}, {"3", "4"}, {}}},
          Runs{{"A", {"1", "2"}}, {"B", {"3", "4"}}}},
-        {"first claim wins", {"1", "2", "3", "4"}, {{"A", {}, {"1", "2"}, {}}, {"B", {}, {"2", "3", "4"}, {}}},
+        {"first claim wins",
+         {"1", "2", "3", "4"},
+         {{"A", {}, {"1", "2"}, {}}, {"B", {}, {"2", "3", "4"}, {}}},
          Runs{{"A", {"1", "2"}}, {"B", {"3", "4"}}}},
-        {"leading and trailing steps", {"0", "1", "2", "3"}, {{"A", {}, {"1"}, {}}, {"B", {}, {"2"}, {}}},
+        {"leading and trailing steps",
+         {"0", "1", "2", "3"},
+         {{"A", {}, {"1"}, {}}, {"B", {}, {"2"}, {}}},
          Runs{{"A", {"0", "1"}}, {"B", {"2", "3"}}}},
-        {"a left section is not re-entered", {"1", "2", "3"}, {{"A", {}, {"1", "3"}, {}}, {"B", {}, {"2"}, {}}},
+        {"a left section is not re-entered",
+         {"1", "2", "3"},
+         {{"A", {}, {"1", "3"}, {}}, {"B", {}, {"2"}, {}}},
          Runs{{"A", {"1"}}, {"B", {"2", "3"}}}},
         {"one chapter only", {"1", "2"}, {{"A", {}, {"1"}, {}}, {"B", {}, {"x"}, {}}}, std::nullopt},
         {"no claimed step", {"1", "2"}, {{"A", {}, {}, {}}}, std::nullopt},

@@ -1,0 +1,27 @@
+// A zoom timeline sidecar as found beside a recording. The streaming reader must agree with the tree
+// reader on every input: the same document, or a failure from both.
+#include "FuzzTarget.h"
+#include "Utilities/Error.h"
+#include "ZoomTimeline/ZoomSidecarStreamReader.h"
+#include "ZoomTimeline/ZoomTimelineDocument.h"
+
+#include <cstdlib>
+#include <optional>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace doziv;
+    const auto bytes = doziv::fuzz::text(data, size);
+    std::optional<ZoomTimelineDocument> streamed, tree;
+    try {
+        streamed = ZoomTimelineDocument::decode(bytes);
+    } catch (const Error&) {
+    }
+    try {
+        tree = ZoomTimelineDocument::fromJson(json::parse(bytes)).sanitized();
+    } catch (const Error&) {
+    }
+    if (streamed.has_value() != tree.has_value()) std::abort();
+    if (streamed && !(*streamed == *tree) && streamed->toJson() != tree->toJson()) std::abort();
+    (void)ZoomSidecarStreamReader::readHead(bytes);
+    return 0;
+}
