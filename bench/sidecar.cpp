@@ -1,7 +1,10 @@
 // The zoom timeline sidecar on long recordings: documents of 10 k, 100 k and 300 k events are encoded
-// (pretty and compact), decoded, written by the periodic crash flush end to end, and copied the way the
-// recorder copies its document under its lock before a flush (the time that lock is held).
+// (pretty and compact), decoded (streaming the event log, and as one tree for comparison), their head
+// scanned the way a save checks the file it replaces, written by the periodic crash flush end to end,
+// and copied the way the recorder copies its document under its lock before a flush (the time that
+// lock is held).
 #include "Utilities/FileSystem.h"
+#include "ZoomTimeline/ZoomSidecarStreamReader.h"
 #include "ZoomTimeline/ZoomTimelineDocument.h"
 
 #include <benchmark/benchmark.h>
@@ -78,6 +81,14 @@ void BM_DecodeTreeOnly(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(json::parse(bytes));
 }
 BENCHMARK(BM_DecodeTreeOnly)->Apply(eventCounts);
+
+// The check a save makes of the file it replaces: the head of the last crash flush's compact file.
+void BM_HeadScan(benchmark::State& state) {
+    const std::string bytes = documentWith(state.range(0)).encodedCompactData();
+    for (auto _ : state) benchmark::DoNotOptimize(ZoomSidecarStreamReader::readHead(bytes));
+    state.SetBytesProcessed(static_cast<int64_t>(bytes.size()) * state.iterations());
+}
+BENCHMARK(BM_HeadScan)->Apply(eventCounts);
 
 void BM_CrashFlushEndToEnd(benchmark::State& state) {
     const auto& document = documentWith(state.range(0));
