@@ -21,8 +21,12 @@ public:
     bool streamed() const { return streamed_; }
     const std::optional<std::string>& error() const { return error_; }
 
-    bool null() override { return value([](auto& p) { return p.null(); }); }
-    bool boolean(bool v) override { return value([v](auto& p) { return p.boolean(v); }); }
+    bool null() override {
+        return value([](auto& p) { return p.null(); });
+    }
+    bool boolean(bool v) override {
+        return value([v](auto& p) { return p.boolean(v); });
+    }
     bool number_integer(number_integer_t v) override {
         return value([v](auto& p) { return p.number_integer(v); });
     }
@@ -32,13 +36,25 @@ public:
     bool number_float(number_float_t v, const string_t& s) override {
         return value([v, &s](auto& p) { return p.number_float(v, s); });
     }
-    bool string(string_t& v) override { return value([&v](auto& p) { return p.string(v); }); }
-    bool binary(binary_t& v) override { return value([&v](auto& p) { return p.binary(v); }); }
+    bool string(string_t& v) override {
+        return value([&v](auto& p) { return p.string(v); });
+    }
+    bool binary(binary_t& v) override {
+        return value([&v](auto& p) { return p.binary(v); });
+    }
 
-    bool start_object(std::size_t n) override { return open([n](auto& p) { return p.start_object(n); }, true); }
-    bool start_array(std::size_t n) override { return open([n](auto& p) { return p.start_array(n); }, false); }
-    bool end_object() override { return close([](auto& p) { return p.end_object(); }); }
-    bool end_array() override { return close([](auto& p) { return p.end_array(); }); }
+    bool start_object(std::size_t n) override {
+        return open([n](auto& p) { return p.start_object(n); }, true);
+    }
+    bool start_array(std::size_t n) override {
+        return open([n](auto& p) { return p.start_array(n); }, false);
+    }
+    bool end_object() override {
+        return close([](auto& p) { return p.end_object(); });
+    }
+    bool end_array() override {
+        return close([](auto& p) { return p.end_array(); });
+    }
 
     bool key(string_t& k) override {
         if (skipping_) return true;
@@ -56,7 +72,8 @@ public:
         return dom_.key(k);
     }
 
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override {
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::detail::exception& ex) override {
         error_ = fmt::format("JSON syntax error at byte {}: {}", position, ex.what());
         return false;
     }

@@ -22,7 +22,8 @@ TEST(ZoomSidecarStreaming, StreamedDecodingAgreesWithTheTreeReader) {
         fs::readFile(std::filesystem::path(DOZIV_FIXTURES_DIR) / "timeline" / "older-v5.doziv-zoom.json"),
         // Elements that are no events are stepped over, as the tree reader steps over them.
         withEvents(R"([5, [1, [2]], {"t":"x","type":"click"}, {"t":1,"type":"click","x":3,"y":4,
-                      "context":{"appBundleID":"a"}}, {"t":2}, null])").dump(),
+                      "context":{"appBundleID":"a"}}, {"t":2}, null])")
+            .dump(),
         withEvents("[]").dump(),
     };
     // A repeated events key: the later array is the one kept.
