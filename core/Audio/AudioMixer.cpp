@@ -158,7 +158,8 @@ void AudioMixer::processBuffer(const AudioBuffer& buffer, const std::string& ide
     std::vector<MixEntry> mix{{identifier, current, timestamp}};
     std::vector<std::pair<std::string, MediaTime>> consumed;
     const MediaTime tolerance = framesAsTime(maxTimeGap);
-    for (const auto& [id, list] : snapshot) {
+    for (const auto& [sourceID, list] : snapshot) {
+        const std::string& id = sourceID;  // a plain reference, so the lambda below may capture it
         if (id == identifier) continue;
         for (const auto& entry : list) {
             const MediaTime entryEnd = entry.timestamp + durationOf(entry.buffer);

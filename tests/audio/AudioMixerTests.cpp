@@ -64,8 +64,8 @@ TEST_F(TwoSources, BuffersAreAlignedByTheirTimeStamps) {
     EXPECT_TRUE(delivered.buffers.empty());  // waits for a partner
     mixer.processBuffer(constant(1024, 0.2f), "system", at(0.010));
     ASSERT_EQ(delivered.buffers.size(), 1u);
-    const auto& [mix, time] = delivered.buffers[0];
-    EXPECT_DOUBLE_EQ(time, 0);
+    const auto& mix = delivered.buffers[0].first;
+    EXPECT_DOUBLE_EQ(delivered.buffers[0].second, 0);
     ASSERT_EQ(mix.frameCount(), 1504u);  // 480 + 1024
     const auto left = [&](size_t frame) { return mix.samples[frame * 2]; };
     EXPECT_FLOAT_EQ(left(0), 0.1f);
