@@ -23,6 +23,8 @@ public:
     // The top level without "timeline" and "segments". Never throws: a syntax error gives a
     // discarded value, as the checks before a save expect.
     static Json readHead(std::string_view bytes);
+    // The same answer through the parser alone (the reference the fast path is checked against).
+    static Json readHeadThroughParser(std::string_view bytes);
 };
 
 }  // namespace doziv

@@ -1,5 +1,5 @@
 // A zoom timeline sidecar as found beside a recording. The streaming reader must agree with the tree
-// reader on every input: the same document, or a failure from both.
+// reader, and the head scan with the parser, on every input: the same result, or a failure from both.
 #include "FuzzTarget.h"
 #include "Utilities/Error.h"
 #include "ZoomTimeline/ZoomSidecarStreamReader.h"
@@ -22,6 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (streamed.has_value() != tree.has_value()) std::abort();
     if (streamed && !(*streamed == *tree) && streamed->toJson() != tree->toJson()) std::abort();
-    (void)ZoomSidecarStreamReader::readHead(bytes);
+    // The fast head scan must agree with the parser on every input, damaged ones included.
+    const Json fast = ZoomSidecarStreamReader::readHead(bytes);
+    const Json reference = ZoomSidecarStreamReader::readHeadThroughParser(bytes);
+    if (fast.is_discarded() != reference.is_discarded()) std::abort();
+    if (!fast.is_discarded() && fast != reference) std::abort();
     return 0;
 }

@@ -53,5 +53,36 @@ TEST(ZoomSidecarStreaming, TheHeadLeavesOutTheEventLogAndTheSegments) {
         EXPECT_TRUE(ZoomSidecarStreamReader::readHead(broken).is_discarded()) << broken;
 }
 
+TEST(ZoomSidecarStreaming, TheFastHeadScanAgreesWithTheParserOnDamagedText) {
+    const std::string good =
+        withEvents(R"([{"t":1,"type":"click","label":"caf\u00e9 \ud83d\ude00 ok"}])").dump();
+    const std::string cases[] = {
+        good,
+        "\xEF\xBB\xBF" + good,  // a byte-order mark
+        R"({"timeline":{"events":[1e400,-0,0.5e-3,true,null,"\/"]},"title":"t"})",
+        R"({"time\u006cine":{"events":[]},"title":"t"})",  // an escaped key
+        R"({"timeline":{"events":[01]},"title":"t"})",     // a leading zero
+        R"({"timeline":{"events":[1.]},"title":"t"})",
+        R"({"timeline":{"events":["\ud83d"]},"title":"t"})",  // a lone high surrogate
+        R"({"timeline":{"events":["\udc00"]},"title":"t"})",  // a lone low surrogate
+        R"({"timeline":{"events":["\x"]},"title":"t"})",
+        "{\"timeline\":{\"events\":[\"\xC0\xAF\"]},\"title\":\"t\"}",      // an overlong UTF-8 form
+        "{\"timeline\":{\"events\":[\"\xED\xA0\x80\"]},\"title\":\"t\"}",  // a UTF-8 surrogate
+        "{\"timeline\":{\"events\":[\"a\tb\"]},\"title\":\"t\"}",          // a raw control character
+        R"({"timeline":{"events":[{"a":1,}]},"title":"t"})",
+        R"({"timeline":{"events":[]}} trailing)",
+        R"({"segments":[[[[[]]]]],"title":"t"})",
+        R"([1,2])",
+        R"({"timeline":tru})",
+        "",
+    };
+    for (const auto& text : cases) {
+        const Json fast = ZoomSidecarStreamReader::readHead(text);
+        const Json reference = ZoomSidecarStreamReader::readHeadThroughParser(text);
+        EXPECT_EQ(fast.is_discarded(), reference.is_discarded()) << text;
+        if (!fast.is_discarded()) EXPECT_EQ(fast, reference) << text;
+    }
+}
+
 }  // namespace
 }  // namespace doziv::test
