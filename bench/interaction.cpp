@@ -43,16 +43,35 @@ void feed(ZoomTimelineRuvozodu& recorder, Manual& clock, int64_t i) {
     clock.now.store(t);
     const Point p{double((i * 7) % 2880), double((i * 3) % 1800)};
     switch (i % 120) {
-    case 0: recorder.recordClick(p, 0.01); break;
-    case 30: recorder.recordHoldStart(p); break;
-    case 45: recorder.recordHoldEnd(p); break;
-    case 46: recorder.recordDragEnd(p, 0.25, 0.01); break;
-    case 60: case 64: case 68: case 72: case 76: recorder.recordKeystroke("k", false); break;
-    case 90: recorder.recordScroll(p); break;
-    default:
-        if (i % 120 > 30 && i % 120 < 45) recorder.recordPathSample(p);
-        else if (i % 120 > 90) recorder.recordAutoPathSample(p);
-        else recorder.recordCursorSample(p, ZoomCursorShape::arrow, true);
+        case 0:
+            recorder.recordClick(p, 0.01);
+            break;
+        case 30:
+            recorder.recordHoldStart(p);
+            break;
+        case 45:
+            recorder.recordHoldEnd(p);
+            break;
+        case 46:
+            recorder.recordDragEnd(p, 0.25, 0.01);
+            break;
+        case 60:
+        case 64:
+        case 68:
+        case 72:
+        case 76:
+            recorder.recordKeystroke("k", false);
+            break;
+        case 90:
+            recorder.recordScroll(p);
+            break;
+        default:
+            if (i % 120 > 30 && i % 120 < 45)
+                recorder.recordPathSample(p);
+            else if (i % 120 > 90)
+                recorder.recordAutoPathSample(p);
+            else
+                recorder.recordCursorSample(p, ZoomCursorShape::arrow, true);
     }
 }
 
@@ -72,10 +91,14 @@ void BM_RecorderCall(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * calls);
     state.counters["ns_per_call"] =
-        benchmark::Counter(double(calls) * double(state.iterations()), benchmark::Counter::kIsRate |
-                                                                             benchmark::Counter::kInvert);
+        benchmark::Counter(double(calls) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_RecorderCall)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_RecorderCall)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
 
 // Heap bytes per stored event, measured around a recorder holding `count` clicks.
 void BM_MemoryPer100kEvents(benchmark::State& state) {

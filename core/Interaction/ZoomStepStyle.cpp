@@ -8,7 +8,8 @@ namespace doziv {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> kShapes = {"filledCircle", "outlinedCircle", "roundedBadge", "glass"};
+constexpr std::array<std::string_view, 4> kShapes = {"filledCircle", "outlinedCircle", "roundedBadge",
+                                                     "glass"};
 constexpr std::array<std::string_view, 5> kAnimations = {"none", "pop", "bounce", "pulse", "fade"};
 
 // A stored number brought into range: not finite gives the fallback (absent for optional ones).
@@ -37,8 +38,12 @@ ZoomStepStyle preset(std::string shape, std::string color, std::string text, dou
 
 }  // namespace
 
-std::string_view rawValue(ZoomStepBadgeShape shape) { return kShapes[size_t(shape)]; }
-std::string_view rawValue(ZoomStepEntranceAnimation animation) { return kAnimations[size_t(animation)]; }
+std::string_view rawValue(ZoomStepBadgeShape shape) {
+    return kShapes[size_t(shape)];
+}
+std::string_view rawValue(ZoomStepEntranceAnimation animation) {
+    return kAnimations[size_t(animation)];
+}
 
 std::optional<ZoomStepBadgeShape> zoomStepBadgeShapeFromRawValue(std::string_view text) {
     for (size_t i = 0; i < kShapes.size(); ++i)
@@ -80,8 +85,8 @@ const ZoomStepStyle& ZoomStepStyle::glassPreset() {
 }
 
 Json ZoomStepStyle::toJson() const {
-    Json object{{"shape", shape},     {"colorHex", colorHex}, {"textColorHex", textColorHex},
-                {"size", size},       {"opacity", opacity},   {"animationIn", animationIn}};
+    Json object{{"shape", shape}, {"colorHex", colorHex}, {"textColorHex", textColorHex},
+                {"size", size},   {"opacity", opacity},   {"animationIn", animationIn}};
     if (fontFamily) object["fontFamily"] = *fontFamily;
     if (fontWeight) object["fontWeight"] = *fontWeight;
     if (borderWidth) object["borderWidth"] = *borderWidth;
@@ -100,9 +105,12 @@ ZoomStepStyle ZoomStepStyle::fromJson(const Json& value) {
     if (auto v = json::optionalDouble(value, "opacity", "style")) style.opacity = bounded(*v, 0, 1, 1);
     style.fontFamily = json::optionalString(value, "fontFamily", "style");
     style.fontWeight = json::optionalString(value, "fontWeight", "style");
-    style.borderWidth = boundedOptional(json::optionalDouble(value, "borderWidth", "style"), maximumEffectRadius);
-    style.shadowRadius = boundedOptional(json::optionalDouble(value, "shadowRadius", "style"), maximumEffectRadius);
-    style.glowRadius = boundedOptional(json::optionalDouble(value, "glowRadius", "style"), maximumEffectRadius);
+    style.borderWidth =
+        boundedOptional(json::optionalDouble(value, "borderWidth", "style"), maximumEffectRadius);
+    style.shadowRadius =
+        boundedOptional(json::optionalDouble(value, "shadowRadius", "style"), maximumEffectRadius);
+    style.glowRadius =
+        boundedOptional(json::optionalDouble(value, "glowRadius", "style"), maximumEffectRadius);
     if (auto v = json::optionalString(value, "animationIn", "style")) style.animationIn = *v;
     return style;
 }

@@ -40,34 +40,38 @@ ZoomStepPersistenceMode zoomStepPersistenceMode(const std::optional<std::string>
 ZoomStepAnchoring zoomStepAnchoring(const std::optional<std::string>& v) {
     return lenient(v, kAnchoring, ZoomStepAnchoring::content);
 }
-std::string_view rawValue(ZoomStepNumberingMode mode) { return kNumbering[size_t(mode)]; }
-std::string_view rawValue(ZoomStepPersistenceMode mode) { return kPersistence[size_t(mode)]; }
+std::string_view rawValue(ZoomStepNumberingMode mode) {
+    return kNumbering[size_t(mode)];
+}
+std::string_view rawValue(ZoomStepPersistenceMode mode) {
+    return kPersistence[size_t(mode)];
+}
 
 std::string formatStepNumber(ZoomStepNumberingMode mode, int64_t n) {
     if (n < 1) return {};
     switch (mode) {
-    case ZoomStepNumberingMode::numeric: return std::to_string(n);
-    case ZoomStepNumberingMode::letters: {
-        std::string text;
-        while (n > 0) {
-            text.insert(text.begin(), char('A' + (n - 1) % 26));
-            n = (n - 1) / 26;
-        }
-        return text;
-    }
-    case ZoomStepNumberingMode::roman: {
-        static const std::pair<int64_t, const char*> table[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"},
-                                                                {100, "C"},  {90, "XC"},  {50, "L"},  {40, "XL"},
-                                                                {10, "X"},   {9, "IX"},   {5, "V"},   {4, "IV"},
-                                                                {1, "I"}};
-        std::string text;
-        for (const auto& [value, numeral] : table)
-            while (n >= value) {
-                text += numeral;
-                n -= value;
+        case ZoomStepNumberingMode::numeric:
+            return std::to_string(n);
+        case ZoomStepNumberingMode::letters: {
+            std::string text;
+            while (n > 0) {
+                text.insert(text.begin(), char('A' + (n - 1) % 26));
+                n = (n - 1) / 26;
             }
-        return text;
-    }
+            return text;
+        }
+        case ZoomStepNumberingMode::roman: {
+            static const std::pair<int64_t, const char*> table[] = {
+                {1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"},
+                {40, "XL"},  {10, "X"},   {9, "IX"},  {5, "V"},    {4, "IV"},  {1, "I"}};
+            std::string text;
+            for (const auto& [value, numeral] : table)
+                while (n >= value) {
+                    text += numeral;
+                    n -= value;
+                }
+            return text;
+        }
     }
     return {};
 }
@@ -78,7 +82,9 @@ bool ZoomStepMarker::isBadgeVisible() const {
     return showBadge.value_or(true) && !detachedFromVideo.value_or(false);
 }
 
-bool ZoomStepMarker::isScreenAnchored() const { return anchoring && *anchoring == "screen"; }
+bool ZoomStepMarker::isScreenAnchored() const {
+    return anchoring && *anchoring == "screen";
+}
 
 std::optional<double> ZoomStepMarker::videoAnchorTime(const std::vector<std::pair<double, double>>& cuts,
                                                       std::optional<std::pair<double, double>> trim,
@@ -96,8 +102,9 @@ std::string ZoomStepMarker::contentHash() const {
     std::string text = fmt::format("{:.3f}|{:.1f}|{:.1f}|{}|{}", appearTime, x, y, name.value_or(""),
                                    manualLabel.value_or(""));
     if (context)
-        text += fmt::format("|{}|{}|{}|{}", context->appBundleID.value_or(""), context->windowTitle.value_or(""),
-                            context->axLabel.value_or(""), context->axRole.value_or(""));
+        text +=
+            fmt::format("|{}|{}|{}|{}", context->appBundleID.value_or(""), context->windowTitle.value_or(""),
+                        context->axLabel.value_or(""), context->axRole.value_or(""));
     uint64_t hash = 0xcbf29ce484222325ULL;
     for (unsigned char c : text) {
         hash ^= c;
@@ -182,8 +189,8 @@ std::map<std::string, std::string> ZoomStepTrack::displayLabels(bool includeHidd
     return labels;
 }
 
-std::map<std::string, ZoomStepTrack::Interval> ZoomStepTrack::visibleIntervals(double videoDuration,
-                                                                               std::vector<double> boundaries) const {
+std::map<std::string, ZoomStepTrack::Interval> ZoomStepTrack::visibleIntervals(
+    double videoDuration, std::vector<double> boundaries) const {
     std::vector<ZoomStepMarker> visible;
     for (auto& m : sortedMarkers())
         if (m.isBadgeVisible()) visible.push_back(std::move(m));
@@ -317,7 +324,8 @@ ZoomStepTrack ZoomStepTrack::fromJson(const Json& value) {
             track.markers.push_back(std::move(marker));
         }
     }
-    if (const Json* style = json::optionalObject(value, "style", "steps")) track.style = ZoomStepStyle::fromJson(*style);
+    if (const Json* style = json::optionalObject(value, "style", "steps"))
+        track.style = ZoomStepStyle::fromJson(*style);
     if (auto mode = json::optionalString(value, "numberingMode", "steps")) track.numberingMode = *mode;
     if (auto on = json::optionalBool(value, "autoNumber", "steps")) track.autoNumber = *on;
     track.persistence = json::optionalString(value, "persistence", "steps");

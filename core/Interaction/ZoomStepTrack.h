@@ -70,7 +70,8 @@ struct ZoomStepTrack {
 
     std::vector<ZoomStepMarker> sortedMarkers() const;
     std::map<std::string, std::string> displayLabels(bool includeHiddenBadges) const;
-    std::map<std::string, Interval> visibleIntervals(double videoDuration, std::vector<double> boundaries) const;
+    std::map<std::string, Interval> visibleIntervals(double videoDuration,
+                                                     std::vector<double> boundaries) const;
     std::optional<Interval> visibleInterval(const ZoomStepMarker& marker, double videoDuration,
                                             std::vector<double> boundaries) const;
     std::optional<Interval> visibleInterval(const ZoomStepMarker& marker, double videoDuration) const;

@@ -7,12 +7,14 @@
 using namespace doziv;
 
 TEST(SystemAudioAvailability, TheSentenceNamesWhatIsMissing) {
-    EXPECT_EQ(SystemAudioAvailability::unavailabilityMessage(std::nullopt),
-              "System audio capture requires a PulseAudio or PipeWire sound server. No sound server is running. "
-              "The screen will still be recorded.");
-    EXPECT_EQ(SystemAudioAvailability::unavailabilityMessage(std::string("PulseAudio 16.1")),
-              "System audio capture requires a PulseAudio or PipeWire sound server. You are running PulseAudio "
-              "16.1. The screen will still be recorded.");
+    EXPECT_EQ(
+        SystemAudioAvailability::unavailabilityMessage(std::nullopt),
+        "System audio capture requires a PulseAudio or PipeWire sound server. No sound server is running. "
+        "The screen will still be recorded.");
+    EXPECT_EQ(
+        SystemAudioAvailability::unavailabilityMessage(std::string("PulseAudio 16.1")),
+        "System audio capture requires a PulseAudio or PipeWire sound server. You are running PulseAudio "
+        "16.1. The screen will still be recorded.");
 }
 
 TEST(SystemAudioAvailabilityDesktop, ThePrivateSoundServerAnswers) {

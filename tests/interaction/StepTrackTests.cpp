@@ -17,9 +17,10 @@ ZoomStepMarker marker(std::string id, double t) {
 TEST(StepTrackTest, NumbersFormatInEachNotation) {
     using M = ZoomStepNumberingMode;
     const std::tuple<M, int64_t, const char*> cases[] = {
-        {M::numeric, 12, "12"}, {M::letters, 1, "A"},    {M::letters, 26, "Z"},     {M::letters, 27, "AA"},
-        {M::letters, 52, "AZ"}, {M::letters, 53, "BA"},  {M::letters, 702, "ZZ"},   {M::letters, 703, "AAA"},
-        {M::roman, 1994, "MCMXCIV"}, {M::roman, 4000, "MMMM"}, {M::numeric, 0, ""}, {M::letters, 0, ""},
+        {M::numeric, 12, "12"},   {M::letters, 1, "A"},     {M::letters, 26, "Z"},
+        {M::letters, 27, "AA"},   {M::letters, 52, "AZ"},   {M::letters, 53, "BA"},
+        {M::letters, 702, "ZZ"},  {M::letters, 703, "AAA"}, {M::roman, 1994, "MCMXCIV"},
+        {M::roman, 4000, "MMMM"}, {M::numeric, 0, ""},      {M::letters, 0, ""},
         {M::roman, -3, ""},
     };
     for (const auto& [mode, n, text] : cases) EXPECT_EQ(formatStepNumber(mode, n), text) << n;
@@ -87,9 +88,10 @@ TEST(StepTrackTest, NavigationBoundariesAreWindowChangesAndAppSwitches) {
         }
         return e;
     };
-    const std::vector<ZoomTimelineEvent> events = {click(1, "First"), click(2, "First"), click(3, "Second"),
-                                                   ZoomTimelineEvent::make(4, Type::appSwitch),
-                                                   click(5, "Second"), click(6, std::nullopt)};
+    const std::vector<ZoomTimelineEvent> events = {
+        click(1, "First"),  click(2, "First"),
+        click(3, "Second"), ZoomTimelineEvent::make(4, Type::appSwitch),
+        click(5, "Second"), click(6, std::nullopt)};
     EXPECT_EQ(ZoomStepTrack::navigationBoundaryTimes(events), (std::vector<double>{3, 4}));
 }
 
@@ -98,9 +100,9 @@ TEST(StepTrackTest, AnchorsAndContentHashes) {
     const std::vector<std::pair<double, double>> cuts = {{2, 3}};
     EXPECT_FALSE(m.videoAnchorTime(cuts, std::nullopt, 10));  // at a cut's lower bound
     m.appearTime = 3;
-    EXPECT_EQ(m.videoAnchorTime(cuts, std::nullopt, 10), 3);  // at its upper bound
+    EXPECT_EQ(m.videoAnchorTime(cuts, std::nullopt, 10), 3);       // at its upper bound
     EXPECT_FALSE(m.videoAnchorTime({}, std::pair{0.0, 3.0}, 10));  // at the trim's end
-    EXPECT_FALSE(m.videoAnchorTime({}, std::nullopt, 3));  // at the video's duration
+    EXPECT_FALSE(m.videoAnchorTime({}, std::nullopt, 3));          // at the video's duration
     m.detachedFromVideo = true;
     EXPECT_FALSE(m.videoAnchorTime({}, std::nullopt, 10));
 
@@ -122,8 +124,8 @@ TEST(StepTrackTest, ReadingDefaultsKeepsUnknownTextsRenamesRepeatedIdsAndBoundsS
     EXPECT_TRUE(empty.markers.empty());
     EXPECT_EQ(empty.style, ZoomStepStyle::filledPreset());
     const Json written = empty.toJson();
-    EXPECT_TRUE(written.contains("markers") && written.contains("style") && written.contains("numberingMode") &&
-                written.contains("autoNumber"));
+    EXPECT_TRUE(written.contains("markers") && written.contains("style") &&
+                written.contains("numberingMode") && written.contains("autoNumber"));
     EXPECT_FALSE(written.contains("persistence"));
 
     const auto track = ZoomStepTrack::fromJson(Json::parse(R"({"markers":[
