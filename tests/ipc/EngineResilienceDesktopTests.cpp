@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -52,7 +53,9 @@ struct Sandbox {
 // The engine as a child process with the sandbox's folders; standard output and error go to files.
 class EngineProcess {
 public:
-    EngineProcess(const Sandbox& sandbox, const std::vector<std::string>& arguments, bool pipeInput)
+    // `fileSizeLimit` (bytes) runs the engine under that limit of the size of any file it writes.
+    EngineProcess(const Sandbox& sandbox, const std::vector<std::string>& arguments, bool pipeInput,
+                  std::optional<uint64_t> fileSizeLimit = std::nullopt)
         : out_(sandbox.base / "stdout.txt"), err_(sandbox.base / "stderr.txt") {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
@@ -63,7 +66,9 @@ public:
         env.push_back("XDG_DATA_HOME=" + sandbox.dataHome.string());
         env.push_back("XDG_CONFIG_HOME=" + sandbox.configHome.string());
 
-        std::vector<std::string> args{DOZIV_ENGINE_PATH};
+        std::vector<std::string> args;
+        if (fileSizeLimit) args = {"/usr/bin/prlimit", "--fsize=" + std::to_string(*fileSizeLimit), "--"};
+        args.push_back(DOZIV_ENGINE_PATH);
         args.insert(args.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv, envp;
         for (auto& a : args) argv.push_back(a.data());
@@ -387,6 +392,25 @@ TEST(EngineResilienceDesktop, RecordsBelowALinkedRecordingsFolder) {
     EXPECT_EQ(refused["success"], false) << refused.dump();
 }
 
+// The host stopped on its own well inside a take's 60 s (so the stop came from the failure, not the
+// timer), said once what happened, and named a file that is there: the message's last word.
+void expectStoppedEarlyNamingTheKeptFile(EngineProcess& engine) {
+    for (int i = 0; i < 300 && engine.running(); ++i) std::this_thread::sleep_for(100ms);
+    ASSERT_FALSE(engine.running()) << engine.errors();
+    const auto errors = engine.errors();
+    EXPECT_EQ(engine.wait(), 1) << errors;
+    size_t said = 0;
+    for (size_t at = errors.find("the recording stopped early"); at != std::string::npos;
+         at = errors.find("the recording stopped early", at + 1))
+        ++said;
+    EXPECT_EQ(said, 1u) << errors;
+    const auto start = errors.find("the recording stopped early");
+    ASSERT_NE(start, std::string::npos) << errors;
+    const auto line = errors.substr(start, errors.find('\n', start) - start);
+    const auto named = line.substr(line.rfind(' ') + 1);
+    EXPECT_TRUE(std::filesystem::is_regular_file(named)) << errors;
+}
+
 // A file system that fills up during a take: the host stops at once, says what happened and where
 // the recording is, once, instead of waiting out its time.
 TEST(EngineResilienceDesktop, AFullDiskStopsTheTakeAtOnceAndNamesTheKeptFile) {
@@ -422,23 +446,20 @@ TEST(EngineResilienceDesktop, AFullDiskStopsTheTakeAtOnceAndNamesTheKeptFile) {
         "fallocate -l " + std::to_string(free - 64 * 1024) + " '" + (mountPoint / "filler").string() + "'",
         &status);
     ASSERT_EQ(status, 0);
+    expectStoppedEarlyNamingTheKeptFile(engine);
+}
 
-    // Well inside the take's 60 s: the stop came from the failure, not from the timer.
-    for (int i = 0; i < 300 && engine.running(); ++i) std::this_thread::sleep_for(100ms);
-    ASSERT_FALSE(engine.running()) << engine.errors();
-    const auto errors = engine.errors();
-    EXPECT_EQ(engine.wait(), 1) << errors;
-    size_t said = 0;
-    for (size_t at = errors.find("the recording stopped early"); at != std::string::npos;
-         at = errors.find("the recording stopped early", at + 1))
-        ++said;
-    EXPECT_EQ(said, 1u) << errors;
-    // The message names a file that is there: its last word.
-    const auto start = errors.find("the recording stopped early");
-    ASSERT_NE(start, std::string::npos) << errors;
-    const auto line = errors.substr(start, errors.find('\n', start) - start);
-    const auto named = line.substr(line.rfind(' ') + 1);
-    EXPECT_TRUE(std::filesystem::is_regular_file(named)) << errors;
+// The same failure where no file system can be mounted: the master outgrows the file-size limit the
+// engine runs under, and its writes fail (EFBIG) as they would on a full disk.
+TEST(EngineResilienceDesktop, AMasterOutgrowingTheFileSizeLimitStopsTheTakeAtOnce) {
+    DOZIV_REQUIRE_DISPLAY();
+    DOZIV_REQUIRE_PULSE();
+    Sandbox sandbox;
+    std::vector<std::string> args{"record", "--seconds", "60", "--root", sandbox.root.string()};
+    args.insert(args.end(), kRegion.begin(), kRegion.end());
+    EngineProcess engine(sandbox, args, false, 128 * 1024);
+    ASSERT_TRUE(waitFor(engine, [&] { return recordingStarted(sandbox); })) << engine.errors();
+    expectStoppedEarlyNamingTheKeptFile(engine);
 }
 
 // Without a recording the signal just ends the host, with no capture set up.

@@ -124,6 +124,9 @@ bool installStopSignals() {
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A file that outgrows the user's file-size limit is a failed write (EFBIG), handled like a full
+    // disk, not a signal that ends the engine before the recording is saved.
+    signal(SIGXFSZ, SIG_IGN);
     return true;
 }
 
