@@ -100,19 +100,25 @@ BENCHMARK(BM_RecorderCall)
     ->Repetitions(5)
     ->ReportAggregatesOnly();
 
+// Heap in use, small blocks and the large ones served by mmap alike.
+size_t heapInUse() {
+    const auto info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
 // Heap bytes per stored event, measured around a recorder holding `count` clicks.
 void BM_MemoryPer100kEvents(benchmark::State& state) {
     const int64_t count = state.range(0);
     double perEvent = 0;
     for (auto _ : state) {
-        const size_t before = mallinfo2().uordblks;
+        const size_t before = heapInUse();
         auto clock = std::make_shared<Manual>();
         auto recorder = makeRecorder(clock);
         for (int64_t i = 0; i < count; ++i) {
             clock->now.store(double(i) * 0.01);
             recorder->recordClick({double(i % 2000), double(i % 1000)}, 0);
         }
-        const size_t after = mallinfo2().uordblks;
+        const size_t after = heapInUse();
         perEvent = double(after - before) / double(count);
         benchmark::DoNotOptimize(recorder);
     }

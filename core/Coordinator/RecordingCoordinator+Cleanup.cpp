@@ -38,6 +38,7 @@ void RecordingCoordinator::cleanup(bool preserveCrashMarker) {
     std::shared_ptr<CameraSidecar> sidecar;
     std::shared_ptr<SimpleAudioMixer> mixer;
     // Every path that ends a session passes here: no source or sampling may outlive it.
+    cancelInteractionSession();
     stopSystemAudioCapture();
     stopMemoryMonitoring();
     onWriterQueueSync([&] {

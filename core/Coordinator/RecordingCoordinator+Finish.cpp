@@ -76,6 +76,7 @@ RecordingCoordinator::Path RecordingCoordinator::finishWriter(
             logWarning("Coordinator", "⚠️ finishWriting took longer than expected (>{:.1f}s)", elapsed);
         bool completed = writer->status() == AssetWriterStatus::completed;
         if (!timedOut && completed) {
+            self->finishInteractionSession(outputURL);
             try {
                 self->finishManagedStorage(outputURL, session);
             } catch (const std::exception& error) {

@@ -2,6 +2,7 @@
 // recording clock leaves the paused span out), restart with a new configuration, and the forced
 // clean-up that restart uses.
 #include "Coordinator/RecordingCoordinator.h"
+#include "Interaction/InteractionSession.h"
 #include "Utilities/Log.h"
 
 namespace doziv {
@@ -32,6 +33,7 @@ void RecordingCoordinator::performPauseRecording() {
         throw RecordingError(RecordingErrorCode::cannotPause);
     logInfo("Coordinator", "Pausing recording");
     timestampSynchronizer->recordPauseStart();
+    if (auto interaction = currentInteractionSession()) interaction->pause();
     pauseTimestamp = clock->hostTime();
     isPausedState = true;
     std::shared_ptr<SimpleAudioMixer> mixer;
@@ -53,6 +55,7 @@ void RecordingCoordinator::performResumeRecording() {
         throw RecordingError(RecordingErrorCode::cannotResume);
     logInfo("Coordinator", "Resuming recording");
     timestampSynchronizer->recordPauseEnd();
+    if (auto interaction = currentInteractionSession()) interaction->resume();
     pauseTimestamp.reset();
     isPausedState = false;
     std::shared_ptr<SimpleAudioMixer> mixer;

@@ -188,6 +188,7 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
         startCaptureSources(configuration);
 
         (void)stateMachine.transition(RecordingSessionState::recording);
+        startInteractionSession(configuration, outputURL);
         scheduleMicSilenceWatchdog();
 
         // The final marker; a failure to write it does not stop the start.

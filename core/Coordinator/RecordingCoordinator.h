@@ -52,6 +52,8 @@
 
 namespace doziv {
 
+class InteractionSession;
+
 class UserDefaults;
 
 class RecordingCoordinator : public RecordingCoordinatorService,
@@ -175,6 +177,11 @@ public:
     // MARK: - Managed storage (RecordingCoordinator+Storage.cpp)
 
     void finishManagedStorage(const Path& url, const std::optional<RecordingStorageSession>& session);
+    // The interaction feeds of a studio-mode recording (RecordingCoordinator+Interaction.cpp).
+    void startInteractionSession(const RecordingConfiguration& configuration, const Path& outputURL);
+    void finishInteractionSession(const Path& outputURL);
+    void cancelInteractionSession();
+    std::shared_ptr<InteractionSession> currentInteractionSession();
     void markManagedRecovery(const std::optional<RecordingStorageSession>& session);
     // A finish completion whose session the coordinator no longer holds settles only its own project:
     // nullopt while `session` is still the current one, else whether its master was kept as ready
@@ -392,6 +399,8 @@ public:
     std::map<std::string, RecordingProjectStorage::Reference> originalStorageReferences;
     bool sessionStarted = false;
     std::optional<MediaTime> sessionStartTime;
+    std::mutex interactionSessionLock;
+    std::shared_ptr<InteractionSession> interactionSession;
     std::optional<MediaTime> firstVideoPTS;
     MediaTime lastVideoTime = MediaTime::zero();
     MediaTime lastMicAudioTime = MediaTime::zero();

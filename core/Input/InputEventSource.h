@@ -66,6 +66,9 @@ public:
     virtual std::optional<CursorImageDescription> currentCursor() = 0;
     // True while another client holds the keyboard grabbed (password prompts do).
     virtual bool keyboardGrabbedElsewhere() = 0;
+    // A display's bounds in the root coordinates events are reported in (the main display when no id is
+    // given or the id names none); nothing when the desktop cannot say.
+    virtual std::optional<Rect> displayRootBounds(std::optional<uint32_t> displayID) = 0;
 };
 
 // The desktop's input source (X11 today); nothing when this session has no supported desktop.

@@ -28,6 +28,30 @@ std::unique_ptr<InteractionSession> InteractionSession::make(const RecordingConf
     return session;
 }
 
+std::shared_ptr<InteractionSession> InteractionSession::startForRecording(
+    const RecordingConfiguration& configuration, const Path& videoURL,
+    const std::optional<RecordingProjectStorage::Reference>& project,
+    const std::shared_ptr<TimestampSynchronizer>& clock, bool periodicFlush) {
+    if (!configuration.studioMode) return nullptr;
+    auto source = makeInputEventSource();
+    std::optional<Rect> bounds;
+    if (source) bounds = source->displayRootBounds(configuration.displayID);
+    if (!bounds) bounds = Rect(0, 0, double(configuration.videoWidth), double(configuration.videoHeight));
+    std::weak_ptr<TimestampSynchronizer> weakClock = clock;
+    auto timeSource = [weakClock]() -> std::optional<double> {
+        const auto synchronizer = weakClock.lock();
+        if (!synchronizer) return std::nullopt;
+        const double seconds = synchronizer->currentRecordingTime().seconds();
+        return std::isfinite(seconds) ? seconds : 0.0;
+    };
+    Options options;
+    options.periodicFlush = periodicFlush;
+    std::shared_ptr<InteractionSession> session = make(
+        configuration, *bounds, configuration.displayID.value_or(0), timeSource, std::move(source), options);
+    if (session) session->start(videoURL, project);
+    return session;
+}
+
 InteractionSession::InteractionSession(ZoomCaptureInfo capture, RecordingCoordinateSpace space,
                                        ZoomTimelineRuvozodu::TimeSource timeSource,
                                        std::unique_ptr<InputEventSource> source, Options options)

@@ -4,6 +4,7 @@
 #include "Interaction/CursorShapeClassifier.h"
 #include "Interaction/RecordingCoordinateSpace.h"
 #include "Interaction/ZoomTimelineRuvozodu.h"
+#include "Video/TimestampSynchronizer.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -39,6 +40,13 @@ public:
                                                     ZoomTimelineRuvozodu::TimeSource timeSource,
                                                     std::unique_ptr<InputEventSource> source,
                                                     Options options);
+    // The session of a recording that has just started, reading the time from the recording's clock (held
+    // weakly: once the clock is gone, events are dropped); nothing for a recording that is not studio
+    // mode. The desktop's input source is made here.
+    static std::shared_ptr<InteractionSession> startForRecording(
+        const RecordingConfiguration& configuration, const Path& videoURL,
+        const std::optional<RecordingProjectStorage::Reference>& project,
+        const std::shared_ptr<TimestampSynchronizer>& clock, bool periodicFlush = true);
     InteractionSession(ZoomCaptureInfo capture, RecordingCoordinateSpace space,
                        ZoomTimelineRuvozodu::TimeSource timeSource, std::unique_ptr<InputEventSource> source,
                        Options options);

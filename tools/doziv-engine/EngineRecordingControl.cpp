@@ -11,10 +11,13 @@ namespace {
 
 class CoordinatorRecordingControl final : public EngineRecordingControl {
 public:
-    CoordinatorRecordingControl() = default;
+    explicit CoordinatorRecordingControl(bool studioMode) : studioMode_(studioMode) {}
 
     std::future<void> startRecording(const RecordingConfiguration& configuration) override {
-        return coordinator()->startRecording(configuration);
+        if (!studioMode_) return coordinator()->startRecording(configuration);
+        RecordingConfiguration studio = configuration;
+        studio.studioMode = true;
+        return coordinator()->startRecording(studio);
     }
     std::future<std::filesystem::path> stopRecording() override { return coordinator()->stopRecording(); }
     std::future<void> pauseRecording() override { return coordinator()->pauseRecording(); }
@@ -47,6 +50,8 @@ public:
     }
 
 private:
+    bool studioMode_ = false;
+
     void onSessionEvent(const RecordingSessionEvent& event) const {
         std::optional<std::string> what;
         if (const auto* writer = event.as<RecordingSessionEvent::WriterFailureStopRequested>()) {
@@ -88,8 +93,8 @@ private:
 
 }  // namespace
 
-std::shared_ptr<EngineRecordingControl> makeEngineRecordingControl() {
-    return std::make_shared<CoordinatorRecordingControl>();
+std::shared_ptr<EngineRecordingControl> makeEngineRecordingControl(bool studioMode) {
+    return std::make_shared<CoordinatorRecordingControl>(studioMode);
 }
 
 }  // namespace doziv

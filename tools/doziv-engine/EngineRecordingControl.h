@@ -26,6 +26,7 @@ public:
     virtual void setOnStopRequested(StopRequested callback) = 0;
 };
 
-std::shared_ptr<EngineRecordingControl> makeEngineRecordingControl();
+// With `studioMode`, every recording it starts is a studio recording (its interactions are recorded).
+std::shared_ptr<EngineRecordingControl> makeEngineRecordingControl(bool studioMode = false);
 
 }  // namespace doziv

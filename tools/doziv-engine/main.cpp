@@ -36,7 +36,7 @@ namespace {
 const char* kUsage =
     "Usage: doziv-engine [--log-level LEVEL] [--help] [--version]\n"
     "       doziv-engine [--log-level LEVEL] record --seconds N [--root DIR] [--region x,y,w,h] "
-    "[--no-audio]\n"
+    "[--no-audio] [--studio]\n"
     "              [--segmented [--drift-report]]\n"
     "\n"
     "The Doziv capture engine host. Without a command it reads one JSON command per line on standard\n"
@@ -57,6 +57,9 @@ const char* kUsage =
     "    --segmented        when the writer or the capture fails, go on in a new segment file beside\n"
     "                       the master; the segments are joined into the master at the end\n"
     "    --drift-report     with --segmented: write the audio/video drift report beside the master\n"
+    "    --studio           a studio recording: clicks, drags, keys, scrolls, pointer shapes, the\n"
+    "                       focused element and window switches go into the zoom sidecar beside the\n"
+    "                       master, written every 5 s and once more at the end\n"
     "               When the recording cannot go on (the disk is full, the writer or the screen\n"
     "               capture failed) it stops at once and says where what was recorded is kept.\n"
     "  --log-level LEVEL  what is logged on standard error: debug, info (default), warning or error\n"
@@ -330,6 +333,7 @@ struct RecordOptions {
     bool audio = true;
     bool segmented = false;
     bool driftReport = false;
+    bool studio = false;
 };
 
 int usageError(const std::string& message) {
@@ -420,7 +424,7 @@ int record(const RecordOptions& options) {
         return doziv::runSegmentedRecording(segmented, endRequested);
     }
 
-    auto control = doziv::makeEngineRecordingControl();
+    auto control = doziv::makeEngineRecordingControl(options.studio);
     control->setOnStopRequested(requestStop);
     doziv::IPCHandler handler(control);
     auto shutdown = makeShutdown(control);
@@ -532,6 +536,8 @@ int recordCommand(const std::vector<std::string>& args) {
             options.segmented = true;
         } else if (arg == "--drift-report") {
             options.driftReport = true;
+        } else if (arg == "--studio") {
+            options.studio = true;
         } else {
             return usageError("unknown argument '" + arg + "'");
         }

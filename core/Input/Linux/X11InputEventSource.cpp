@@ -1,5 +1,6 @@
 #include "Input/Linux/X11InputEventSource.h"
 
+#include "Device/Linux/X11Desktop.h"
 #include "Input/Linux/AtspiFocusTracker.h"
 #include "Utilities/Log.h"
 
@@ -359,6 +360,21 @@ bool X11InputEventSource::keyboardGrabbedElsewhere() {
     xcb_flush(c);
     Reply<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(c, cookie, nullptr));
     return reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+}
+
+std::optional<Rect> X11InputEventSource::displayRootBounds(std::optional<uint32_t> displayID) {
+    try {
+        X11Desktop desktop(displayName_ ? displayName_->c_str() : nullptr);
+        const auto monitors = desktop.monitors();
+        if (monitors.empty()) return Rect(0, 0, desktop.screenWidth(), desktop.screenHeight());
+        const X11Monitor* chosen = &monitors.front();  // primary first
+        for (const auto& monitor : monitors)
+            if (displayID && monitor.displayID == *displayID) chosen = &monitor;
+        return Rect(chosen->rootX, chosen->rootY, chosen->width, chosen->height);
+    } catch (const std::exception& error) {
+        logWarning("Input", "X11: the display's bounds are unknown: {}", error.what());
+        return std::nullopt;
+    }
 }
 
 std::unique_ptr<InputEventSource> makeInputEventSource() {

@@ -27,6 +27,7 @@ public:
     std::optional<Point> pointerPosition() override;
     std::optional<CursorImageDescription> currentCursor() override;
     bool keyboardGrabbedElsewhere() override;
+    std::optional<Rect> displayRootBounds(std::optional<uint32_t> displayID) override;
 
 private:
     struct Connection;
