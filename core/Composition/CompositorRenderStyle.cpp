@@ -1,0 +1,11 @@
+#include "Composition/CompositorRenderStyle.h"
+
+namespace doziv {
+
+CompositorRenderStyle CompositorRenderStyle::blurredBackdropPreset() {
+    CompositorRenderStyle style;
+    style.blurredBackdrop = true;
+    return style;
+}
+
+}  // namespace doziv
