@@ -118,24 +118,27 @@ double ffmpegFps(int width, int height, bool card, int threads, int frames) {
         fmt::arg("s", side), fmt::arg("h", side / 2), fmt::arg("p", side + 96), fmt::arg("m", 48));
     std::string graph;
     if (!card) {
-        graph = fmt::format("{}[0]crop={}:{}:{}:{},scale={}:{}:flags=bilinear[bg];"
-                            "[bg][shadow]overlay={}:{}[s1];[s1][cam]overlay={}:{}",
-                            bubble, cw, ch, width / 10, height / 8, width, height, bx - 48, by - 42, bx, by);
+        graph = fmt::format(
+            "{}[0]crop={}:{}:{}:{},scale={}:{}:flags=bilinear[bg];"
+            "[bg][shadow]overlay={}:{}[s1];[s1][cam]overlay={}:{}",
+            bubble, cw, ch, width / 10, height / 8, width, height, bx - 48, by - 42, bx, by);
     } else {
         const int rw = static_cast<int>(width * 0.35) / 2 * 2, rh = static_cast<int>(height * 0.35) / 2 * 2;
         const int kw = static_cast<int>(width * 0.88) / 2 * 2, kh = static_cast<int>(height * 0.88) / 2 * 2;
-        graph = fmt::format("{}[0]crop={}:{}:{}:{},split[a][b];"
-                            "[a]scale={}:{}:flags=bilinear,gblur=sigma=4,eq=brightness=-0.15,scale={}:{}[back];"
-                            "[b]scale={}:{}:flags=bilinear[cardpic];[back][cardpic]overlay={}:{}[s0];"
-                            "[s0][shadow]overlay={}:{}[s1];[s1][cam]overlay={}:{}",
-                            bubble, cw, ch, width / 10, height / 8, rw, rh, width, height, kw, kh, (width - kw) / 2,
-                            (height - kh) / 2, bx - 48, by - 42, bx, by);
+        graph = fmt::format(
+            "{}[0]crop={}:{}:{}:{},split[a][b];"
+            "[a]scale={}:{}:flags=bilinear,gblur=sigma=4,eq=brightness=-0.15,scale={}:{}[back];"
+            "[b]scale={}:{}:flags=bilinear[cardpic];[back][cardpic]overlay={}:{}[s0];"
+            "[s0][shadow]overlay={}:{}[s1];[s1][cam]overlay={}:{}",
+            bubble, cw, ch, width / 10, height / 8, rw, rh, width, height, kw, kh, (width - kw) / 2,
+            (height - kh) / 2, bx - 48, by - 42, bx, by);
     }
     const std::string command = fmt::format(
         "ffmpeg -v error -nostdin -filter_threads {t} -filter_complex_threads {t} "
         "-f lavfi -i testsrc2=s={w}x{h}:r=30 -f lavfi -i testsrc2=s=1280x720:r=30 "
         "-filter_complex \"{g}\" -frames:v {n} -f null - 2>&1",
-        fmt::arg("t", threads), fmt::arg("w", width), fmt::arg("h", height), fmt::arg("g", graph), fmt::arg("n", frames));
+        fmt::arg("t", threads), fmt::arg("w", width), fmt::arg("h", height), fmt::arg("g", graph),
+        fmt::arg("n", frames));
     const auto start = Clock::now();
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return 0;
@@ -154,7 +157,8 @@ void sideBySide(benchmark::State& state) {
     state.counters["ffmpeg_fps"] = peer;
     state.counters["ratio"] = peer > 0 ? mine / peer : 0;
     std::fprintf(stderr, "%s %dx%d, %d threads: compositor %.1f fps, ffmpeg %.1f fps, ratio %.2f\n",
-                 card ? "card look" : "zoom + bubble", width, height, threads, mine, peer, peer > 0 ? mine / peer : 0.0);
+                 card ? "card look" : "zoom + bubble", width, height, threads, mine, peer,
+                 peer > 0 ? mine / peer : 0.0);
 }
 BENCHMARK(sideBySide)
     ->ArgNames({"w", "h", "card", "threads"})

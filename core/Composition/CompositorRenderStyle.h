@@ -8,12 +8,12 @@ namespace doziv {
 struct CompositorBackdrop {
     enum class Kind { solid, gradient, wallpaper, image, contentBlur };
     Kind kind = Kind::contentBlur;
-    std::string hex = "#000000";     // solid
-    std::string topHex, bottomHex;   // gradient
-    std::optional<double> angle;     // gradient, degrees
-    std::string name;                // wallpaper id
-    std::string path;                // image
-    double blur = 0, dim = 0;        // image
+    std::string hex = "#000000";    // solid
+    std::string topHex, bottomHex;  // gradient
+    std::optional<double> angle;    // gradient, degrees
+    std::string name;               // wallpaper id
+    std::string path;               // image
+    double blur = 0, dim = 0;       // image
 };
 
 // The least of the render style the frame compositor reads: the card look and its numbers at full

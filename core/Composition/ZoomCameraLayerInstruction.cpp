@@ -3,7 +3,8 @@
 namespace doziv {
 
 ZoomCameraLayerInstruction::ZoomCameraLayerInstruction(Fields fields) : fields_(std::move(fields)) {
-    if (!fields_.cameraTimeline.isSortedByTime()) fields_.cameraTimeline = fields_.cameraTimeline.sortedByTime();
+    if (!fields_.cameraTimeline.isSortedByTime())
+        fields_.cameraTimeline = fields_.cameraTimeline.sortedByTime();
 }
 
 std::vector<int32_t> ZoomCameraLayerInstruction::requiredSourceTrackIDs() const {

@@ -26,7 +26,8 @@ public:
     struct Geometry {
         double cornerRadius = 0;
         double borderWidth = 0;
-        double shadowRadius = 0, shadowOpacity = 0, shadowOffsetY = 0;  // no shadow when radius or opacity ≤ 0.01
+        double shadowRadius = 0, shadowOpacity = 0,
+               shadowOffsetY = 0;  // no shadow when radius or opacity ≤ 0.01
         PixelColor borderColor;
     };
     // The style's numbers for a bubble of the given size in an output of the given shorter side.
@@ -37,8 +38,8 @@ public:
                                  const Rect& bubble, bool mirrored);
 
     // Draws over `output`; `bubble` is in output pixels, origin top left.
-    void draw(const PixelView& output, const PixelView& camera, const Rect& bubble, const CompositorCameraStyle& style,
-              bool mirrored, double opacity, RasterContext& context);
+    void draw(const PixelView& output, const PixelView& camera, const Rect& bubble,
+              const CompositorCameraStyle& style, bool mirrored, double opacity, RasterContext& context);
 
 private:
     struct ShapeKey {

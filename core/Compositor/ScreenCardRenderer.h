@@ -25,14 +25,16 @@ public:
     static Rect cardRect(const Size& output, const Size& crop, double paddingScale);
 
     // `crop` is in the screen frame's pixels (origin top left).
-    void drawFullBleed(const PixelView& output, const PixelView& screen, const Rect& crop, RasterContext& context);
-    void drawCard(const PixelView& output, const PixelView& screen, const Rect& crop, const CompositorRenderStyle& style,
-                  const VideoFrame* preparedBackdrop, RasterContext& context);
+    void drawFullBleed(const PixelView& output, const PixelView& screen, const Rect& crop,
+                       RasterContext& context);
+    void drawCard(const PixelView& output, const PixelView& screen, const Rect& crop,
+                  const CompositorRenderStyle& style, const VideoFrame* preparedBackdrop,
+                  RasterContext& context);
 
 private:
     void drawBackdrop(const PixelView& output, const PixelView& screen, const Rect& crop,
-                      const CompositorRenderStyle& style, const VideoFrame* preparedBackdrop, double pixelScale,
-                      RasterContext& context);
+                      const CompositorRenderStyle& style, const VideoFrame* preparedBackdrop,
+                      double pixelScale, RasterContext& context);
     struct CardKey {
         Rect card;
         double radius = -1, shadowRadius = -1, shadowOpacity = -1, offsetX = 0, offsetY = 0;

@@ -36,7 +36,8 @@ std::optional<Rect> bubbleRectSorted(double time, const std::vector<CompositorCa
         }
         if (events[i].isExplicitHide()) return r0;
     }
-    if (!next || next->isDiscretePlacement || next->t <= anchor.t || next->t - anchor.t > interpolationMaxGap) return r0;
+    if (!next || next->isDiscretePlacement || next->t <= anchor.t || next->t - anchor.t > interpolationMaxGap)
+        return r0;
     const double gap = next->t - anchor.t;
     double p = (time - anchor.t) / gap;
     if (p <= 0)
@@ -46,13 +47,14 @@ std::optional<Rect> bubbleRectSorted(double time, const std::vector<CompositorCa
     else if (gap >= isolatedMoveEasingMinGap)
         p = easeInOut(p);
     const Rect r1 = *next->rect();
-    return Rect(r0->origin.x + (r1.origin.x - r0->origin.x) * p, r0->origin.y + (r1.origin.y - r0->origin.y) * p,
+    return Rect(r0->origin.x + (r1.origin.x - r0->origin.x) * p,
+                r0->origin.y + (r1.origin.y - r0->origin.y) * p,
                 r0->size.width + p * (r1.size.width - r0->size.width),
                 r0->size.height + p * (r1.size.height - r0->size.height));
 }
 
-std::optional<ZoomCameraBubblePresentation> presentationSorted(double time, const std::vector<CompositorCameraEvent>& events,
-                                                               bool reduceMotion) {
+std::optional<ZoomCameraBubblePresentation> presentationSorted(
+    double time, const std::vector<CompositorCameraEvent>& events, bool reduceMotion) {
     if (events.empty()) return std::nullopt;
     const auto anchorIndex = latestPositionedIndex(time, events);
     if (reduceMotion || !anchorIndex) {
@@ -92,7 +94,8 @@ std::optional<ZoomCameraBubblePresentation> presentationSorted(double time, cons
     double duration = scene ? kSceneTransitionDuration : showHideTransitionDuration;
     const double m = scene ? kSceneHiddenScale : kHiddenScale;
     if (start.preparedVisibilityDuration && std::isfinite(*start.preparedVisibilityDuration)) {
-        if (*start.preparedVisibilityDuration < 0 || std::min(duration, *start.preparedVisibilityDuration) <= 0)
+        if (*start.preparedVisibilityDuration < 0 ||
+            std::min(duration, *start.preparedVisibilityDuration) <= 0)
             return ZoomCameraBubblePresentation{*r, 1};
         duration = std::min(duration, *start.preparedVisibilityDuration);
     }
@@ -157,10 +160,11 @@ std::optional<Rect> bubbleRect(double time, const CompositorCameraTimeline& time
     return withSortedEvents(timeline, [&](const auto& events) { return bubbleRectSorted(time, events); });
 }
 
-std::optional<ZoomCameraBubblePresentation> bubblePresentation(double time, const CompositorCameraTimeline& timeline,
+std::optional<ZoomCameraBubblePresentation> bubblePresentation(double time,
+                                                               const CompositorCameraTimeline& timeline,
                                                                bool reduceMotion) {
-    return withSortedEvents(timeline,
-                            [&](const auto& events) { return presentationSorted(time, events, reduceMotion); });
+    return withSortedEvents(
+        timeline, [&](const auto& events) { return presentationSorted(time, events, reduceMotion); });
 }
 
 bool mirrored(double time, const CompositorCameraTimeline& timeline) {

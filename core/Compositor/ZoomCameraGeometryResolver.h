@@ -11,7 +11,8 @@ namespace doziv {
 struct ZoomCameraBubblePresentation {
     Rect rect;
     double opacity = 1;
-    friend bool operator==(const ZoomCameraBubblePresentation&, const ZoomCameraBubblePresentation&) = default;
+    friend bool operator==(const ZoomCameraBubblePresentation&,
+                           const ZoomCameraBubblePresentation&) = default;
 };
 
 // Where the camera bubble is, how it is presented (show and hide transitions) and whether the camera
@@ -24,7 +25,8 @@ constexpr double isolatedMoveEasingMinGap = 0.2;
 constexpr double showHideTransitionDuration = 0.25;
 
 std::optional<Rect> bubbleRect(double time, const CompositorCameraTimeline& timeline);
-std::optional<ZoomCameraBubblePresentation> bubblePresentation(double time, const CompositorCameraTimeline& timeline,
+std::optional<ZoomCameraBubblePresentation> bubblePresentation(double time,
+                                                               const CompositorCameraTimeline& timeline,
                                                                bool reduceMotion);
 bool mirrored(double time, const CompositorCameraTimeline& timeline);
 

@@ -42,15 +42,18 @@ void ZoomCameraLayerCompositor::startRequest(ZoomCompositionRequest request) {
             const ZoomCameraLayerCompositorError error(code, message);
             if (request.finish) request.finish(nullptr, &error);
         };
-        if (current != generation) return fail(ZoomCameraLayerCompositorErrorCode::cancelled, "Request cancelled");
+        if (current != generation)
+            return fail(ZoomCameraLayerCompositorErrorCode::cancelled, "Request cancelled");
         const auto* instruction = dynamic_cast<const ZoomCameraLayerInstruction*>(request.instruction.get());
         if (!instruction)
-            return fail(ZoomCameraLayerCompositorErrorCode::unexpectedInstruction, "Unexpected instruction type");
+            return fail(ZoomCameraLayerCompositorErrorCode::unexpectedInstruction,
+                        "Unexpected instruction type");
         if (request.screenFrame) lastScreenBuffer_ = request.screenFrame;
         if (request.cameraFrame) lastCameraBuffer_ = request.cameraFrame;
         auto output = request.newPixelBuffer ? request.newPixelBuffer() : nullptr;
         if (!output || output->format() != PixelFormat::BGRA)
-            return fail(ZoomCameraLayerCompositorErrorCode::noOutputBuffer, "Could not allocate output buffer");
+            return fail(ZoomCameraLayerCompositorErrorCode::noOutputBuffer,
+                        "Could not allocate output buffer");
         renderFrame(*instruction, request.time, lastScreenBuffer_.get(), lastCameraBuffer_.get(), *output);
         if (request.finish) request.finish(std::move(output), nullptr);
     });
@@ -68,13 +71,15 @@ void ZoomCameraLayerCompositor::drain() {
 Rect ZoomCameraLayerCompositor::outputBubbleRect(const Rect& r, const Rect& m, const Rect& o) {
     if (!(m.size.width > 0) || !(m.size.height > 0)) return Rect();
     const double sx = o.size.width / m.size.width, sy = o.size.height / m.size.height;
-    return Rect(sx * (r.origin.x - m.origin.x), o.size.height - sy * (r.origin.y - m.origin.y) - sy * r.size.height,
-                sx * r.size.width, sy * r.size.height);
+    return Rect(sx * (r.origin.x - m.origin.x),
+                o.size.height - sy * (r.origin.y - m.origin.y) - sy * r.size.height, sx * r.size.width,
+                sy * r.size.height);
 }
 
 Rect ZoomCameraLayerCompositor::sourcePixelRect(const Rect& r, const Rect& m, const Rect& e) {
     if (!(m.size.width > 0) || !(m.size.height > 0)) return Rect();
-    const double nx = (r.origin.x - m.origin.x) / m.size.width, ny = (r.origin.y - m.origin.y) / m.size.height;
+    const double nx = (r.origin.x - m.origin.x) / m.size.width,
+                 ny = (r.origin.y - m.origin.y) / m.size.height;
     const double nw = r.size.width / m.size.width, nh = r.size.height / m.size.height;
     return Rect(e.origin.x + nx * e.size.width, e.origin.y + (1 - ny - nh) * e.size.height, nw * e.size.width,
                 nh * e.size.height);
@@ -82,11 +87,13 @@ Rect ZoomCameraLayerCompositor::sourcePixelRect(const Rect& r, const Rect& m, co
 
 Rect ZoomCameraLayerCompositor::sourcePixelRectTopDown(const Rect& r, const Rect& m, const Size& s) {
     if (!(m.size.width > 0) || !(m.size.height > 0)) return Rect();
-    return Rect((r.origin.x - m.origin.x) / m.size.width * s.width, (r.origin.y - m.origin.y) / m.size.height * s.height,
-                r.size.width / m.size.width * s.width, r.size.height / m.size.height * s.height);
+    return Rect((r.origin.x - m.origin.x) / m.size.width * s.width,
+                (r.origin.y - m.origin.y) / m.size.height * s.height, r.size.width / m.size.width * s.width,
+                r.size.height / m.size.height * s.height);
 }
 
-const VideoFrame* ZoomCameraLayerCompositor::asBGRA(const VideoFrame* frame, std::shared_ptr<VideoFrame>& converted,
+const VideoFrame* ZoomCameraLayerCompositor::asBGRA(const VideoFrame* frame,
+                                                    std::shared_ptr<VideoFrame>& converted,
                                                     std::shared_ptr<FramePool>& pool) {
     if (!frame || frame->format() == PixelFormat::BGRA) return frame;
     if (!pool || pool->width() != frame->width() || pool->height() != frame->height())
@@ -97,7 +104,8 @@ const VideoFrame* ZoomCameraLayerCompositor::asBGRA(const VideoFrame* frame, std
 }
 
 void ZoomCameraLayerCompositor::renderFrame(const ZoomCameraLayerInstruction& instruction, double time,
-                                            const VideoFrame* screen, const VideoFrame* camera, VideoFrame& output) {
+                                            const VideoFrame* screen, const VideoFrame* camera,
+                                            VideoFrame& output) {
     const auto& f = instruction.fields();
     const PixelView out = PixelView::of(output);
     if (!screen) screen = f.headFallbackFrame.get();
@@ -128,9 +136,11 @@ void ZoomCameraLayerCompositor::renderFrame(const ZoomCameraLayerInstruction& in
     const Rect outputRect(0, 0, out.width(), out.height());
     const Rect yUp = outputBubbleRect(presentation->rect, f.masterRect, outputRect);
     if (yUp.size.width <= 1 || yUp.size.height <= 1 || !yUp.intersects(outputRect)) return;
-    const Rect bubble(yUp.origin.x, out.height() - yUp.origin.y - yUp.size.height, yUp.size.width, yUp.size.height);
+    const Rect bubble(yUp.origin.x, out.height() - yUp.origin.y - yUp.size.height, yUp.size.width,
+                      yUp.size.height);
     bubble_.draw(out, PixelView::of(*camera), bubble, f.cameraTimeline.style,
-                 ZoomCameraGeometryResolver::mirrored(geometryTime, f.cameraTimeline), presentation->opacity, context_);
+                 ZoomCameraGeometryResolver::mirrored(geometryTime, f.cameraTimeline), presentation->opacity,
+                 context_);
 }
 
 }  // namespace doziv

@@ -17,7 +17,11 @@ class FramePool;
 class RasterContext;
 class VideoFrame;
 
-enum class ZoomCameraLayerCompositorErrorCode { unexpectedInstruction = -1, cancelled = -3, noOutputBuffer = -4 };
+enum class ZoomCameraLayerCompositorErrorCode {
+    unexpectedInstruction = -1,
+    cancelled = -3,
+    noOutputBuffer = -4
+};
 
 class ZoomCameraLayerCompositorError : public TypedError<ZoomCameraLayerCompositorErrorCode> {
 public:
@@ -29,12 +33,13 @@ public:
 // One output frame asked of the compositor.
 struct ZoomCompositionRequest {
     std::shared_ptr<const CompositionInstruction> instruction;
-    double time = 0;                                  // composition seconds
-    std::shared_ptr<const VideoFrame> screenFrame;    // BGRA or NV12; null when none arrived for this frame
+    double time = 0;                                // composition seconds
+    std::shared_ptr<const VideoFrame> screenFrame;  // BGRA or NV12; null when none arrived for this frame
     std::shared_ptr<const VideoFrame> cameraFrame;
     std::function<std::shared_ptr<VideoFrame>()> newPixelBuffer;  // the render context's pool
     // Exactly one of frame and error is set.
-    std::function<void(std::shared_ptr<VideoFrame> frame, const ZoomCameraLayerCompositorError* error)> finish;
+    std::function<void(std::shared_ptr<VideoFrame> frame, const ZoomCameraLayerCompositorError* error)>
+        finish;
 };
 
 // Draws every output frame of a composition with a camera layer or an export canvas. Requests are
@@ -58,9 +63,11 @@ public:
     // A master-space rectangle (origin top left) in output space (origin bottom left).
     static Rect outputBubbleRect(const Rect& masterSpaceRect, const Rect& masterRect, const Rect& outputRect);
     // A master-space rectangle in the source picture's pixels, origin bottom left (identity transform).
-    static Rect sourcePixelRect(const Rect& masterSpaceRect, const Rect& masterRect, const Rect& sourceExtent);
+    static Rect sourcePixelRect(const Rect& masterSpaceRect, const Rect& masterRect,
+                                const Rect& sourceExtent);
     // The same with the origin top left, as our frames store rows.
-    static Rect sourcePixelRectTopDown(const Rect& masterSpaceRect, const Rect& masterRect, const Size& sourceSize);
+    static Rect sourcePixelRectTopDown(const Rect& masterSpaceRect, const Rect& masterRect,
+                                       const Size& sourceSize);
 
 private:
     const VideoFrame* asBGRA(const VideoFrame* frame, std::shared_ptr<VideoFrame>& converted,

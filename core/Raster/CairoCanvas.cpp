@@ -77,8 +77,8 @@ void CairoCanvas::fillLinearGradient(double x0, double y0, double x1, double y1,
     cairo_pattern_destroy(pattern);
 }
 
-void CairoCanvas::drawText(std::string_view text, std::string_view fontName, double pixelSize, double x, double y,
-                           double maximumWidth, double* laidOutWidth, double* laidOutHeight) {
+void CairoCanvas::drawText(std::string_view text, std::string_view fontName, double pixelSize, double x,
+                           double y, double maximumWidth, double* laidOutWidth, double* laidOutHeight) {
     FontRegistry::registerBundledFonts();
     PangoLayout* layout = pango_cairo_create_layout(cairo_);
     // Fixed options so the same text gives the same pixels on every machine.

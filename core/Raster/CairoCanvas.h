@@ -23,7 +23,8 @@ public:
     void roundedRectPath(double x, double y, double width, double height, double radius);
     void fillRoundedRect(double x, double y, double width, double height, double radius);
     // A linear gradient between two straight colours from (x0, y0) to (x1, y1), filling the canvas.
-    void fillLinearGradient(double x0, double y0, double x1, double y1, const double from[4], const double to[4]);
+    void fillLinearGradient(double x0, double y0, double x1, double y1, const double from[4],
+                            const double to[4]);
     // Text in a font of the style vocabulary (substituted through FontRegistry) at a pixel size, its
     // top-left corner at (x, y); at most `maximumWidth` wide (ellipsized) when positive. Returns the
     // laid-out size.

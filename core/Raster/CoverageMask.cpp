@@ -47,7 +47,8 @@ void CoverageMask::setRoundedRect(double x, double y, double width, double heigh
 void CoverageMask::setRing(double x, double y, double width, double height, double radius, double thickness) {
     if (!usable(x, y, width, height)) return reset(0, 0, 0, 0);
     const int left = static_cast<int>(std::floor(x)), top = static_cast<int>(std::floor(y));
-    const int right = static_cast<int>(std::ceil(x + width)), bottom = static_cast<int>(std::ceil(y + height));
+    const int right = static_cast<int>(std::ceil(x + width)),
+              bottom = static_cast<int>(std::ceil(y + height));
     reset(left, top, right - left, bottom - top);
     const double hx = width / 2, hy = height / 2;
     const double cx = x + hx, cy = y + hy;
@@ -62,7 +63,8 @@ void CoverageMask::setRing(double x, double y, double width, double height, doub
             const double px = left + i + 0.5 - cx;
             uint8_t value = coverageOf(roundedRectDistance(px, py, hx, hy, r));
             if (ring && value > 0) {
-                const uint8_t inner = ihx > 0 && ihy > 0 ? coverageOf(roundedRectDistance(px, py, ihx, ihy, ir)) : 0;
+                const uint8_t inner =
+                    ihx > 0 && ihy > 0 ? coverageOf(roundedRectDistance(px, py, ihx, ihy, ir)) : 0;
                 value = static_cast<uint8_t>(value > inner ? value - inner : 0);
             }
             out[i] = value;
@@ -74,7 +76,8 @@ void CoverageMask::setEllipse(double x, double y, double width, double height) {
     if (!usable(x, y, width, height)) return reset(0, 0, 0, 0);
     if (width == height) return setRoundedRect(x, y, width, height, width / 2);
     const int left = static_cast<int>(std::floor(x)), top = static_cast<int>(std::floor(y));
-    reset(left, top, static_cast<int>(std::ceil(x + width)) - left, static_cast<int>(std::ceil(y + height)) - top);
+    reset(left, top, static_cast<int>(std::ceil(x + width)) - left,
+          static_cast<int>(std::ceil(y + height)) - top);
     const double a = width / 2, b = height / 2, cx = x + a, cy = y + b;
     for (int j = 0; j < height_; ++j) {
         const double py = (top + j + 0.5 - cy) / b;

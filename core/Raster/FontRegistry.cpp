@@ -2,8 +2,8 @@
 
 #include "Utilities/Log.h"
 
-#include <fontconfig/fontconfig.h>
 #include <fmt/format.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cctype>
@@ -50,7 +50,8 @@ const Substitution kSubstitutions[] = {
 std::string normalised(std::string_view name) {
     std::string out;
     for (char c : name)
-        if (c != ' ' && c != '-' && c != '_') out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (c != ' ' && c != '-' && c != '_')
+            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
 

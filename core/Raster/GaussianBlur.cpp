@@ -21,7 +21,8 @@ void boxLine(const uint8_t* in, ptrdiff_t inStep, uint8_t* out, ptrdiff_t outSte
         for (int c = 0; c < 4; ++c) sum[c] += at(i)[c];
     for (int i = 0; i < count; ++i) {
         uint8_t* o = out + i * outStep;
-        for (int c = 0; c < 4; ++c) o[c] = static_cast<uint8_t>((uint64_t(sum[c]) * reciprocal + (1u << 23)) >> 24);
+        for (int c = 0; c < 4; ++c)
+            o[c] = static_cast<uint8_t>((uint64_t(sum[c]) * reciprocal + (1u << 23)) >> 24);
         const uint8_t* add = at(i + radius + 1);
         const uint8_t* remove = at(i - radius);
         for (int c = 0; c < 4; ++c) sum[c] += add[c] - remove[c];

@@ -19,7 +19,8 @@ namespace {
 
 void checkSize(uint32_t width, uint32_t height, const ImageDecoder::Limits& limits) {
     if (width == 0 || height == 0) fail(ImageDecoderErrorCode::corrupt, "The picture has no pixels");
-    if (width > static_cast<uint32_t>(limits.maximumSide) || height > static_cast<uint32_t>(limits.maximumSide) ||
+    if (width > static_cast<uint32_t>(limits.maximumSide) ||
+        height > static_cast<uint32_t>(limits.maximumSide) ||
         static_cast<int64_t>(width) * height > limits.maximumPixels)
         fail(ImageDecoderErrorCode::tooLarge, "The picture is too large (" + std::to_string(width) + " × " +
                                                   std::to_string(height) + " pixels)");
@@ -62,8 +63,7 @@ struct PngHandles {
 };
 
 // Each step that may longjmp keeps only plain data in its frame.
-bool pngHeader(PngHandles& h, PngSource& source, png_uint_32& width,
-               png_uint_32& height) {
+bool pngHeader(PngHandles& h, PngSource& source, png_uint_32& width, png_uint_32& height) {
     if (setjmp(png_jmpbuf(h.png))) return false;
     png_set_read_fn(h.png, &source, pngRead);
     // libpng's own ceiling stays generous: our limits are checked right after, with our error.
@@ -80,14 +80,16 @@ bool pngTransformsAndRows(PngHandles& h, uint8_t* pixels, int stride, png_uint_3
     const int colorType = png_get_color_type(h.png, h.info);
     png_set_expand(h.png);
     png_set_strip_16(h.png);
-    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(h.png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(h.png);
     png_set_bgr(h.png);
     png_set_add_alpha(h.png, 0xff, PNG_FILLER_AFTER);
     const int passes = png_set_interlace_handling(h.png);
     png_read_update_info(h.png, h.info);
     if (png_get_rowbytes(h.png, h.info) > static_cast<size_t>(stride)) return false;
     for (int pass = 0; pass < passes; ++pass)
-        for (png_uint_32 y = 0; y < height; ++y) png_read_row(h.png, pixels + static_cast<ptrdiff_t>(y) * stride, nullptr);
+        for (png_uint_32 y = 0; y < height; ++y)
+            png_read_row(h.png, pixels + static_cast<ptrdiff_t>(y) * stride, nullptr);
     return true;
 }
 
@@ -99,7 +101,8 @@ std::shared_ptr<VideoFrame> decodePng(const uint8_t* data, size_t size, const Im
     if (!h.info) fail(ImageDecoderErrorCode::unreadable, "The PNG reader could not start");
     PngSource source{data, size, 0};
     png_uint_32 width = 0, height = 0;
-    if (!pngHeader(h, source, width, height)) fail(ImageDecoderErrorCode::corrupt, "The PNG header is damaged");
+    if (!pngHeader(h, source, width, height))
+        fail(ImageDecoderErrorCode::corrupt, "The PNG header is damaged");
     checkSize(width, height, limits);
     auto frame = VideoFrame::make(PixelFormat::BGRA, static_cast<int>(width), static_cast<int>(height));
     if (!pngTransformsAndRows(h, frame->data(), frame->stride(), height))
@@ -168,10 +171,12 @@ std::shared_ptr<VideoFrame> decodeJpeg(const uint8_t* data, size_t size, const I
 
 std::shared_ptr<VideoFrame> ImageDecoder::decode(const uint8_t* data, size_t size, const Limits& limits) {
     if (data == nullptr || size == 0) fail(ImageDecoderErrorCode::unreadable, "The picture is empty");
-    if (size > limits.maximumFileBytes) fail(ImageDecoderErrorCode::tooLarge, "The picture file is too large");
+    if (size > limits.maximumFileBytes)
+        fail(ImageDecoderErrorCode::tooLarge, "The picture file is too large");
     static const uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (size >= 8 && std::memcmp(data, pngSignature, 8) == 0) return decodePng(data, size, limits);
-    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return decodeJpeg(data, size, limits);
+    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
+        return decodeJpeg(data, size, limits);
     fail(ImageDecoderErrorCode::unsupportedFormat, "The picture is neither PNG nor JPEG");
 }
 

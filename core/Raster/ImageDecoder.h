@@ -29,10 +29,14 @@ public:
     };
 
     static std::shared_ptr<VideoFrame> decode(const uint8_t* data, size_t size, const Limits& limits);
-    static std::shared_ptr<VideoFrame> decode(const uint8_t* data, size_t size) { return decode(data, size, Limits{}); }
+    static std::shared_ptr<VideoFrame> decode(const uint8_t* data, size_t size) {
+        return decode(data, size, Limits{});
+    }
     // Reads the file (up to the byte limit) and decodes it.
     static std::shared_ptr<VideoFrame> decodeFile(const std::string& path, const Limits& limits);
-    static std::shared_ptr<VideoFrame> decodeFile(const std::string& path) { return decodeFile(path, Limits{}); }
+    static std::shared_ptr<VideoFrame> decodeFile(const std::string& path) {
+        return decodeFile(path, Limits{});
+    }
 };
 
 }  // namespace doziv

@@ -19,12 +19,13 @@ void pngError(png_structp png, png_const_charp) {
     png_longjmp(png, 1);
 }
 
-bool encodeRows(png_structp png, png_infop info, std::string* out, const std::vector<png_bytep>& rows, int width,
-                int height) {
+bool encodeRows(png_structp png, png_infop info, std::string* out, const std::vector<png_bytep>& rows,
+                int width, int height) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, out, pngWrite, pngFlush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     png_write_image(png, const_cast<png_bytepp>(rows.data()));
     png_write_end(png, nullptr);
@@ -45,7 +46,8 @@ std::string png(const PixelView& image) {
         for (int x = 0; x < width; ++x, in += 4, out += 4) {
             const uint32_t a = in[3];
             auto unpremultiply = [&](uint8_t c) {
-                return a == 0 ? uint8_t(0) : static_cast<uint8_t>(std::min<uint32_t>(255, (c * 255u + a / 2) / a));
+                return a == 0 ? uint8_t(0)
+                              : static_cast<uint8_t>(std::min<uint32_t>(255, (c * 255u + a / 2) / a));
             };
             out[0] = unpremultiply(in[2]);
             out[1] = unpremultiply(in[1]);

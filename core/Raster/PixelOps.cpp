@@ -46,14 +46,14 @@ void fillMasked(const PixelView& image, const CoverageMask& mask, PixelColor col
     context.pool().forEachBand(clip.height, 16, [&](int begin, int end) {
         for (int j = begin; j < end; ++j) {
             const int y = clip.y + j;
-            RowKernels::fillOver(image.pixel(clip.x, y), value, mask.row(y - mask.y()) + (clip.x - mask.x()), opacity,
-                                 clip.width, vector);
+            RowKernels::fillOver(image.pixel(clip.x, y), value, mask.row(y - mask.y()) + (clip.x - mask.x()),
+                                 opacity, clip.width, vector);
         }
     });
 }
 
-void drawOver(const PixelView& image, const PixelView& source, int x, int y, uint8_t opacity, const CoverageMask* mask,
-              RasterContext& context) {
+void drawOver(const PixelView& image, const PixelView& source, int x, int y, uint8_t opacity,
+              const CoverageMask* mask, RasterContext& context) {
     PixelRect clip = PixelRect{x, y, source.width(), source.height()}.intersection(bounds(image));
     if (mask) clip = clip.intersection(mask->bounds());
     if (clip.isEmpty() || opacity == 0 || source.isEmpty()) return;
@@ -62,8 +62,8 @@ void drawOver(const PixelView& image, const PixelView& source, int x, int y, uin
         for (int j = begin; j < end; ++j) {
             const int py = clip.y + j;
             const uint8_t* m = mask ? mask->row(py - mask->y()) + (clip.x - mask->x()) : nullptr;
-            RowKernels::blendOver(image.pixel(clip.x, py), source.pixel(clip.x - x, py - y), m, opacity, clip.width,
-                                  vector);
+            RowKernels::blendOver(image.pixel(clip.x, py), source.pixel(clip.x - x, py - y), m, opacity,
+                                  clip.width, vector);
         }
     });
 }

@@ -19,8 +19,8 @@ void fillMasked(const PixelView& image, const CoverageMask& mask, PixelColor col
                 RasterContext& context);
 // `source` drawn 1:1 over the picture with its top-left corner at (x, y), through an optional mask
 // (destination pixels) and an opacity.
-void drawOver(const PixelView& image, const PixelView& source, int x, int y, uint8_t opacity, const CoverageMask* mask,
-              RasterContext& context);
+void drawOver(const PixelView& image, const PixelView& source, int x, int y, uint8_t opacity,
+              const CoverageMask* mask, RasterContext& context);
 
 // A colour matrix over premultiplied pixels: rows B, G, R, A of (b, g, r, a, bias) with bias in 0...1.
 using ColorMatrix = std::array<double, 20>;

@@ -24,8 +24,8 @@ double lanczos3(double x) {
 
 }  // namespace
 
-void Resampler::buildAxis(Axis& axis, double start, double length, int totalOutputs, int firstOutput, int count,
-                          int sourceSize, ResampleFilter filter, bool reversed) {
+void Resampler::buildAxis(Axis& axis, double start, double length, int totalOutputs, int firstOutput,
+                          int count, int sourceSize, ResampleFilter filter, bool reversed) {
     const double scale = length / totalOutputs;  // source pixels per output pixel
     if (filter == ResampleFilter::automatic)
         filter = scale < 1 ? ResampleFilter::lanczos3 : ResampleFilter::bilinear;
@@ -37,7 +37,8 @@ void Resampler::buildAxis(Axis& axis, double start, double length, int totalOutp
         return start + (sample + 0.5) * scale - 0.5;
     };
     auto kernel = [&](double d) {
-        return filter == ResampleFilter::lanczos3 ? lanczos3(d / stretch) : std::max(0.0, 1.0 - std::abs(d) / radius);
+        return filter == ResampleFilter::lanczos3 ? lanczos3(d / stretch)
+                                                  : std::max(0.0, 1.0 - std::abs(d) / radius);
     };
 
     int taps = 1;
@@ -92,8 +93,8 @@ void Resampler::draw(const PixelView& source, const Rect& sourceRect, const Pixe
     // Wide reductions would need very long kernels; keep them bounded (such a draw is a thumbnail).
     if (from.width() / destinationRect.width > 150 || from.height() / destinationRect.height > 150) return;
 
-    buildAxis(horizontal_, from.minX(), from.width(), destinationRect.width, clip.x - destinationRect.x, clip.width,
-              source.width(), options.filter, options.mirrored);
+    buildAxis(horizontal_, from.minX(), from.width(), destinationRect.width, clip.x - destinationRect.x,
+              clip.width, source.width(), options.filter, options.mirrored);
     buildAxis(vertical_, from.minY(), from.height(), destinationRect.height, clip.y - destinationRect.y,
               clip.height, source.height(), options.filter, false);
     // Horizontal indices become positions in the intermediate row, which holds only the columns read.
@@ -113,21 +114,23 @@ void Resampler::draw(const PixelView& source, const Rect& sourceRect, const Pixe
 
     pool.forEach(bands, [&](int band) {
         const auto [begin, end] = ThreadPool::bandRange(clip.height, bands, band);
-        int32_t* intermediate = intermediate_.data() + intermediatePerBand * band;
+        int16_t* intermediate = intermediate_.data() + intermediatePerBand * band;
         uint8_t* row = rows_.data() + rowPerBand * band;
         const uint8_t** pointers = rowPointers_.data() + pointersPerBand * band;
         const int taps = vertical_.taps;
         for (int j = begin; j < end; ++j) {
             for (int t = 0; t < taps; ++t)
                 pointers[t] = source.row(vertical_.indices[static_cast<size_t>(j) * taps + t]) + 4 * first;
-            RowKernels::verticalPass(intermediate, pointers, vertical_.weights.data() + static_cast<size_t>(j) * taps,
-                                     taps, span * 4, vector);
-            RowKernels::horizontalPass(row, intermediate, horizontal_.indices.data(), horizontal_.weights.data(),
-                                       horizontal_.taps, clip.width, vector);
+            RowKernels::verticalPass(intermediate, pointers,
+                                     vertical_.weights.data() + static_cast<size_t>(j) * taps, taps, span * 4,
+                                     vector);
+            RowKernels::horizontalPass(row, intermediate, horizontal_.indices.data(),
+                                       horizontal_.weights.data(), horizontal_.taps, clip.width, vector);
             const int y = clip.y + j;
             uint8_t* out = destination.pixel(clip.x, y);
-            const uint8_t* mask = options.mask ? options.mask->row(y - options.mask->y()) + (clip.x - options.mask->x())
-                                               : nullptr;
+            const uint8_t* mask =
+                options.mask ? options.mask->row(y - options.mask->y()) + (clip.x - options.mask->x())
+                             : nullptr;
             if (options.blend == BlendMode::sourceOver)
                 RowKernels::blendOver(out, row, mask, options.opacity, clip.width, vector);
             else if (mask || options.opacity != 255)

@@ -47,11 +47,11 @@ private:
     };
     // Output samples [firstOutput, firstOutput + count) of `totalOutputs` spread over the source span
     // [start, start + length) of a source `sourceSize` pixels long.
-    static void buildAxis(Axis& axis, double start, double length, int totalOutputs, int firstOutput, int count,
-                          int sourceSize, ResampleFilter filter, bool reversed);
+    static void buildAxis(Axis& axis, double start, double length, int totalOutputs, int firstOutput,
+                          int count, int sourceSize, ResampleFilter filter, bool reversed);
 
     Axis horizontal_, vertical_;
-    std::vector<int32_t> intermediate_;  // per band: one Q8 row of the source span
+    std::vector<int16_t> intermediate_;  // per band: one Q6 row of the source span
     std::vector<uint8_t> rows_;          // per band: one output row
     std::vector<const uint8_t*> rowPointers_;
 };

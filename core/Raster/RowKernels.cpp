@@ -51,12 +51,12 @@ void copyScaledScalar(uint8_t* dst, const uint8_t* src, const uint8_t* mask, uin
     }
 }
 
-void verticalPassScalar(int32_t* out, const uint8_t* const* rows, const int16_t* weights, int taps, int begin,
+void verticalPassScalar(int16_t* out, const uint8_t* const* rows, const int16_t* weights, int taps, int begin,
                         int count) {
     for (int j = begin; j < count; ++j) {
         int32_t sum = 0;
         for (int t = 0; t < taps; ++t) sum += int32_t(rows[t][j]) * weights[t];
-        out[j] = (sum + 32) >> 6;
+        out[j] = static_cast<int16_t>(std::clamp((sum + 128) >> 8, -32768, 32767));
     }
 }
 
@@ -64,17 +64,17 @@ inline uint8_t clampByte(int32_t v) {
     return static_cast<uint8_t>(std::clamp(v, 0, 255));
 }
 
-void horizontalPassScalar(uint8_t* out, const int32_t* in, const int32_t* indices, const int16_t* weights,
-                          int taps, int width) {
-    for (int i = 0; i < width; ++i) {
+void horizontalPassScalar(uint8_t* out, const int16_t* in, const int32_t* indices, const int16_t* weights,
+                          int taps, int begin, int width) {
+    for (int i = begin; i < width; ++i) {
         int32_t sum[4] = {0, 0, 0, 0};
         for (int t = 0; t < taps; ++t) {
-            const int32_t* p = in + 4 * indices[i * taps + t];
+            const int16_t* p = in + 4 * indices[i * taps + t];
             const int32_t w = weights[i * taps + t];
             for (int c = 0; c < 4; ++c) sum[c] += p[c] * w;
         }
-        const uint8_t a = clampByte((sum[3] + (1 << 21)) >> 22);
-        for (int c = 0; c < 3; ++c) out[4 * i + c] = std::min(a, clampByte((sum[c] + (1 << 21)) >> 22));
+        const uint8_t a = clampByte((sum[3] + (1 << 19)) >> 20);
+        for (int c = 0; c < 3; ++c) out[4 * i + c] = std::min(a, clampByte((sum[c] + (1 << 19)) >> 20));
         out[4 * i + 3] = a;
     }
 }
@@ -86,8 +86,8 @@ void colorMatrixScalar(uint8_t* row, const int32_t* m, int width) {
         int32_t out[4];
         for (int k = 0; k < 4; ++k) {
             const int32_t* r = m + 5 * k;
-            out[k] = std::clamp((r[0] * in[0] + r[1] * in[1] + r[2] * in[2] + r[3] * in[3] + r[4] + 2048) >> 12, 0,
-                                255);
+            out[k] = std::clamp(
+                (r[0] * in[0] + r[1] * in[1] + r[2] * in[2] + r[3] * in[3] + r[4] + 2048) >> 12, 0, 255);
         }
         for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(std::min(out[c], out[3]));
         p[3] = static_cast<uint8_t>(out[3]);
@@ -137,13 +137,15 @@ DOZIV_AVX2 inline __m256i over4(__m256i s16, __m256i k16, const uint8_t* dst) {
     return _mm256_add_epi16(sp, div255x16(_mm256_mullo_epi16(d16, inverse)));
 }
 
-DOZIV_AVX2 void blendOverAVX2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, uint8_t opacity, int width) {
+DOZIV_AVX2 void blendOverAVX2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, uint8_t opacity,
+                              int width) {
     int x = 0;
     for (; x + 8 <= width; x += 8) {
         const __m128i k = factors8(mask ? mask + x : nullptr, opacity);
         for (int g = 0; g < 2; ++g) {
             const int p = x + 4 * g;
-            const __m256i s16 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * p)));
+            const __m256i s16 =
+                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * p)));
             store4(dst + 4 * p, over4(s16, spread4(k, g), dst + 4 * p));
         }
     }
@@ -163,23 +165,25 @@ DOZIV_AVX2 void fillOverAVX2(uint8_t* dst, uint32_t bgra, const uint8_t* mask, u
     if (x < width) fillOverScalar(dst + 4 * x, bgra, mask ? mask + x : nullptr, opacity, width - x);
 }
 
-DOZIV_AVX2 void copyScaledAVX2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, uint8_t opacity, int width) {
+DOZIV_AVX2 void copyScaledAVX2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, uint8_t opacity,
+                               int width) {
     int x = 0;
     for (; x + 8 <= width; x += 8) {
         const __m128i k = factors8(mask ? mask + x : nullptr, opacity);
         for (int g = 0; g < 2; ++g) {
             const int p = x + 4 * g;
-            const __m256i s16 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * p)));
+            const __m256i s16 =
+                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * p)));
             store4(dst + 4 * p, div255x16(_mm256_mullo_epi16(s16, spread4(k, g))));
         }
     }
     if (x < width) copyScaledScalar(dst + 4 * x, src + 4 * x, mask ? mask + x : nullptr, opacity, width - x);
 }
 
-DOZIV_AVX2 void verticalPassAVX2(int32_t* out, const uint8_t* const* rows, const int16_t* weights, int taps,
+DOZIV_AVX2 void verticalPassAVX2(int16_t* out, const uint8_t* const* rows, const int16_t* weights, int taps,
                                  int count) {
     int j = 0;
-    const __m256i round = _mm256_set1_epi32(32);
+    const __m256i round = _mm256_set1_epi32(128);
     // Two taps at a time: interleaved 16-bit pairs through one multiply-add.
     for (; j + 16 <= count; j += 16) {
         __m256i lo = round, hi = round;
@@ -189,8 +193,9 @@ DOZIV_AVX2 void verticalPassAVX2(int32_t* out, const uint8_t* const* rows, const
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[t + 1] + j));
             const __m256i pairs0 = _mm256_cvtepu8_epi16(_mm_unpacklo_epi8(a, b));
             const __m256i pairs1 = _mm256_cvtepu8_epi16(_mm_unpackhi_epi8(a, b));
-            const __m256i w = _mm256_set1_epi32(static_cast<int32_t>((uint32_t(uint16_t(weights[t + 1])) << 16) |
-                                                                     uint16_t(weights[t])));
+            int32_t pair;
+            std::memcpy(&pair, weights + t, 4);
+            const __m256i w = _mm256_set1_epi32(pair);
             lo = _mm256_add_epi32(lo, _mm256_madd_epi16(pairs0, w));
             hi = _mm256_add_epi32(hi, _mm256_madd_epi16(pairs1, w));
         }
@@ -200,36 +205,64 @@ DOZIV_AVX2 void verticalPassAVX2(int32_t* out, const uint8_t* const* rows, const
             lo = _mm256_add_epi32(lo, _mm256_mullo_epi32(_mm256_cvtepu8_epi32(a), w));
             hi = _mm256_add_epi32(hi, _mm256_mullo_epi32(_mm256_cvtepu8_epi32(_mm_srli_si128(a, 8)), w));
         }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), _mm256_srai_epi32(lo, 6));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j + 8), _mm256_srai_epi32(hi, 6));
+        const __m256i packed = _mm256_packs_epi32(_mm256_srai_epi32(lo, 8), _mm256_srai_epi32(hi, 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), _mm256_permute4x64_epi64(packed, 0xD8));
     }
     verticalPassScalar(out, rows, weights, taps, j, count);
 }
 
-DOZIV_AVX2 void horizontalPassAVX2(uint8_t* out, const int32_t* in, const int32_t* indices, const int16_t* weights,
-                                   int taps, int width) {
-    const __m128i round = _mm_set1_epi32(1 << 21);
-    const __m128i alpha = _mm_setr_epi8(3, 3, 3, 3, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    for (int i = 0; i < width; ++i) {
-        __m128i sum = round;
-        for (int t = 0; t < taps; ++t) {
-            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * indices[i * taps + t]));
-            sum = _mm_add_epi32(sum, _mm_mullo_epi32(p, _mm_set1_epi32(weights[i * taps + t])));
+// Two output pixels per step, two taps per multiply-add: each 128-bit lane holds one pixel's four
+// channels as (tap t, tap t + 1) pairs.
+DOZIV_AVX2 void horizontalPassAVX2(uint8_t* out, const int16_t* in, const int32_t* indices,
+                                   const int16_t* weights, int taps, int width) {
+    const __m256i round = _mm256_set1_epi32(1 << 19);
+    auto load4 = [&](int pixel, int t) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 4 * indices[pixel * taps + t]));
+    };
+    auto pairOf = [&](int pixel, int t) {
+        int32_t pair;
+        std::memcpy(&pair, weights + pixel * taps + t, 4);
+        return pair;
+    };
+    int i = 0;
+    for (; i + 2 <= width; i += 2) {
+        __m256i sum = round;
+        int t = 0;
+        for (; t + 2 <= taps; t += 2) {
+            const __m128i a = _mm_unpacklo_epi16(load4(i, t), load4(i, t + 1));
+            const __m128i b = _mm_unpacklo_epi16(load4(i + 1, t), load4(i + 1, t + 1));
+            const __m256i w =
+                _mm256_setr_epi32(pairOf(i, t), pairOf(i, t), pairOf(i, t), pairOf(i, t), pairOf(i + 1, t),
+                                  pairOf(i + 1, t), pairOf(i + 1, t), pairOf(i + 1, t));
+            sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_set_m128i(b, a), w));
         }
-        const __m128i v = _mm_srai_epi32(sum, 22);
-        __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(v, v), v);
-        // Cap colour by alpha; alpha itself stays (min with itself).
-        bytes = _mm_min_epu8(bytes, _mm_shuffle_epi8(bytes, alpha));
-        const uint32_t packed = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
-        std::memcpy(out + 4 * i, &packed, 4);
+        if (t < taps) {
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i a = _mm_unpacklo_epi16(load4(i, t), zero);
+            const __m128i b = _mm_unpacklo_epi16(load4(i + 1, t), zero);
+            const int32_t wa = uint16_t(weights[i * taps + t]), wb = uint16_t(weights[(i + 1) * taps + t]);
+            const __m256i w = _mm256_setr_epi32(wa, wa, wa, wa, wb, wb, wb, wb);
+            sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_set_m128i(b, a), w));
+        }
+        const __m256i v = _mm256_srai_epi32(sum, 20);
+        // Pixel i in bytes 0-3, pixel i + 1 in bytes 4-7, saturated like the scalar clamp.
+        const __m128i words = _mm_packs_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+        const __m128i bytes = _mm_packus_epi16(words, words);
+        const __m128i capped = _mm_min_epu8(
+            bytes,
+            _mm_shuffle_epi8(bytes, _mm_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, -1, -1, -1, -1, -1, -1, -1, -1)));
+        // Alpha bytes keep their own value (min with themselves).
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 * i), capped);
     }
+    horizontalPassScalar(out, in, indices, weights, taps, i, width);
 }
 
 #endif
 
 }  // namespace
 
-void blendOver(uint8_t* dst, const uint8_t* src, const uint8_t* mask, uint8_t opacity, int width, bool vector) {
+void blendOver(uint8_t* dst, const uint8_t* src, const uint8_t* mask, uint8_t opacity, int width,
+               bool vector) {
 #ifdef DOZIV_RASTER_AVX2
     if (vector) return blendOverAVX2(dst, src, mask, opacity, width);
 #endif
@@ -245,7 +278,8 @@ void fillOver(uint8_t* dst, uint32_t bgra, const uint8_t* mask, uint8_t opacity,
     fillOverScalar(dst, bgra, mask, opacity, width);
 }
 
-void copyScaled(uint8_t* dst, const uint8_t* src, const uint8_t* mask, uint8_t opacity, int width, bool vector) {
+void copyScaled(uint8_t* dst, const uint8_t* src, const uint8_t* mask, uint8_t opacity, int width,
+                bool vector) {
 #ifdef DOZIV_RASTER_AVX2
     if (vector) return copyScaledAVX2(dst, src, mask, opacity, width);
 #endif
@@ -253,7 +287,7 @@ void copyScaled(uint8_t* dst, const uint8_t* src, const uint8_t* mask, uint8_t o
     copyScaledScalar(dst, src, mask, opacity, width);
 }
 
-void verticalPass(int32_t* out, const uint8_t* const* rows, const int16_t* weights, int taps, int count,
+void verticalPass(int16_t* out, const uint8_t* const* rows, const int16_t* weights, int taps, int count,
                   bool vector) {
 #ifdef DOZIV_RASTER_AVX2
     if (vector) return verticalPassAVX2(out, rows, weights, taps, count);
@@ -262,13 +296,13 @@ void verticalPass(int32_t* out, const uint8_t* const* rows, const int16_t* weigh
     verticalPassScalar(out, rows, weights, taps, 0, count);
 }
 
-void horizontalPass(uint8_t* out, const int32_t* in, const int32_t* indices, const int16_t* weights, int taps,
+void horizontalPass(uint8_t* out, const int16_t* in, const int32_t* indices, const int16_t* weights, int taps,
                     int width, bool vector) {
 #ifdef DOZIV_RASTER_AVX2
     if (vector) return horizontalPassAVX2(out, in, indices, weights, taps, width);
 #endif
     (void)vector;
-    horizontalPassScalar(out, in, indices, weights, taps, width);
+    horizontalPassScalar(out, in, indices, weights, taps, 0, width);
 }
 
 void colorMatrix(uint8_t* row, const int32_t* matrix, int width, bool /*vector*/) {

@@ -12,20 +12,22 @@ inline uint32_t div255(uint32_t x) {
 
 // Premultiplied source-over of `width` pixels: dst = src' + dst × (255 − src'.a) / 255, where src' is
 // src scaled by opacity × mask / 255² (mask may be null: all 255).
-void blendOver(uint8_t* dst, const uint8_t* src, const uint8_t* mask, uint8_t opacity, int width, bool vector);
+void blendOver(uint8_t* dst, const uint8_t* src, const uint8_t* mask, uint8_t opacity, int width,
+               bool vector);
 // The same with one colour as the source.
 void fillOver(uint8_t* dst, uint32_t bgra, const uint8_t* mask, uint8_t opacity, int width, bool vector);
 // dst = src × opacity × mask / 255² (a copy that replaces, not blends).
-void copyScaled(uint8_t* dst, const uint8_t* src, const uint8_t* mask, uint8_t opacity, int width, bool vector);
+void copyScaled(uint8_t* dst, const uint8_t* src, const uint8_t* mask, uint8_t opacity, int width,
+                bool vector);
 
-// Vertical resampling: out[j] = (Σ_t rows[t][j] × weights[t] + 32) >> 6 for j in [0, count), weights in
-// Q14, so the result is the filtered value in Q8.
-void verticalPass(int32_t* out, const uint8_t* const* rows, const int16_t* weights, int taps, int count,
+// Vertical resampling: out[j] = saturate16((Σ_t rows[t][j] × weights[t] + 128) >> 8) for j in
+// [0, count), weights in Q14, so the result is the filtered value in Q6 (room for a filter's overshoot).
+void verticalPass(int16_t* out, const uint8_t* const* rows, const int16_t* weights, int taps, int count,
                   bool vector);
-// Horizontal resampling of a Q8 row of pixels: for each output pixel i and channel c,
-// clamp((Σ_t in[4 × index[i·taps + t] + c] × weights[i·taps + t] + 2^21) >> 22, 0, 255), then colour
+// Horizontal resampling of a Q6 row of pixels: for each output pixel i and channel c,
+// clamp((Σ_t in[4 × index[i·taps + t] + c] × weights[i·taps + t] + 2^19) >> 20, 0, 255), then colour
 // channels are capped by alpha so ringing cannot leave an invalid premultiplied pixel.
-void horizontalPass(uint8_t* out, const int32_t* in, const int32_t* indices, const int16_t* weights, int taps,
+void horizontalPass(uint8_t* out, const int16_t* in, const int32_t* indices, const int16_t* weights, int taps,
                     int width, bool vector);
 
 // Colour matrix in Q12: for each pixel, channel k of the result (order B, G, R, A) is

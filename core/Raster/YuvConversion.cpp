@@ -17,10 +17,10 @@ void nv12ToBGRA(const VideoFrame& source, const PixelView& destination, RasterCo
     const auto* matrix = source.fullRange() ? &libyuv::kYuvF709Constants : &libyuv::kYuvH709Constants;
     const int pairs = source.height() / 2;
     context.pool().forEachBand(pairs, 8, [&](int begin, int end) {
-        libyuv::NV12ToARGBMatrix(source.data(0) + static_cast<ptrdiff_t>(2 * begin) * source.stride(0), source.stride(0),
-                                 source.data(1) + static_cast<ptrdiff_t>(begin) * source.stride(1), source.stride(1),
-                                 destination.row(2 * begin), destination.stride(), matrix, source.width(),
-                                 2 * (end - begin));
+        libyuv::NV12ToARGBMatrix(
+            source.data(0) + static_cast<ptrdiff_t>(2 * begin) * source.stride(0), source.stride(0),
+            source.data(1) + static_cast<ptrdiff_t>(begin) * source.stride(1), source.stride(1),
+            destination.row(2 * begin), destination.stride(), matrix, source.width(), 2 * (end - begin));
     });
 }
 
@@ -32,10 +32,10 @@ void i420ToBGRA(const uint8_t* y, int strideY, const uint8_t* u, int strideU, co
     const int pairs = (height + 1) / 2;
     context.pool().forEachBand(pairs, 8, [&](int begin, int end) {
         const int rows = std::min(2 * end, height) - 2 * begin;
-        libyuv::I420ToARGBMatrix(y + static_cast<ptrdiff_t>(2 * begin) * strideY, strideY,
-                                 u + static_cast<ptrdiff_t>(begin) * strideU, strideU,
-                                 v + static_cast<ptrdiff_t>(begin) * strideV, strideV, destination.row(2 * begin),
-                                 destination.stride(), matrix, destination.width(), rows);
+        libyuv::I420ToARGBMatrix(
+            y + static_cast<ptrdiff_t>(2 * begin) * strideY, strideY,
+            u + static_cast<ptrdiff_t>(begin) * strideU, strideU, v + static_cast<ptrdiff_t>(begin) * strideV,
+            strideV, destination.row(2 * begin), destination.stride(), matrix, destination.width(), rows);
     });
 }
 

@@ -26,9 +26,9 @@ std::shared_ptr<VideoFrame> screenPicture(int width = 1280, int height = 720) {
             uint8_t* p = frame->data() + y * frame->stride() + 4 * x;
             const bool right = x >= width / 2, bottom = y >= height / 2;
             const bool grid = (x % (width / 32)) == 0 || (y % (height / 18)) == 0;
-            p[0] = grid ? 255 : (right ? 200 : 30);    // blue
-            p[1] = grid ? 255 : (bottom ? 180 : 40);   // green
-            p[2] = grid ? 255 : (!right ? 220 : 50);   // red
+            p[0] = grid ? 255 : (right ? 200 : 30);   // blue
+            p[1] = grid ? 255 : (bottom ? 180 : 40);  // green
+            p[2] = grid ? 255 : (!right ? 220 : 50);  // red
             p[3] = 255;
         }
     return frame;
@@ -74,7 +74,8 @@ std::array<int, 4> probe(const VideoFrame& frame, int x, int y) {
     return {p[0], p[1], p[2], p[3]};
 }
 
-void expectNear(std::array<int, 4> actual, std::array<int, 4> expected, int tolerance, const std::string& what) {
+void expectNear(std::array<int, 4> actual, std::array<int, 4> expected, int tolerance,
+                const std::string& what) {
     for (int c = 0; c < 4; ++c) EXPECT_NEAR(actual[c], expected[c], tolerance) << what << " channel " << c;
 }
 
@@ -157,7 +158,8 @@ TEST(CompositorFrame, SameBytesWithOneOrSixteenThreadsAndScalarKernels) {
     const auto a = render(instruction, 3.3, reference);
     const auto b = render(instruction, 3.3, fast);
     for (int y = 0; y < kHeight; ++y)
-        ASSERT_EQ(std::memcmp(a->data() + y * a->stride(), b->data() + y * b->stride(), kWidth * 4), 0) << "row " << y;
+        ASSERT_EQ(std::memcmp(a->data() + y * a->stride(), b->data() + y * b->stride(), kWidth * 4), 0)
+            << "row " << y;
 }
 
 TEST(CompositorFrame, NoAllocationsPerFrameAfterWarmUp) {
@@ -207,9 +209,12 @@ TEST(CompositorRequests, CancelUnexpectedInstructionAndMissingBuffer) {
         request.time = 1;
         request.screenFrame = std::move(screenFrame);
         request.cameraFrame = camera;
-        if (withBuffer) request.newPixelBuffer = [] { return VideoFrame::make(PixelFormat::BGRA, kWidth, kHeight); };
-        request.finish = [promise](std::shared_ptr<VideoFrame> frame, const ZoomCameraLayerCompositorError* error) {
-            promise->set_value(Outcome{std::move(frame), error ? error->rawCode() : 0, error ? error->description() : ""});
+        if (withBuffer)
+            request.newPixelBuffer = [] { return VideoFrame::make(PixelFormat::BGRA, kWidth, kHeight); };
+        request.finish = [promise](std::shared_ptr<VideoFrame> frame,
+                                   const ZoomCameraLayerCompositorError* error) {
+            promise->set_value(
+                Outcome{std::move(frame), error ? error->rawCode() : 0, error ? error->description() : ""});
         };
         auto future = promise->get_future();
         compositor.startRequest(std::move(request));
@@ -258,7 +263,8 @@ TEST(CompositorGolden, BubbleShapesCardAndScene) {
         std::function<void(ZoomCameraLayerInstruction::Fields&)> edit;
     };
     const Case cases[] = {
-        {"bubble-circle-zoomed", [](auto& f) { f.zoomCrop = [](double) { return Rect(320, 180, 640, 360); }; }},
+        {"bubble-circle-zoomed",
+         [](auto& f) { f.zoomCrop = [](double) { return Rect(320, 180, 640, 360); }; }},
         {"bubble-roundrect-shadow",
          [](auto& f) {
              f.cameraTimeline.style.shape = "roundRect";

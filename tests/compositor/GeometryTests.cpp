@@ -92,10 +92,13 @@ TEST(CameraGeometryResolver, ShowAndHideTransitions) {
         {"show early", track({hide(10), place(12, 100)}), 12.0625, false, 0.125, 0.86875},
         {"shown at the end", track({hide(10), place(12, 100)}), 12.25, false, 1, 1},
         {"placement at the start shows at once", track({place(0, 100)}), 0.01, false, 1, 1},
-        {"prepared 0 hides at once", track({place(0, 100), prepared(hide(10), 0)}), 10, false, std::nullopt, 0},
+        {"prepared 0 hides at once", track({place(0, 100), prepared(hide(10), 0)}), 10, false, std::nullopt,
+         0},
         {"prepared 0 shows at once", track({hide(10), prepared(place(12, 100), 0)}), 12, false, 1, 1},
-        {"prepared 0.1 shortens", track({place(0, 100), prepared(hide(10), 0.1)}), 10.11, false, std::nullopt, 0},
-        {"prepared 2 does not lengthen", track({place(0, 100), prepared(hide(10), 2)}), 10.25, false, std::nullopt, 0},
+        {"prepared 0.1 shortens", track({place(0, 100), prepared(hide(10), 0.1)}), 10.11, false, std::nullopt,
+         0},
+        {"prepared 2 does not lengthen", track({place(0, 100), prepared(hide(10), 2)}), 10.25, false,
+         std::nullopt, 0},
         {"reduce motion hides at once", track({place(0, 100), hide(10)}), 10.01, true, std::nullopt, 0},
         {"reduce motion shows at once", track({hide(10), place(12, 100)}), 12.01, true, 1, 1},
     };
@@ -178,7 +181,7 @@ TEST(CameraBubbleLook, StyleNumbers) {
     const Case cases[] = {
         {std::nullopt, std::nullopt, false, Rect(100, 0, 200, 200)},  // centred, fills the height
         {5.0, std::nullopt, false, Rect(500.0 / 3, 200.0 / 3, 200.0 / 3, 200.0 / 3)},  // 5 acts as 3
-        {0.5, std::nullopt, false, Rect(100, 0, 200, 200)},                           // 0.5 acts as 1
+        {0.5, std::nullopt, false, Rect(100, 0, 200, 200)},                            // 0.5 acts as 1
         {std::nullopt, 1.0, false, Rect(200, 0, 200, 200)},  // right edge touches the bubble's right edge
         {std::nullopt, 1.0, true, Rect(0, 0, 200, 200)},     // the same pan on the flipped picture
     };

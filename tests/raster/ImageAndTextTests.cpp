@@ -26,7 +26,8 @@ std::shared_ptr<VideoFrame> decodeText(const std::string& bytes, const ImageDeco
 }
 
 TEST(ImageDecoder, ReadsPngAndJpegOfEveryPixelLayout) {
-    for (const char* name : {"seed-rgb.png", "seed-gray.png", "seed-rgba.png", "seed-palette.png", "seed.jpg"}) {
+    for (const char* name :
+         {"seed-rgb.png", "seed-gray.png", "seed-rgba.png", "seed-palette.png", "seed.jpg"}) {
         const auto frame = decodeText(corpus(name));
         EXPECT_EQ(frame->width(), 16) << name;
         EXPECT_EQ(frame->height(), 12) << name;

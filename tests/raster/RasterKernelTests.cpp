@@ -37,7 +37,8 @@ std::shared_ptr<VideoFrame> pattern(int width, int height, uint32_t seed = 1) {
 
 bool samePixels(const VideoFrame& a, const VideoFrame& b) {
     for (int y = 0; y < a.height(); ++y)
-        if (std::memcmp(a.data() + y * a.stride(), b.data() + y * b.stride(), a.width() * 4) != 0) return false;
+        if (std::memcmp(a.data() + y * a.stride(), b.data() + y * b.stride(), a.width() * 4) != 0)
+            return false;
     return true;
 }
 
@@ -97,8 +98,9 @@ std::vector<OperationCase> operations() {
 // The same picture whatever the kernels and the thread count.
 TEST(RasterKernels, VectorAndScalarWithOneOrSixteenThreadsGiveTheSameBytes) {
     ThreadPool one(1), sixteen(16);
-    RasterContext contexts[] = {RasterContext(one, KernelChoice::scalar), RasterContext(one, KernelChoice::best),
-                                RasterContext(sixteen, KernelChoice::scalar), RasterContext(sixteen, KernelChoice::best)};
+    RasterContext contexts[] = {
+        RasterContext(one, KernelChoice::scalar), RasterContext(one, KernelChoice::best),
+        RasterContext(sixteen, KernelChoice::scalar), RasterContext(sixteen, KernelChoice::best)};
     for (const auto& operation : operations()) {
         std::shared_ptr<VideoFrame> reference;
         for (auto& context : contexts) {
@@ -106,7 +108,8 @@ TEST(RasterKernels, VectorAndScalarWithOneOrSixteenThreadsGiveTheSameBytes) {
             operation.run(PixelView::of(*frame), context);
             if (!reference) {
                 reference = frame;
-                EXPECT_FALSE(samePixels(*frame, *pattern(320, 180, 3))) << operation.name << " changed nothing";
+                EXPECT_FALSE(samePixels(*frame, *pattern(320, 180, 3)))
+                    << operation.name << " changed nothing";
                 continue;
             }
             EXPECT_TRUE(samePixels(*reference, *frame))
@@ -122,16 +125,20 @@ TEST(RasterKernels, ResamplingKeepsWholePixelsAndFlatColours) {
     // One source pixel per destination pixel at a whole offset is an exact copy.
     auto copy = VideoFrame::make(PixelFormat::BGRA, 32, 24);
     Resampler resampler;
-    resampler.draw(PixelView::of(*source), Rect(10, 5, 32, 24), PixelView::of(*copy), {0, 0, 32, 24}, {}, context);
+    resampler.draw(PixelView::of(*source), Rect(10, 5, 32, 24), PixelView::of(*copy), {0, 0, 32, 24}, {},
+                   context);
     for (int y = 0; y < 24; ++y)
-        ASSERT_EQ(std::memcmp(copy->data() + y * copy->stride(), source->data() + (y + 5) * source->stride() + 40, 128), 0)
+        ASSERT_EQ(std::memcmp(copy->data() + y * copy->stride(),
+                              source->data() + (y + 5) * source->stride() + 40, 128),
+                  0)
             << y;
     // A flat colour stays exactly flat through enlarging and reducing filters.
     auto flat = VideoFrame::make(PixelFormat::BGRA, 50, 40);
     flat->fill(40, 80, 120, 200);
     for (auto size : {PixelRect{0, 0, 173, 91}, PixelRect{0, 0, 7, 5}}) {
         auto out = VideoFrame::make(PixelFormat::BGRA, size.width, size.height);
-        resampler.draw(PixelView::of(*flat), Rect(3.3, 2.7, 41.1, 30.9), PixelView::of(*out), size, {}, context);
+        resampler.draw(PixelView::of(*flat), Rect(3.3, 2.7, 41.1, 30.9), PixelView::of(*out), size, {},
+                       context);
         for (int y = 0; y < size.height; ++y)
             for (int x = 0; x < size.width; ++x) {
                 const uint8_t* p = out->data() + y * out->stride() + 4 * x;
@@ -145,7 +152,8 @@ TEST(RasterKernels, ResamplingKeepsWholePixelsAndFlatColours) {
     auto wide = VideoFrame::make(PixelFormat::BGRA, 8, 1);
     Resampler::Options bilinear;
     bilinear.filter = ResampleFilter::bilinear;
-    resampler.draw(PixelView::of(*pair), Rect(0, 0, 2, 1), PixelView::of(*wide), {0, 0, 8, 1}, bilinear, context);
+    resampler.draw(PixelView::of(*pair), Rect(0, 0, 2, 1), PixelView::of(*wide), {0, 0, 8, 1}, bilinear,
+                   context);
     const int expected[8] = {0, 0, 32, 96, 159, 223, 255, 255};  // centres at -0.375, -0.125, 0.125, …
     for (int x = 0; x < 8; ++x) EXPECT_NEAR(wide->data()[4 * x], expected[x], 1) << x;
 }
@@ -153,7 +161,8 @@ TEST(RasterKernels, ResamplingKeepsWholePixelsAndFlatColours) {
 TEST(RasterKernels, LanczosRingingNeverLeavesColourAboveAlpha) {
     auto source = VideoFrame::make(PixelFormat::BGRA, 8, 8);
     source->fill(0, 0, 0, 0);
-    for (int y = 0; y < 8; ++y) std::memset(source->data() + y * source->stride() + 16, 255, 8);  // opaque white bar
+    for (int y = 0; y < 8; ++y)
+        std::memset(source->data() + y * source->stride() + 16, 255, 8);  // opaque white bar
     auto out = VideoFrame::make(PixelFormat::BGRA, 64, 64);
     Resampler resampler;
     resampler.draw(PixelView::of(*source), Rect(0, 0, 8, 8), PixelView::of(*out), {0, 0, 64, 64}, {},
@@ -218,7 +227,8 @@ TEST(RasterKernels, ShapesCoverTheirAreaWithSoftEdges) {
         EXPECT_EQ(mask.at(static_cast<int>(c.x + c.w / 2), static_cast<int>(c.y + c.h / 2)), 255) << c.name;
         if (c.radius > 0) {
             EXPECT_TRUE(partial) << c.name << " has no anti-aliased edge";
-            EXPECT_EQ(mask.at(static_cast<int>(c.x) + 1, static_cast<int>(c.y) + 1), 0) << c.name << " corner";
+            EXPECT_EQ(mask.at(static_cast<int>(c.x) + 1, static_cast<int>(c.y) + 1), 0)
+                << c.name << " corner";
         }
     }
     // Degenerate input gives an empty plane, not a crash.
@@ -235,7 +245,8 @@ TEST(RasterKernels, BlurKeepsFlatPicturesAndSpreadsAnImpulse) {
         GaussianBlur blur;
         blur.apply(PixelView::of(*flat), sigma, context);
         for (int y = 0; y < 120; y += 7)
-            for (int x = 0; x < 200; x += 11) ASSERT_NEAR(flat->data()[y * flat->stride() + 4 * x + 2], 90, 1) << sigma;
+            for (int x = 0; x < 200; x += 11)
+                ASSERT_NEAR(flat->data()[y * flat->stride() + 4 * x + 2], 90, 1) << sigma;
     }
     // A white square on black: the blur's spread grows with sigma and its total stays.
     for (double sigma : {3.0, 12.0}) {
@@ -272,8 +283,8 @@ TEST(RasterKernels, NoAllocationsPerFrameAfterWarmUp) {
         auto frame = pool1080->acquire();
         const double zoom = 1 + 0.02 * (i % 20);
         Resampler::Options options;
-        resampler.draw(PixelView::of(*source), Rect(10 + i % 7, 5, 620 / zoom, 350 / zoom), PixelView::of(*frame),
-                       {0, 0, 320, 180}, options, context);
+        resampler.draw(PixelView::of(*source), Rect(10 + i % 7, 5, 620 / zoom, 350 / zoom),
+                       PixelView::of(*frame), {0, 0, 320, 180}, options, context);
         blur.apply(PixelView::of(*frame), 4, context);
         bubble.setRoundedRect(220.5, 80.5, 90, 90, 45);
         PixelOps::fillMasked(PixelView::of(*frame), bubble, {255, 255, 255, 255}, 255, context);
