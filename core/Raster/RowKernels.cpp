@@ -231,9 +231,8 @@ DOZIV_AVX2 void horizontalPassAVX2(uint8_t* out, const int16_t* in, const int32_
         for (; t + 2 <= taps; t += 2) {
             const __m128i a = _mm_unpacklo_epi16(load4(i, t), load4(i, t + 1));
             const __m128i b = _mm_unpacklo_epi16(load4(i + 1, t), load4(i + 1, t + 1));
-            const __m256i w =
-                _mm256_setr_epi32(pairOf(i, t), pairOf(i, t), pairOf(i, t), pairOf(i, t), pairOf(i + 1, t),
-                                  pairOf(i + 1, t), pairOf(i + 1, t), pairOf(i + 1, t));
+            const __m256i w = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set1_epi32(pairOf(i, t))),
+                                                      _mm_set1_epi32(pairOf(i + 1, t)), 1);
             sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_set_m128i(b, a), w));
         }
         if (t < taps) {
