@@ -43,12 +43,14 @@ ZoomCameraLayerInstruction instruction(int width, int height, bool card, bool ra
     f.masterRect = Rect(0, 0, width, height);
     f.outputSize = Size{double(width), double(height)};
     f.cameraTrackID = 2;
-    CompositorCameraEvent placement;
+    ZoomCameraEvent placement;
     placement.x = width * 0.75;
     placement.y = height * 0.62;
     placement.w = height / 3.0;
     placement.h = height / 3.0;
     f.cameraTimeline.events = {placement};
+    f.cameraTimeline.style.shape = "circle";
+    f.cameraTimeline.style.cornerRadiusFraction = 0.5;
     f.cameraTimeline.style.borderWidth = 4;
     f.cameraTimeline.style.borderColor = std::vector<double>{1, 1, 1, 0.9};
     f.cameraTimeline.style.shadowEnabled = true;

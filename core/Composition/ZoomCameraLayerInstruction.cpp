@@ -1,10 +1,12 @@
 #include "Composition/ZoomCameraLayerInstruction.h"
 
+#include "Composition/CameraEventOrder.h"
+
 namespace doziv {
 
 ZoomCameraLayerInstruction::ZoomCameraLayerInstruction(Fields fields) : fields_(std::move(fields)) {
-    if (!fields_.cameraTimeline.isSortedByTime())
-        fields_.cameraTimeline = fields_.cameraTimeline.sortedByTime();
+    auto& events = fields_.cameraTimeline.events;
+    if (!CameraEventOrder::isSortedByTime(events)) events = CameraEventOrder::sortedByTime(std::move(events));
 }
 
 std::vector<int32_t> ZoomCameraLayerInstruction::requiredSourceTrackIDs() const {

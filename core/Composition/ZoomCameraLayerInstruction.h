@@ -1,8 +1,8 @@
 #pragma once
 #include "Composition/CompositionInstruction.h"
-#include "Composition/CompositorCameraTrack.h"
 #include "Composition/CompositorRenderStyle.h"
 #include "Utilities/Geometry.h"
+#include "ZoomTimeline/ZoomCameraTimeline.h"
 
 #include <cstdint>
 #include <functional>
@@ -25,7 +25,7 @@ public:
         Rect masterRect;
         Size outputSize;
         bool reduceMotion = false;
-        CompositorCameraTimeline cameraTimeline;
+        ZoomCameraTimeline cameraTimeline;
         CompositorRenderStyle style;
         double geometryTimeOffset = 0;
         // The zoom crop (master space) at a composition time; the whole master when absent.

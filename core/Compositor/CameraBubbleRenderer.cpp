@@ -19,7 +19,7 @@ double clampOr(const std::optional<double>& value, double low, double high, doub
 
 }  // namespace
 
-CameraBubbleRenderer::Geometry CameraBubbleRenderer::geometry(const CompositorCameraStyle& style,
+CameraBubbleRenderer::Geometry CameraBubbleRenderer::geometry(const ZoomCameraStyle& style,
                                                               double bubbleWidth, double bubbleHeight,
                                                               double outputShorterSide) {
     const double scale = outputShorterSide > 0 ? outputShorterSide / 1080.0 : 1.0;
@@ -47,7 +47,7 @@ CameraBubbleRenderer::Geometry CameraBubbleRenderer::geometry(const CompositorCa
     return g;
 }
 
-Rect CameraBubbleRenderer::cameraSourceRect(const CompositorCameraStyle& style, double cameraWidth,
+Rect CameraBubbleRenderer::cameraSourceRect(const ZoomCameraStyle& style, double cameraWidth,
                                             double cameraHeight, const Rect& bubble, bool mirrored) {
     const double bw = bubble.size.width, bh = bubble.size.height;
     const double zoom = clampOr(style.cropScale, 1, 3, 1);
@@ -68,7 +68,7 @@ Rect CameraBubbleRenderer::cameraSourceRect(const CompositorCameraStyle& style, 
 }
 
 void CameraBubbleRenderer::draw(const PixelView& output, const PixelView& camera, const Rect& bubble,
-                                const CompositorCameraStyle& style, bool mirrored, double opacity,
+                                const ZoomCameraStyle& style, bool mirrored, double opacity,
                                 RasterContext& context) {
     const double bw = bubble.size.width, bh = bubble.size.height;
     if (camera.width() <= 1 || camera.height() <= 1 || !(bw > 1) || !(bh > 1) ||

@@ -1,10 +1,10 @@
 #pragma once
-#include "Composition/CompositorCameraTrack.h"
 #include "Raster/CoverageMask.h"
 #include "Raster/GaussianBlur.h"
 #include "Raster/PixelView.h"
 #include "Raster/Resampler.h"
 #include "Utilities/Geometry.h"
+#include "ZoomTimeline/ZoomCameraTimeline.h"
 
 #include <cstdint>
 #include <optional>
@@ -31,15 +31,15 @@ public:
         PixelColor borderColor;
     };
     // The style's numbers for a bubble of the given size in an output of the given shorter side.
-    static Geometry geometry(const CompositorCameraStyle& style, double bubbleWidth, double bubbleHeight,
+    static Geometry geometry(const ZoomCameraStyle& style, double bubbleWidth, double bubbleHeight,
                              double outputShorterSide);
     // The part of the camera picture shown in the bubble (camera pixels, before mirroring is applied).
-    static Rect cameraSourceRect(const CompositorCameraStyle& style, double cameraWidth, double cameraHeight,
+    static Rect cameraSourceRect(const ZoomCameraStyle& style, double cameraWidth, double cameraHeight,
                                  const Rect& bubble, bool mirrored);
 
     // Draws over `output`; `bubble` is in output pixels, origin top left.
     void draw(const PixelView& output, const PixelView& camera, const Rect& bubble,
-              const CompositorCameraStyle& style, bool mirrored, double opacity, RasterContext& context);
+              const ZoomCameraStyle& style, bool mirrored, double opacity, RasterContext& context);
 
 private:
     struct ShapeKey {

@@ -1,5 +1,7 @@
 #include "Compositor/ZoomCameraGeometryResolver.h"
 
+#include "Composition/CameraEventOrder.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,6 +9,11 @@ namespace doziv::ZoomCameraGeometryResolver {
 namespace {
 
 constexpr double kSceneTransitionDuration = 0.8;
+
+// A placement or an explicit hide: the events that decide where the bubble is.
+bool isAnchor(const ZoomCameraEvent& event) {
+    return event.isGeometry() || event.isHidden();
+}
 constexpr double kHiddenScale = 0.85;
 constexpr double kSceneHiddenScale = 0.7;
 
@@ -15,12 +22,12 @@ Rect scaledAboutCentre(const Rect& r, double s) {
     return Rect(r.origin.x + (r.size.width - w) / 2, r.origin.y + (r.size.height - h) / 2, w, h);
 }
 
-std::optional<Rect> bubbleRectSorted(double time, const std::vector<CompositorCameraEvent>& events) {
+std::optional<Rect> bubbleRectSorted(double time, const std::vector<ZoomCameraEvent>& events) {
     if (events.empty()) return std::nullopt;
     const auto anchorIndex = latestPositionedIndex(time, events);
     if (!anchorIndex) {
         for (const auto& event : events) {
-            if (!event.isAnchor()) continue;
+            if (!isAnchor(event)) continue;
             return event.rect();  // a hide without coordinates gives none
         }
         return std::nullopt;
@@ -28,13 +35,13 @@ std::optional<Rect> bubbleRectSorted(double time, const std::vector<CompositorCa
     const auto& anchor = events[*anchorIndex];
     const auto r0 = anchor.rect();
     if (!r0) return std::nullopt;
-    const CompositorCameraEvent* next = nullptr;
+    const ZoomCameraEvent* next = nullptr;
     for (size_t i = *anchorIndex + 1; i < events.size(); ++i) {
-        if (events[i].isPlacement()) {
+        if (events[i].isGeometry()) {
             next = &events[i];
             break;
         }
-        if (events[i].isExplicitHide()) return r0;
+        if (events[i].isHidden()) return r0;
     }
     if (!next || next->isDiscretePlacement || next->t <= anchor.t || next->t - anchor.t > interpolationMaxGap)
         return r0;
@@ -53,8 +60,9 @@ std::optional<Rect> bubbleRectSorted(double time, const std::vector<CompositorCa
                 r0->size.height + p * (r1.size.height - r0->size.height));
 }
 
-std::optional<ZoomCameraBubblePresentation> presentationSorted(
-    double time, const std::vector<CompositorCameraEvent>& events, bool reduceMotion) {
+std::optional<ZoomCameraBubblePresentation> presentationSorted(double time,
+                                                               const std::vector<ZoomCameraEvent>& events,
+                                                               bool reduceMotion) {
     if (events.empty()) return std::nullopt;
     const auto anchorIndex = latestPositionedIndex(time, events);
     if (reduceMotion || !anchorIndex) {
@@ -63,11 +71,11 @@ std::optional<ZoomCameraBubblePresentation> presentationSorted(
         return ZoomCameraBubblePresentation{*r, 1};
     }
     const auto& anchor = events[*anchorIndex];
-    if (!anchor.isPlacement()) {
+    if (!anchor.isGeometry()) {
         // Hide transition from the last placement before the hide.
         std::optional<Rect> placed;
         for (size_t i = *anchorIndex; i-- > 0;)
-            if (events[i].isPlacement()) {
+            if (events[i].isGeometry()) {
                 placed = events[i].rect();
                 break;
             }
@@ -107,9 +115,9 @@ std::optional<ZoomCameraBubblePresentation> presentationSorted(
 
 // Runs `body` on the events in time order, sorting a copy only when the caller's list is out of order.
 template <class Body>
-auto withSortedEvents(const CompositorCameraTimeline& timeline, Body body) {
-    if (timeline.isSortedByTime()) return body(timeline.events);
-    return body(timeline.sortedByTime().events);
+auto withSortedEvents(const ZoomCameraTimeline& timeline, Body body) {
+    if (CameraEventOrder::isSortedByTime(timeline.events)) return body(timeline.events);
+    return body(CameraEventOrder::sortedByTime(timeline.events));
 }
 
 }  // namespace
@@ -126,7 +134,7 @@ double cinematicZoomOut(double p) {
     return (1 - a) * a * a * 0.09081075994208714 + (1 - std::exp(-6 * a) * (6 * a + 1)) / 0.9826487347633355;
 }
 
-std::optional<size_t> latestPositionedIndex(double time, const std::vector<CompositorCameraEvent>& events) {
+std::optional<size_t> latestPositionedIndex(double time, const std::vector<ZoomCameraEvent>& events) {
     if (events.empty()) return std::nullopt;
     size_t lo = 0, hi = events.size();
     while (lo < hi) {
@@ -137,37 +145,37 @@ std::optional<size_t> latestPositionedIndex(double time, const std::vector<Compo
             hi = mid;
     }
     for (size_t i = lo; i-- > 0;)
-        if (events[i].isAnchor()) return i;
+        if (isAnchor(events[i])) return i;
     return std::nullopt;
 }
 
-std::optional<size_t> visibleRunStart(size_t index, const std::vector<CompositorCameraEvent>& events) {
+std::optional<size_t> visibleRunStart(size_t index, const std::vector<ZoomCameraEvent>& events) {
     std::optional<size_t> candidate;
     bool hideSeen = false;
     for (size_t i = 0; i <= index && i < events.size(); ++i) {
-        if (events[i].isExplicitHide()) {
+        if (events[i].isHidden()) {
             if (i == index) return std::nullopt;
             hideSeen = true;
             candidate.reset();
-        } else if (!candidate && events[i].isPlacement()) {
+        } else if (!candidate && events[i].isGeometry()) {
             candidate = i;
         }
     }
     return hideSeen ? candidate : std::nullopt;
 }
 
-std::optional<Rect> bubbleRect(double time, const CompositorCameraTimeline& timeline) {
+std::optional<Rect> bubbleRect(double time, const ZoomCameraTimeline& timeline) {
     return withSortedEvents(timeline, [&](const auto& events) { return bubbleRectSorted(time, events); });
 }
 
 std::optional<ZoomCameraBubblePresentation> bubblePresentation(double time,
-                                                               const CompositorCameraTimeline& timeline,
+                                                               const ZoomCameraTimeline& timeline,
                                                                bool reduceMotion) {
     return withSortedEvents(
         timeline, [&](const auto& events) { return presentationSorted(time, events, reduceMotion); });
 }
 
-bool mirrored(double time, const CompositorCameraTimeline& timeline) {
+bool mirrored(double time, const ZoomCameraTimeline& timeline) {
     bool value = timeline.mirrored;
     for (const auto& event : timeline.events) {
         if (!event.mirrored) continue;

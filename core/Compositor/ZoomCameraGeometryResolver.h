@@ -1,6 +1,6 @@
 #pragma once
-#include "Composition/CompositorCameraTrack.h"
 #include "Utilities/Geometry.h"
+#include "ZoomTimeline/ZoomCameraTimeline.h"
 
 #include <optional>
 #include <vector>
@@ -24,14 +24,14 @@ constexpr double interpolationMaxGap = 0.35;
 constexpr double isolatedMoveEasingMinGap = 0.2;
 constexpr double showHideTransitionDuration = 0.25;
 
-std::optional<Rect> bubbleRect(double time, const CompositorCameraTimeline& timeline);
+std::optional<Rect> bubbleRect(double time, const ZoomCameraTimeline& timeline);
 std::optional<ZoomCameraBubblePresentation> bubblePresentation(double time,
-                                                               const CompositorCameraTimeline& timeline,
+                                                               const ZoomCameraTimeline& timeline,
                                                                bool reduceMotion);
-bool mirrored(double time, const CompositorCameraTimeline& timeline);
+bool mirrored(double time, const ZoomCameraTimeline& timeline);
 
-std::optional<size_t> latestPositionedIndex(double time, const std::vector<CompositorCameraEvent>& events);
-std::optional<size_t> visibleRunStart(size_t index, const std::vector<CompositorCameraEvent>& events);
+std::optional<size_t> latestPositionedIndex(double time, const std::vector<ZoomCameraEvent>& events);
+std::optional<size_t> visibleRunStart(size_t index, const std::vector<ZoomCameraEvent>& events);
 
 // The ease-in-out quadratic and the cinematic zoom-out curve the transitions use.
 double easeInOut(double p);

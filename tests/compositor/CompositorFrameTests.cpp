@@ -56,13 +56,15 @@ ZoomCameraLayerInstruction::Fields baseFields() {
     f.masterRect = Rect(0, 0, 1280, 720);
     f.outputSize = Size{kWidth, kHeight};
     f.cameraTrackID = 2;
-    CompositorCameraEvent placement;
+    ZoomCameraEvent placement;
     placement.t = 0;
     placement.x = 960;
     placement.y = 420;
     placement.w = 240;
     placement.h = 240;
     f.cameraTimeline.events = {placement};
+    f.cameraTimeline.style.shape = "circle";
+    f.cameraTimeline.style.cornerRadiusFraction = 0.5;
     f.cameraTimeline.style.borderWidth = 12;  // 2 pixels at 180 lines
     f.cameraTimeline.style.borderColor = std::vector<double>{1, 1, 1, 1};
     f.cameraTimeline.style.shadowEnabled = true;
@@ -114,7 +116,7 @@ TEST(CompositorFrame, ZoomedScreenWithRoundBubble) {
 
 TEST(CompositorFrame, HiddenOrFadedBubble) {
     auto fields = baseFields();
-    CompositorCameraEvent hidden;
+    ZoomCameraEvent hidden;
     hidden.t = 5;
     hidden.visible = false;
     fields.cameraTimeline.events.push_back(hidden);

@@ -14,8 +14,8 @@ namespace {
 
 namespace R = ZoomCameraGeometryResolver;
 
-CompositorCameraEvent place(double t, double x, double y = 100, double w = 200, double h = 200) {
-    CompositorCameraEvent e;
+ZoomCameraEvent place(double t, double x, double y = 100, double w = 200, double h = 200) {
+    ZoomCameraEvent e;
     e.t = t;
     e.x = x;
     e.y = y;
@@ -23,20 +23,20 @@ CompositorCameraEvent place(double t, double x, double y = 100, double w = 200, 
     e.h = h;
     return e;
 }
-CompositorCameraEvent hide(double t) {
-    CompositorCameraEvent e;
+ZoomCameraEvent hide(double t) {
+    ZoomCameraEvent e;
     e.t = t;
     e.visible = false;
     return e;
 }
-CompositorCameraEvent mirror(double t, bool value) {
-    CompositorCameraEvent e;
+ZoomCameraEvent mirror(double t, bool value) {
+    ZoomCameraEvent e;
     e.t = t;
     e.mirrored = value;
     return e;
 }
-CompositorCameraTimeline track(std::vector<CompositorCameraEvent> events) {
-    CompositorCameraTimeline timeline;
+ZoomCameraTimeline track(std::vector<ZoomCameraEvent> events) {
+    ZoomCameraTimeline timeline;
     timeline.events = std::move(events);
     return timeline;
 }
@@ -44,10 +44,10 @@ CompositorCameraTimeline track(std::vector<CompositorCameraEvent> events) {
 TEST(CameraGeometryResolver, RectanglesOverTime) {
     auto discrete = place(1.3, 300);
     discrete.isDiscretePlacement = true;
-    CompositorCameraEvent mirroring = mirror(1.1, true);
+    ZoomCameraEvent mirroring = mirror(1.1, true);
     struct Case {
         std::string name;
-        CompositorCameraTimeline timeline;
+        ZoomCameraTimeline timeline;
         double time;
         std::optional<double> x;  // absent: no rectangle
     };
@@ -74,13 +74,13 @@ TEST(CameraGeometryResolver, RectanglesOverTime) {
 }
 
 TEST(CameraGeometryResolver, ShowAndHideTransitions) {
-    auto prepared = [](CompositorCameraEvent e, double duration) {
+    auto prepared = [](ZoomCameraEvent e, double duration) {
         e.preparedVisibilityDuration = duration;
         return e;
     };
     struct Case {
         std::string name;
-        CompositorCameraTimeline timeline;
+        ZoomCameraTimeline timeline;
         double time;
         bool reduceMotion;
         std::optional<double> opacity;  // absent: not drawn
@@ -153,7 +153,9 @@ TEST(CompositorMappings, MasterToOutputAndSourcePixels) {
 }
 
 TEST(CameraBubbleLook, StyleNumbers) {
-    CompositorCameraStyle style;
+    ZoomCameraStyle style;
+    style.shape = "circle";
+    style.cornerRadiusFraction = 0.5;
     style.shadowEnabled = true;
     auto g = CameraBubbleRenderer::geometry(style, 200, 200, 1080);
     EXPECT_DOUBLE_EQ(g.shadowOpacity, 0.3);  // defaults: black, 0.3, radius 10, straight below
@@ -186,7 +188,7 @@ TEST(CameraBubbleLook, StyleNumbers) {
         {std::nullopt, 1.0, true, Rect(0, 0, 200, 200)},     // the same pan on the flipped picture
     };
     for (const auto& c : cases) {
-        CompositorCameraStyle s;
+        ZoomCameraStyle s;
         s.cropScale = c.scale;
         s.cropOffsetX = c.offsetX;
         const Rect r = CameraBubbleRenderer::cameraSourceRect(s, 400, 200, bubble, c.mirrored);

@@ -28,8 +28,9 @@ namespace {
 using namespace doziv;
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: doziv-frame MASTER --time SECONDS --out FILE.png [--zoom Z] [--center X,Y] [--card]\n");
+    std::fprintf(
+        stderr,
+        "usage: doziv-frame MASTER --time SECONDS --out FILE.png [--zoom Z] [--center X,Y] [--card]\n");
     return 2;
 }
 
@@ -48,10 +49,11 @@ struct CameraSync {
 std::optional<CameraSync> readSync(const std::filesystem::path& file) {
     try {
         const Json json = Json::parse(fs::readFile(file, 1 << 20));
-        for (const char* key : {"version", "cameraSessionStartSeconds", "masterSessionStartSeconds", "width", "height",
-                                "nominalFrameRate"})
+        for (const char* key : {"version", "cameraSessionStartSeconds", "masterSessionStartSeconds", "width",
+                                "height", "nominalFrameRate"})
             if (!json.contains(key) || !json.at(key).is_number()) return std::nullopt;
-        if (json.contains("isProvisional") && json.at("isProvisional").is_boolean() && json.at("isProvisional").get<bool>())
+        if (json.contains("isProvisional") && json.at("isProvisional").is_boolean() &&
+            json.at("isProvisional").get<bool>())
             return std::nullopt;
         return CameraSync{json.at("masterSessionStartSeconds").get<double>(),
                           json.at("cameraSessionStartSeconds").get<double>()};
@@ -103,7 +105,8 @@ int main(int argc, char** argv) {
         fields.outputSize = Size{width, height};
         const double cx = centre ? centre->first : width / 2, cy = centre ? centre->second : height / 2;
         const double cw = width / zoom, ch = height / zoom;
-        const Rect crop(std::clamp(cx - cw / 2, 0.0, width - cw), std::clamp(cy - ch / 2, 0.0, height - ch), cw, ch);
+        const Rect crop(std::clamp(cx - cw / 2, 0.0, width - cw), std::clamp(cy - ch / 2, 0.0, height - ch),
+                        cw, ch);
         fields.zoomCrop = [crop](double) { return crop; };
         if (card) fields.style = CompositorRenderStyle::blurredBackdropPreset();
 
@@ -116,8 +119,9 @@ int main(int argc, char** argv) {
         if (sync && std::filesystem::exists(cameraFile)) {
             fields.cameraTrackID = 2;
             fields.geometryTimeOffset = std::max(sync->masterSessionStartSeconds, 0.0);
-            camera = frameAt(cameraFile, time + sync->masterSessionStartSeconds - sync->cameraSessionStartSeconds);
-            CompositorCameraEvent placement;
+            camera =
+                frameAt(cameraFile, time + sync->masterSessionStartSeconds - sync->cameraSessionStartSeconds);
+            ZoomCameraEvent placement;
             const double side = std::round(height * 0.28);
             placement.t = 0;
             placement.x = width - side - std::round(0.03 * width);
@@ -126,6 +130,8 @@ int main(int argc, char** argv) {
             placement.h = side;
             fields.cameraTimeline.events = {placement};
             fields.cameraTimeline.mirrored = true;
+            fields.cameraTimeline.style.shape = "circle";
+            fields.cameraTimeline.style.cornerRadiusFraction = 0.5;
             fields.cameraTimeline.style.borderWidth = 4;
             fields.cameraTimeline.style.borderColor = std::vector<double>{1, 1, 1, 0.9};
             fields.cameraTimeline.style.shadowEnabled = true;
@@ -133,7 +139,8 @@ int main(int argc, char** argv) {
             fields.cameraTimeline.style.shadowOpacity = 0.45;
             fields.cameraTimeline.style.shadowOffsetY = 8;
         } else {
-            std::fprintf(stderr, "doziv-frame: no finished camera sidecar beside %s; drawing the screen only\n",
+            std::fprintf(stderr,
+                         "doziv-frame: no finished camera sidecar beside %s; drawing the screen only\n",
                          master.c_str());
         }
         ZoomCameraLayerInstruction instruction(std::move(fields));
