@@ -261,7 +261,7 @@ Figures measure(const fsys::path& file) {
         const auto nearest =
             std::min_element(onsets.beeps.begin(), onsets.beeps.end(),
                              [&](double a, double b) { return std::abs(a - flash) < std::abs(b - flash); });
-        if (nearest != onsets.beeps.end() && std::abs(*nearest - flash) < 0.4)
+        if (nearest != onsets.beeps.end() && std::abs(*nearest - flash) < 0.49)
             f.offsets.emplace_back(flash, flash - *nearest);
     }
     if (f.offsets.empty()) return f;
