@@ -9,6 +9,7 @@
 #include "Video/TimestampSynchronizer.h"
 
 #include <chrono>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -18,6 +19,19 @@
 #include <vector>
 
 namespace doziv {
+
+class RecordingCoordinator;
+
+// Notices about recovery and drift for whoever hosts a segmented recording; each has an empty default.
+class RecordingCoordinatorDelegate {
+public:
+    virtual ~RecordingCoordinatorDelegate() = default;
+    virtual void coordinatorDidStartRecovery(RecordingCoordinator&, const RecoveryTrigger&) {}
+    virtual void coordinatorDidCompleteRecovery(RecordingCoordinator&, const RecordingSegment&) {}
+    virtual void coordinatorRecoveryFailed(RecordingCoordinator&, std::exception_ptr) {}
+    virtual void coordinatorDriftDetected(RecordingCoordinator&, const DriftMonitor::DriftEvent&) {}
+    virtual void coordinatorDriftCorrected(RecordingCoordinator&, const DriftCorrectionAction&) {}
+};
 
 struct RecoveryContext {
     std::shared_ptr<RecoveryController> controller;
