@@ -27,8 +27,9 @@ TEST(RecordingCoordinatorIntegration, ADriftEventIsRecordedAndAsksForACorrection
         RecordingConfiguration configuration;
         configuration.enableDriftCorrection = c.correction;
         std::optional<Kind> asked;
-        RecordingCoordinatorIntegration::handleDriftEvent({2, 1.8, 0.2, "audio", c.severity}, *store, 12, configuration,
-                                                          [&](const DriftCorrectionAction& a) { asked = a.kind; });
+        RecordingCoordinatorIntegration::handleDriftEvent(
+            {2, 1.8, 0.2, "audio", c.severity}, *store, 12, configuration,
+            [&](const DriftCorrectionAction& a) { asked = a.kind; });
         EXPECT_EQ(asked, c.asked);
         ASSERT_EQ(store->generateReport(12).samples().size(), 1u);
         EXPECT_DOUBLE_EQ(store->generateReport(12).samples()[0].recordingTime, 12);
@@ -43,12 +44,14 @@ TEST(RecordingCoordinatorIntegration, CorrectionsAreCarriedOutOrReportedAsNotDon
         DriftCorrectionAction action;
         bool success;
     };
-    const Case cases[] = {{{Kind::insertSilence, 0.5}, false},  {{Kind::dropFrames, 0, 3}, false},
-                          {{Kind::adjustTimestampEpoch}, true}, {{Kind::resynchronize}, true},
+    const Case cases[] = {{{Kind::insertSilence, 0.5}, false},
+                          {{Kind::dropFrames, 0, 3}, false},
+                          {{Kind::adjustTimestampEpoch}, true},
+                          {{Kind::resynchronize}, true},
                           {{Kind::restartAudioPipeline}, false}};
     for (const auto& c : cases)
-        EXPECT_EQ(RecordingCoordinatorIntegration::applyDriftCorrection(c.action, synchronizer, adjustment, *store, 30,
-                                                                        0.02),
+        EXPECT_EQ(RecordingCoordinatorIntegration::applyDriftCorrection(c.action, synchronizer, adjustment,
+                                                                        *store, 30, 0.02),
                   c.success)
             << c.action.actionType();
     EXPECT_TRUE(synchronizer.isInitialized());  // resynchronised: the epoch is anchored now
@@ -58,8 +61,8 @@ TEST(RecordingCoordinatorIntegration, CorrectionsAreCarriedOutOrReportedAsNotDon
     EXPECT_FALSE(actions[1].success);
     EXPECT_DOUBLE_EQ(actions[1].driftBefore, 0.02);
     // Epoch adjustments add up: 0.02 s, then 0.03 s more.
-    RecordingCoordinatorIntegration::applyDriftCorrection({Kind::adjustTimestampEpoch}, synchronizer, adjustment, *store,
-                                                          31, 0.03);
+    RecordingCoordinatorIntegration::applyDriftCorrection({Kind::adjustTimestampEpoch}, synchronizer,
+                                                          adjustment, *store, 31, 0.03);
     EXPECT_EQ(adjustment.value().convertScale(90000).value, 4500);
 }
 
