@@ -9,6 +9,10 @@
 #include "ZoomTimeline/ZoomTimelineError.h"
 #include "ZoomTimeline/ZoomTimelineFileIdentity.h"
 
+#include <fmt/format.h>
+#include <openssl/sha.h>
+
+#include <algorithm>
 #include <cerrno>
 
 namespace doziv {
@@ -49,6 +53,50 @@ GuideDocument checkedVersion(GuideDocument document) {
 }
 
 }  // namespace
+
+std::string GuideDocument::contentHash(const GuideMarkerFingerprint& marker) {
+    std::vector<std::string> parts{marker.id,
+                                   fmt::format("{:.3f}", marker.x),
+                                   fmt::format("{:.3f}", marker.y),
+                                   fmt::format("{:.1f}", marker.appearTime),
+                                   marker.name.value_or(""),
+                                   marker.manualLabel.value_or(""),
+                                   marker.skipNumbering.value_or(false) ? "skip" : "",
+                                   marker.restartNumberingHere.value_or(false) ? "restart" : ""};
+    if (const auto& context = marker.context) {
+        parts.push_back(context->appBundleID.value_or(""));
+        parts.push_back(context->windowTitle.value_or(""));
+        parts.push_back(context->axLabel.value_or(""));
+        parts.push_back(context->axRole.value_or(""));
+        if (context->axValue) parts.push_back("axValue=" + *context->axValue);
+        if (context->axPath) parts.push_back("axPath=" + *context->axPath);
+        if (context->pageURL) parts.push_back("pageURL=" + *context->pageURL);
+    }
+    const bool framed = std::any_of(parts.begin(), parts.end(),
+                                    [](const std::string& p) { return p.find('|') != std::string::npos; });
+    std::string joined;
+    if (framed) {
+        joined = "framed:v1|";
+        for (const auto& part : parts) joined += fmt::format("{}:{}", part.size(), part);
+    } else {
+        for (size_t i = 0; i < parts.size(); ++i) joined += (i ? "|" : "") + parts[i];
+    }
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(joined.data()), joined.size(), digest);
+    std::string hex;
+    for (int i = 0; i < 8; ++i) hex += fmt::format("{:02x}", digest[i]);
+    return hex;
+}
+
+std::map<std::string, std::string> GuideDocument::sourceHashes(
+    const GuideStep& step, const std::vector<GuideMarkerFingerprint>& markers) {
+    std::map<std::string, const GuideMarkerFingerprint*> byId;
+    for (const auto& marker : markers) byId.emplace(marker.id, &marker);  // the first of duplicate ids
+    std::map<std::string, std::string> hashes;
+    for (const auto& id : step.markerIds)
+        if (auto found = byId.find(id); found != byId.end()) hashes.emplace(id, contentHash(*found->second));
+    return hashes;
+}
 
 GuideDocument::Path GuideDocument::sidecarURL(const Path& videoURL) {
     Path url = videoURL;

@@ -2,15 +2,31 @@
 #include "Utilities/Json.h"
 #include "ZoomTimeline/Guide.h"
 #include "ZoomTimeline/GuideHostedDeletionTombstone.h"
+#include "ZoomTimeline/ZoomStepCaptureContext.h"
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace doziv {
+
+// What a guide step's text depends on of one step marker: the marker's identity, place, appearance,
+// naming and captured target. The step track's markers are turned into this where they are checked.
+struct GuideMarkerFingerprint {
+    std::string id;
+    double x = 0;
+    double y = 0;
+    double appearTime = 0;
+    std::optional<std::string> name;
+    std::optional<std::string> manualLabel;
+    std::optional<bool> skipNumbering;
+    std::optional<bool> restartNumberingHere;
+    std::optional<ZoomStepCaptureContext> context;
+};
 
 // The guides of one recording, kept beside its master as "<name>.doziv-guide.json": compact, sorted
 // keys, "/" escaped, whole-second ISO dates, so equal documents are equal bytes.
@@ -43,6 +59,13 @@ struct GuideDocument {
     // the change is applied again to its content, so a tombstone or a step added by another process is
     // never overwritten with an older copy. Returns the document as saved.
     static GuideDocument update(const Path& sidecarURL, const std::function<void(GuideDocument&)>& change);
+
+    // 16 lowercase hex digits over the marker's fields; texts holding "|" are framed with their lengths
+    // so that no two markers can join to the same text.
+    static std::string contentHash(const GuideMarkerFingerprint& marker);
+    // Marker id to content hash for the step's markers that still exist.
+    static std::map<std::string, std::string> sourceHashes(
+        const GuideStep& step, const std::vector<GuideMarkerFingerprint>& markers);
 
     Json toJson() const;
     static GuideDocument fromJson(const Json& value);

@@ -36,7 +36,8 @@ std::optional<std::string> plainKey(const Json& object, std::string_view key, st
     return text;
 }
 
-std::optional<std::string>* proseField(GuideStep& step, std::string_view field) {
+template <typename Step>
+auto proseField(Step& step, std::string_view field) -> decltype(&step.title) {
     if (field == "title") return &step.title;
     if (field == "instruction") return &step.instruction;
     if (field == "detail") return &step.detail;
@@ -65,8 +66,7 @@ void GuideStep::unmarkFieldUserEdited(std::string_view field) {
 }
 
 std::optional<std::string> GuideStep::proseValue(std::string_view field) const {
-    auto* self = const_cast<GuideStep*>(this);
-    auto* member = proseField(*self, field);
+    const auto* member = proseField(*this, field);
     return member ? *member : std::nullopt;
 }
 

@@ -213,6 +213,36 @@ TEST_F(GuideSidecar, TwoWriterProcessesLoseNothing) {
     EXPECT_EQ(result.hostedDeletionTombstones->size(), static_cast<size_t>(kRounds));
 }
 
+TEST(GuideDocuments, MarkerContentHashesAndTheSourceHashesOfAStep) {
+    GuideMarkerFingerprint plain{"M1", 100, 200.5, 5.0, "Open menu", {}, {}, {}, {}};
+    EXPECT_EQ(GuideDocument::contentHash(plain), "f90a01c4d341404a");
+    auto piped = plain;
+    piped.name = "Open|menu";
+    EXPECT_EQ(GuideDocument::contentHash(piped), "f53fc42174735213");  // the framed form
+    ZoomStepCaptureContext context;
+    context.appBundleID = "org.x";
+    context.windowTitle = "Win";
+    context.axLabel = "Save";
+    context.axRole = "AXButton";
+    context.axX = 5;  // geometry of the target does not count
+    context.pageURL = "https://a/b";
+    GuideMarkerFingerprint flagged{"M2", 1, 2, 0.14, {}, {}, true, true, context};
+    EXPECT_EQ(GuideDocument::contentHash(flagged), "88da240bada5fb6c");
+
+    // Moves below the written precision leave the hash as it was.
+    auto nudged = plain;
+    nudged.x += 0.0004;
+    nudged.appearTime += 0.04;
+    EXPECT_EQ(GuideDocument::contentHash(nudged), GuideDocument::contentHash(plain));
+
+    GuideStep s;
+    s.markerIds = {"M1", "gone", "M1", "M2"};
+    const auto hashes = GuideDocument::sourceHashes(s, {plain, flagged, plain});
+    EXPECT_EQ(hashes,
+              (std::map<std::string, std::string>{{"M1", "f90a01c4d341404a"}, {"M2", "88da240bada5fb6c"}}));
+    EXPECT_TRUE(GuideDocument::sourceHashes(s, {}).empty());
+}
+
 TEST(GuideRecords, HeaderEditsSlugsPrerequisitesAndLocalProse) {
     Guide guide;
     guide.id = "AB-cd";
