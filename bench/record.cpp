@@ -3,10 +3,14 @@
 // 1080p30 records $DISPLAY; 1440p60 starts its own 2560x1440 Xvfb. A small animator keeps a square
 // moving on screen at 60 Hz so capture sees real changes. Each recorder runs in its own process, so
 // both CPU figures come from wait4's rusage of the whole process.
+// Each recorder's process is also sampled (CPU, resident memory) into a benchmark report; the two
+// reports are compared, and with DOZIV_BENCH_REPORT_DIR set they are written there as JSON and
+// Markdown. The master's frame times give the frame slots left empty.
 // DOZIV_BENCH_SECONDS overrides the 60 s per recording. Run under scripts/with-desktop.
 #include "Coordinator/RecordingCoordinator.h"
 #include "Device/DeviceEnumerator.h"
 #include "IPC/IPCHandler.h"
+#include "Utilities/BenchmarkReport.h"
 #include "Utilities/Log.h"
 #include "Video/VideoEncoderSettings.h"
 
@@ -107,6 +111,21 @@ double probe(const fs::path& file, const std::string& arguments) {
     return std::strtod(
         shell("ffprobe -v error " + arguments + " -of csv=p=0 '" + file.string() + "' 2>/dev/null").c_str(),
         nullptr);
+}
+
+// Frame slots of the master's video that hold no frame: gaps between packets beyond one slot.
+long long missingSlots(const fs::path& file, int rate) {
+    std::istringstream text(
+        shell("ffprobe -v error -select_streams v:0 -show_entries packet=pts_time -of csv=p=0 '" +
+              file.string() + "' 2>/dev/null"));
+    std::vector<double> times;
+    for (std::string line; std::getline(text, line);)
+        if (!line.empty()) times.push_back(std::strtod(line.c_str(), nullptr));
+    std::sort(times.begin(), times.end());
+    long long missing = 0;
+    for (size_t i = 1; i < times.size(); ++i)
+        missing += std::max(0LL, std::llround((times[i] - times[i - 1]) * rate) - 1);
+    return missing;
 }
 
 // MARK: - The animator (a child process): a square crossing a window at 60 Hz.
@@ -258,6 +277,17 @@ struct Scenario {
     bool ownDisplay;
 };
 
+// Waits for a child while its resources are sampled once a second; its CPU seconds go to `cpu`.
+doziv::BenchmarkReport::Report waitSampled(pid_t pid, const std::string& name, double seconds,
+                                           const Scenario& scenario, double* cpu, int* exitStatus) {
+    auto sampler = doziv::BenchmarkReport::make(1.0, pid);
+    sampler->startSampling();
+    *cpu = waitForCpu(pid, exitStatus);
+    sampler->stopSampling();
+    return sampler->generateReport(name, seconds, scenario.width, scenario.height, scenario.rate, true, true,
+                                   false);
+}
+
 std::string startOwnDisplay(int width, int height, pid_t& xvfb) {
     for (int number = 140 + static_cast<int>(getpid() % 50); number < 400; ++number) {
         if (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
@@ -312,7 +342,10 @@ void BM_Record(benchmark::State& state, Scenario scenario) {
              std::to_string(scenario.rate), std::to_string(seconds), master.string()},
             display, report.string());
         int exitStatus = 0;
-        const double dozivCpu = waitForCpu(child, &exitStatus);
+        double dozivCpu = 0;
+        const auto dozivReport =
+            waitSampled(child, fmt::format("Doziv {}x{}@{}", scenario.width, scenario.height, scenario.rate),
+                        seconds, scenario, &dozivCpu, &exitStatus);
         long long appended = 0, notReady = 0, dropped = 0, paced = 0, written = 0;
         std::ifstream(report) >> appended >> notReady >> dropped >> paced >> written;
         if (dozivCpu < 0 || !WIFEXITED(exitStatus) || WEXITSTATUS(exitStatus) != 0) {
@@ -337,18 +370,38 @@ void BM_Record(benchmark::State& state, Scenario scenario) {
                    "-pix_fmt", "yuv420p", "-c:a", "aac", "-t", std::to_string(seconds), peer.string()},
                   display);
         int ffmpegStatus = 0;
-        const double ffmpegCpu = waitForCpu(ffmpeg, &ffmpegStatus);
+        double ffmpegCpu = 0;
+        const auto ffmpegReport = waitSampled(
+            ffmpeg, fmt::format("ffmpeg {}x{}@{}", scenario.width, scenario.height, scenario.rate), seconds,
+            scenario, &ffmpegCpu, &ffmpegStatus);
         if (ffmpegCpu < 0 || !WIFEXITED(ffmpegStatus) || WEXITSTATUS(ffmpegStatus) != 0) {
             state.SkipWithError("the ffmpeg recording failed");
             break;
         }
         const double ffmpegFrames =
             probe(peer, "-count_packets -select_streams v:0 -show_entries stream=nb_read_packets");
+        const long long missing = missingSlots(master, scenario.rate);
+        const auto comparison = doziv::BenchmarkReport::compareWithFFmpeg(dozivReport, ffmpegReport);
+        if (const char* folder = std::getenv("DOZIV_BENCH_REPORT_DIR")) {
+            const std::string stem = fmt::format("{}x{}p{}", scenario.width, scenario.height, scenario.rate);
+            try {
+                for (const auto& [who, report] :
+                     {std::pair{"doziv", &dozivReport}, std::pair{"ffmpeg", &ffmpegReport}}) {
+                    doziv::BenchmarkReport::exportReportAsJSON(
+                        *report, fs::path(folder) / (stem + "-" + who + ".json"));
+                    doziv::BenchmarkReport::exportReportAsMarkdown(
+                        *report, fs::path(folder) / (stem + "-" + who + ".md"));
+                }
+            } catch (const std::exception& error) {
+                std::fprintf(stderr, "bench-record: reports not written: %s\n", error.what());
+            }
+        }
 
         state.counters["frames_written"] = static_cast<double>(written);
         state.counters["frames_in_file"] = dozivFrames;
         state.counters["frames_paced"] = static_cast<double>(paced);
         state.counters["frames_dropped"] = static_cast<double>(dropped);
+        state.counters["slots_missing"] = static_cast<double>(missing);
         state.counters["writer_not_ready"] = static_cast<double>(notReady);
         state.counters["audio_minus_video_s"] = audioSeconds - videoSeconds;
         state.counters["cpu_per_s"] = dozivCpu / seconds;
@@ -364,6 +417,11 @@ void BM_Record(benchmark::State& state, Scenario scenario) {
         std::printf("  %-8s %8s %8.0f %7s %8s %10s %9.3f %9.3f %11.3f\n", "ffmpeg", "-", ffmpegFrames, "-",
                     "-", "-", probe(peer, "-select_streams v:0 -show_entries stream=duration"),
                     probe(peer, "-select_streams a:0 -show_entries stream=duration"), ffmpegCpu / seconds);
+        std::printf("  frame slots without a frame: %lld\n", missing);
+        std::printf("  sampled: doziv %.1f %% CPU, %.1f MB peak; ffmpeg %.1f %% CPU, %.1f MB peak\n",
+                    dozivReport.summary.cpuAvgPercent, dozivReport.summary.memoryMaxMB,
+                    ffmpegReport.summary.cpuAvgPercent, ffmpegReport.summary.memoryMaxMB);
+        std::printf("  %s\n", comparison.recommendation.c_str());
         std::printf("  CPU ratio doziv / ffmpeg: %.2f\n\n", ffmpegCpu > 0 ? dozivCpu / ffmpegCpu : 0.0);
         std::fflush(stdout);
     }

@@ -1,5 +1,7 @@
 // The X11 screen grab at 1080p and 4K (a private 3840x2160 Xvfb when $DISPLAY is smaller): frames per
-// second and CPU per frame, beside `ffmpeg -f x11grab` on the same display for comparison.
+// second and CPU per frame, beside `ffmpeg -f x11grab` on the same display for comparison. A child
+// process keeps a square moving at 60 Hz so that every tick has something new to grab; one case leaves
+// an 800x600 window out of a 1080p30 grab (what that costs over the plain 1080p30 grab).
 #include "Device/Linux/X11Desktop.h"
 #include "Screen/Linux/X11ScreenStream.h"
 #include "Utilities/SerialQueue.h"
@@ -79,18 +81,63 @@ std::string displayFor(int width, int height, pid_t* privatePid) {
     return startXvfb(width, height, privatePid);
 }
 
+// A child process drawing a square crossing the screen at 60 Hz; its pid.
+pid_t startAnimator(const std::string& display) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(c)) _exit(1);
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const uint16_t width = screen->width_in_pixels, height = screen->height_in_pixels;
+    xcb_window_t window = xcb_generate_id(c);
+    uint32_t values[] = {screen->white_pixel, 1};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, width, height, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(c, window);
+    xcb_gcontext_t black = xcb_generate_id(c), white = xcb_generate_id(c);
+    uint32_t b[] = {screen->black_pixel}, w[] = {screen->white_pixel};
+    xcb_create_gc(c, black, window, XCB_GC_FOREGROUND, b);
+    xcb_create_gc(c, white, window, XCB_GC_FOREGROUND, w);
+    const int16_t side = int16_t(height / 4);
+    for (int step = 0;; ++step) {
+        const int16_t x = int16_t((step * 12) % (width - side)), y = int16_t((height - side) / 2);
+        xcb_rectangle_t clear{0, y, width, uint16_t(side)};
+        xcb_poly_fill_rectangle(c, window, white, 1, &clear);
+        xcb_rectangle_t square{x, y, uint16_t(side), uint16_t(side)};
+        xcb_poly_fill_rectangle(c, window, black, 1, &square);
+        xcb_flush(c);
+        if (xcb_connection_has_error(c)) _exit(0);
+        usleep(16'667);
+    }
+}
+
+// A plain 800x600 window above the animation, the one left out.
+uint32_t openExcludedWindow(X11Desktop& desktop) {
+    xcb_connection_t* c = desktop.connection();
+    const uint32_t id = xcb_generate_id(c);
+    const uint32_t values[] = {0x00ff4000u, 1};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, id, desktop.root(), 500, 200, 800, 600, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(c, id);
+    xcb_flush(c);
+    return id;
+}
+
 // ffmpeg's x11grab CPU per frame over `frames` frames.
-double ffmpegCpuPerFrame(const std::string& display, int width, int height, int frames) {
-    std::string command = "ffmpeg -loglevel quiet -f x11grab -framerate 30 -video_size " +
-                          std::to_string(width) + "x" + std::to_string(height) + " -i " + display +
-                          " -frames:v " + std::to_string(frames) + " -f null - </dev/null";
+double ffmpegCpuPerFrame(const std::string& display, int width, int height, int rate, int frames) {
+    std::string command = "ffmpeg -loglevel quiet -f x11grab -framerate " + std::to_string(rate) +
+                          " -video_size " + std::to_string(width) + "x" + std::to_string(height) + " -i " +
+                          display + " -frames:v " + std::to_string(frames) + " -f null - </dev/null";
     double before = cpuSeconds(RUSAGE_CHILDREN);
     if (std::system(command.c_str()) != 0) return -1;
     return (cpuSeconds(RUSAGE_CHILDREN) - before) / frames;
 }
 
 void grab(benchmark::State& state) {
-    const int width = int(state.range(0)), height = int(state.range(1));
+    const int width = int(state.range(0)), height = int(state.range(1)), rate = int(state.range(2));
+    const bool leaveOut = state.range(3) != 0;
     pid_t xvfb = 0;
     std::string display = displayFor(width, height, &xvfb);
     if (display.empty()) {
@@ -103,13 +150,17 @@ void grab(benchmark::State& state) {
             waitpid(xvfb, nullptr, 0);
         }
     };
+    std::unique_ptr<X11Desktop> windows;
     try {
-        X11Desktop probe(display.c_str());
+        windows = std::make_unique<X11Desktop>(display.c_str());
     } catch (const std::exception& e) {
         stopXvfb();
         state.SkipWithError(e.what());
         return;
     }
+    const pid_t animator = startAnimator(display);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const uint32_t excluded = leaveOut ? openExcludedWindow(*windows) : 0;
     // The back end directly: every grab counts, changed or idle.
     X11ScreenStreamBackend backend(display);
     SerialQueue queue("com.doziv.screencapture");
@@ -123,7 +174,8 @@ void grab(benchmark::State& state) {
         StreamConfiguration configuration;
         configuration.width = width;
         configuration.height = height;
-        configuration.frameRate = 60;
+        configuration.frameRate = rate;
+        if (excluded) filter.excludedWindows = {excluded};
         auto stream = backend.makeStream(filter, configuration, nullptr);
         stream->addStreamOutput(
             ScreenStreamOutputType::screen, [&](const ScreenSample&, ScreenStreamOutputType) { ++frames; },
@@ -139,17 +191,23 @@ void grab(benchmark::State& state) {
     const double perFrame = frames > 0 ? cpu / double(frames) / double(state.iterations()) : 0;
     state.counters["fps"] = benchmark::Counter(double(frames.load()) / (wall / state.iterations()));
     state.counters["cpu_ms_per_frame"] = perFrame * 1000;
-    const double peer = ffmpegCpuPerFrame(display, width, height, 60);
+    const double peer = ffmpegCpuPerFrame(display, width, height, rate, 2 * rate);
     state.counters["ffmpeg_cpu_ms_per_frame"] = peer * 1000;
     if (peer > 0 && perFrame > 0) state.counters["ratio_vs_ffmpeg"] = perFrame / peer;
+    kill(animator, SIGTERM);
+    waitpid(animator, nullptr, 0);
+    windows.reset();
     stopXvfb();
 }
 
 }  // namespace
 
+// width, height, frames per second, one 800x600 window left out
 BENCHMARK(grab)
-    ->Args({1920, 1080})
-    ->Args({3840, 2160})
+    ->Args({1920, 1080, 30, 0})
+    ->Args({1920, 1080, 30, 1})
+    ->Args({1920, 1080, 60, 0})
+    ->Args({3840, 2160, 30, 0})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -23,4 +23,14 @@ Rect WindowCaptureGeometry::appKitRect(const Rect& r, double primaryDisplayHeigh
     return Rect(r.origin.x, primaryDisplayHeight - r.maxY(), r.size.width, r.size.height);
 }
 
+Rect WindowCaptureGeometry::letterboxRect(Size content, Size canvas) {
+    if (!(content.width > 0) || !(content.height > 0) || !(canvas.width > 0) || !(canvas.height > 0))
+        return Rect(0, 0, std::max(0.0, canvas.width), std::max(0.0, canvas.height));
+    const double scale = std::min(canvas.width / content.width, canvas.height / content.height);
+    const double width = std::clamp(std::round(content.width * scale), 1.0, canvas.width);
+    const double height = std::clamp(std::round(content.height * scale), 1.0, canvas.height);
+    return Rect(std::floor((canvas.width - width) / 2), std::floor((canvas.height - height) / 2), width,
+                height);
+}
+
 }  // namespace doziv

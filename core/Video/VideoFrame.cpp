@@ -16,23 +16,30 @@ size_t alignUp(size_t value, size_t alignment) {
 
 }  // namespace
 
-VideoFrame::VideoFrame(PixelFormat format, int width, int height)
+VideoFrame::VideoFrame(PixelFormat format, int width, int height, const FrameStorageAllocator* allocator)
     : format_(format), width_(width), height_(height) {
     if (width <= 0 || height <= 0 || width > 32768 || height > 32768) throw Error("Invalid video frame size");
     if (format == PixelFormat::NV12 && ((width | height) & 1))
         throw Error("NV12 frames need an even width and height");
     const size_t a = alignment;
+    size_t bytes;
     if (format == PixelFormat::BGRA) {
         strides_[0] = static_cast<int>(alignUp(static_cast<size_t>(width) * 4, a));
-        storage_.resize(static_cast<size_t>(strides_[0]) * height + a);
+        bytes = static_cast<size_t>(strides_[0]) * height;
     } else {
         strides_[0] = strides_[1] = static_cast<int>(alignUp(static_cast<size_t>(width), a));
-        storage_.resize(static_cast<size_t>(strides_[0]) * height +
-                        static_cast<size_t>(strides_[1]) * (height / 2) + a);
+        bytes = static_cast<size_t>(strides_[0]) * height + static_cast<size_t>(strides_[1]) * (height / 2);
     }
-    // The vector's own alignment is only 16; start the first plane on the next 64-byte boundary.
-    auto base = reinterpret_cast<uintptr_t>(storage_.data());
-    planes_[0] = storage_.data() + (alignUp(base, a) - base);
+    if (allocator && *allocator) externalStorage_ = (*allocator)(bytes);
+    if (externalStorage_ && reinterpret_cast<uintptr_t>(externalStorage_.get()) % a == 0) {
+        planes_[0] = externalStorage_.get();
+    } else {
+        externalStorage_.reset();
+        storage_.resize(bytes + a);
+        // The vector's own alignment is only 16; start the first plane on the next 64-byte boundary.
+        auto base = reinterpret_cast<uintptr_t>(storage_.data());
+        planes_[0] = storage_.data() + (alignUp(base, a) - base);
+    }
     if (format == PixelFormat::NV12) planes_[1] = planes_[0] + static_cast<size_t>(strides_[0]) * height;
 }
 
@@ -132,23 +139,27 @@ struct FramePool::ReturnToPool {
     }
 };
 
-FramePool::FramePool(PixelFormat format, int width, int height, size_t maximumIdle)
+FramePool::FramePool(PixelFormat format, int width, int height, size_t maximumIdle,
+                     FrameStorageAllocator allocator)
     : format_(format),
       width_(width),
       height_(height),
       maximumIdle_(maximumIdle),
+      allocator_(std::move(allocator)),
       blocks_(std::make_shared<BlockCache>()) {
     idle_.reserve(maximumIdle);
 }
 
 FramePool::~FramePool() = default;
 
-std::shared_ptr<FramePool> FramePool::make(PixelFormat format, int width, int height, size_t maximumIdle) {
+std::shared_ptr<FramePool> FramePool::make(PixelFormat format, int width, int height, size_t maximumIdle,
+                                           FrameStorageAllocator allocator) {
     // Validate the size up front so acquire() never throws on a bad pool.
     if (width <= 0 || height <= 0 || width > 32768 || height > 32768 ||
         (format == PixelFormat::NV12 && ((width | height) & 1)))
         throw Error("Invalid video frame size");
-    return std::shared_ptr<FramePool>(new FramePool(format, width, height, maximumIdle));
+    return std::shared_ptr<FramePool>(
+        new FramePool(format, width, height, maximumIdle, std::move(allocator)));
 }
 
 std::shared_ptr<VideoFrame> FramePool::acquire() {
@@ -162,7 +173,7 @@ std::shared_ptr<VideoFrame> FramePool::acquire() {
             ++totalAllocated_;
         }
     }
-    if (!frame) frame.reset(new VideoFrame(format_, width_, height_));
+    if (!frame) frame.reset(new VideoFrame(format_, width_, height_, &allocator_));
     VideoFrame* raw = frame.release();
     return std::shared_ptr<VideoFrame>(raw, ReturnToPool{weak_from_this()},
                                        RecyclingAllocator<VideoFrame>(blocks_));

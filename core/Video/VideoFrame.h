@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -10,6 +11,10 @@
 namespace doziv {
 
 enum class PixelFormat { BGRA, NV12 };
+
+// Memory for a pool's frames from elsewhere (shared memory that a display server writes into): at
+// least `bytes`, 64-byte aligned, released through the pointer's deleter; null for ordinary memory.
+using FrameStorageAllocator = std::function<std::shared_ptr<uint8_t>(size_t bytes)>;
 
 // A video frame: 8-bit premultiplied BGRA (one plane) or NV12 (Y plane + interleaved CbCr plane,
 // BT.709), with presentation time and duration. Frames come from a FramePool and return to it when
@@ -46,11 +51,12 @@ public:
 
 private:
     friend class FramePool;
-    VideoFrame(PixelFormat format, int width, int height);
+    VideoFrame(PixelFormat format, int width, int height, const FrameStorageAllocator* allocator = nullptr);
     PixelFormat format_;
     int width_, height_;
     bool fullRange_ = false;
     std::vector<uint8_t> storage_;
+    std::shared_ptr<uint8_t> externalStorage_;  // from a pool's allocator, when it has one
     uint8_t* planes_[2] = {nullptr, nullptr};
     int strides_[2] = {0, 0};
 };
@@ -59,7 +65,8 @@ private:
 // the shared_ptr control block are both reused). A frame released after its pool is gone is freed.
 class FramePool : public std::enable_shared_from_this<FramePool> {
 public:
-    static std::shared_ptr<FramePool> make(PixelFormat format, int width, int height, size_t maximumIdle = 8);
+    static std::shared_ptr<FramePool> make(PixelFormat format, int width, int height, size_t maximumIdle = 8,
+                                           FrameStorageAllocator allocator = nullptr);
     ~FramePool();
     std::shared_ptr<VideoFrame> acquire();
     PixelFormat format() const { return format_; }
@@ -75,11 +82,12 @@ public:
 
 private:
     struct ReturnToPool;
-    FramePool(PixelFormat format, int width, int height, size_t maximumIdle);
+    FramePool(PixelFormat format, int width, int height, size_t maximumIdle, FrameStorageAllocator allocator);
     void recycle(VideoFrame* frame);
     PixelFormat format_;
     int width_, height_;
     size_t maximumIdle_;
+    FrameStorageAllocator allocator_;
     mutable std::mutex mutex_;
     std::vector<std::unique_ptr<VideoFrame>> idle_;
     size_t totalAllocated_ = 0;

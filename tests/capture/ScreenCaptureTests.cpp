@@ -120,6 +120,23 @@ TEST(ScreenGeometry, RegionOutputSizeAndWindowGeometry) {
     EXPECT_EQ(WindowCaptureGeometry::appKitRect(Rect(10, 100, 200, 50), 1080), Rect(10, 930, 200, 50));
 }
 
+TEST(ScreenGeometry, WindowsAreLetterboxedNotStretched) {
+    struct Case {
+        Size content, canvas;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {{600, 400}, {1920, 1080}, Rect(150, 0, 1620, 1080)},  // wider canvas: bars left and right
+        {{800, 200}, {1920, 1080}, Rect(0, 300, 1920, 480)},   // wider window: bars above and below
+        {{960, 540}, {1920, 1080}, Rect(0, 0, 1920, 1080)},    // same proportions: no bars
+        {{3001, 1000}, {1280, 720}, Rect(0, 146, 1280, 427)},  // whole pixels, centred
+        {{0, 400}, {1920, 1080}, Rect(0, 0, 1920, 1080)},      // no picture: the whole frame
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WindowCaptureGeometry::letterboxRect(c.content, c.canvas), c.expected)
+            << c.content.width << "x" << c.content.height;
+}
+
 TEST(ScreenGeometry, DisplayChangeFlagsFromMonitorLists) {
     std::vector<MonitorSnapshot> before = {{1, Rect(0, 0, 1920, 1080)}, {2, Rect(1920, 0, 1280, 1024)}};
     auto changes = displayReconfigurations(before, {{1, Rect(0, 0, 1280, 720)}});

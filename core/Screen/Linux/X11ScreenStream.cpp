@@ -2,6 +2,9 @@
 
 #include "Device/DeviceEnumerator.h"
 #include "Device/Linux/X11Desktop.h"
+#include "Screen/Linux/X11SharedFrameMemory.h"
+#include "Screen/Linux/X11WindowCompositor.h"
+#include "Screen/WindowCaptureGeometry.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Log.h"
 #include "Utilities/SerialQueue.h"
@@ -21,6 +24,7 @@ extern "C" {
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -141,12 +145,7 @@ public:
         : displayName_(std::move(displayName)),
           filter_(std::move(filter)),
           configuration_(std::move(configuration)),
-          onStop_(std::move(onStop)) {
-        if (!filter_.excludedWindows.empty())
-            logWarning("X11ScreenStream",
-                       "⚠️ {} window(s) cannot be left out of an X11 grab; they stay visible",
-                       filter_.excludedWindows.size());
-    }
+          onStop_(std::move(onStop)) {}
     ~X11ScreenStream() override { halt(); }
 
     void addStreamOutput(ScreenStreamOutputType type, SampleHandler handler, SerialQueue& queue) override {
@@ -165,8 +164,16 @@ public:
         if (thread_.joinable()) return;
         // Connect and probe on the caller's thread so that a failure is the start's failure.
         desktop_ = std::make_unique<X11Desktop>(nameOrNull(displayName_));
-        if (!locateSource())
+        const bool composite = X11WindowCompositor::isAvailable(desktop_->connection());
+        compositeAvailable_ = composite;
+        if (!locateSource(filter_, configuration_))
             throw streamError(ScreenStreamBackendError::kFailedToStart, "Capture source not found");
+        if (!composite && !filter_.excludedWindows.empty())
+            logWarning(
+                "X11ScreenStream",
+                "⚠️ {} window(s) cannot be left out of an X11 grab without the Composite extension; "
+                "they stay visible",
+                filter_.excludedWindows.size());
         running_ = true;
         thread_ = std::thread([this] { run(); });
     }
@@ -182,11 +189,13 @@ public:
     }
 
     void updateContentFilter(const ContentFilter& filter) override {
-        if (!filter.excludedWindows.empty())
-            throw streamError(ScreenStreamBackendError::kUnsupported,
-                              "Leaving windows out of the capture is not supported on X11");
         std::lock_guard lock(mutex_);
+        if (!filter.excludedWindows.empty() && thread_.joinable() && !compositeAvailable_)
+            throw streamError(ScreenStreamBackendError::kUnsupported,
+                              "Leaving windows out of the capture needs the X server's Composite extension");
         filter_ = filter;
+        ++filterVersion_;
+        forceComplete_ = true;
     }
 
 private:
@@ -201,21 +210,27 @@ private:
     }
 
     // The root rectangle to grab, clipped to the screen; false when the source is gone.
-    bool locateSource() {
-        if (filter_.kind == ContentFilter::Kind::desktopIndependentWindow) {
-            auto rect = desktop_->windowRootRect(filter_.windowID);
+    bool locateSource(const ContentFilter& filter, const StreamConfiguration& configuration) {
+        if (filter.kind == ContentFilter::Kind::desktopIndependentWindow) {
+            auto rect = desktop_->windowRootRect(filter.windowID);
             if (!rect) return false;
             source_ = *rect;
+            windowOrigin_ = {int(rect->minX()), int(rect->minY())};
+            // The window's own pixmap is whole wherever the window stands, off the screen too.
+            if (compositeAvailable_) {
+                source_ = source_.integral();
+                return source_.width() >= 1 && source_.height() >= 1;
+            }
         } else {
             auto monitors = desktop_->monitors();
             auto it = std::find_if(monitors.begin(), monitors.end(),
-                                   [&](auto& m) { return m.displayID == filter_.displayID; });
+                                   [&](auto& m) { return m.displayID == filter.displayID; });
             if (it == monitors.end()) return false;
             source_ = Rect(it->rootX, it->rootY, it->width, it->height);
-            if (configuration_.sourceRect)
-                source_ = Rect(it->rootX + configuration_.sourceRect->origin.x,
-                               it->rootY + configuration_.sourceRect->origin.y,
-                               configuration_.sourceRect->size.width, configuration_.sourceRect->size.height);
+            if (configuration.sourceRect)
+                source_ = Rect(it->rootX + configuration.sourceRect->origin.x,
+                               it->rootY + configuration.sourceRect->origin.y,
+                               configuration.sourceRect->size.width, configuration.sourceRect->size.height);
         }
         Rect screen(0, 0, desktop_->screenWidth(), desktop_->screenHeight());
         source_ = source_.integral().intersection(screen);
@@ -277,11 +292,16 @@ private:
             xcb_xfixes_select_cursor_input(c, desktop_->root(), XCB_XFIXES_CURSOR_NOTIFY_MASK_DISPLAY_CURSOR);
         xcb_flush(c);
 
-        auto pool =
-            FramePool::make(PixelFormat::BGRA, int(configuration_.width), int(configuration_.height), 6);
+        // Pooled frames live in shared memory the server writes into: a full-size grab needs no copy.
+        auto frameMemory = X11SharedFrameMemory::make(c);
+        auto pool = FramePool::make(PixelFormat::BGRA, int(configuration_.width), int(configuration_.height),
+                                    8, frameMemory->allocator());
         SwsContext* scaler = nullptr;
         std::atomic<int> inFlight{0};
-        auto clock = Clock::system();
+        // Frames are stamped with the time of their tick, so that they lie on one grid of frame slots
+        // (a recorder fills the quiet slots between them with repeats that land on the same grid). The
+        // steady clock is CLOCK_MONOTONIC, the host clock of every sample.
+        const auto hostOffset = Clock::system()->now() - std::chrono::steady_clock::now().time_since_epoch();
         auto next = std::chrono::steady_clock::now();
         bool first = true;
         // A change seen while no frame could be delivered (no handler yet, queue full, failed grab) stays
@@ -296,8 +316,14 @@ private:
         uint32_t lastCursorSerial = 0;
         CursorImage cursor;
 
+        uint64_t appliedFilterVersion = ~uint64_t(0);
+        auto lastApplicationScan = std::chrono::steady_clock::time_point();
+        std::set<uint32_t> excludedIDs;
+
         for (;;) {
             StreamConfiguration config;
+            ContentFilter filter;
+            uint64_t filterVersion;
             SampleHandler handler;
             SerialQueue* queue;
             bool forced;
@@ -306,15 +332,20 @@ private:
                 wake_.wait_until(lock, next, [&] { return !running_; });
                 if (!running_) break;
                 config = configuration_;
+                filter = filter_;
+                filterVersion = filterVersion_;
                 handler = handler_;
                 queue = queue_;
                 forced = forceComplete_;
                 forceComplete_ = false;
             }
+            const bool windowMode = filter.kind == ContentFilter::Kind::desktopIndependentWindow;
             const auto interval = std::chrono::nanoseconds(1'000'000'000 / std::max(1, config.frameRate));
+            const auto tick = next;
             next += interval;
             const auto now = std::chrono::steady_clock::now();
-            if (next < now) next = now + interval;  // late: skip, never burst
+            // Late by a whole frame or more: skip the missed ticks (never burst) and stay on the grid.
+            if (next <= now) next += interval * ((now - next) / interval + 1);
 
             bool dirty = first || forced || pendingDirty || now - lastComplete >= kCompleteFrameRefresh;
             pendingDirty = false;
@@ -335,24 +366,44 @@ private:
                 fail("The X server connection was lost");
                 break;
             }
-            if (filter_.kind == ContentFilter::Kind::desktopIndependentWindow || !first) {
-                if (filter_.kind == ContentFilter::Kind::desktopIndependentWindow && !locateSource()) {
-                    fail("The captured window is gone");
-                    break;
-                }
+            if (windowMode && !locateSource(filter, config)) {
+                fail("The captured window is gone");
+                break;
             }
-            if (first && !locateSource()) {
+            if (first && !locateSource(filter, config)) {
                 fail("Capture source not found");
                 break;
             }
-            if (geometryChanged && !first && filter_.kind == ContentFilter::Kind::display) {
-                if (!locateSource()) {
+            if (geometryChanged && !first && !windowMode) {
+                if (!locateSource(filter, config)) {
                     fail("The captured display is gone");
                     break;
                 }
                 dirty = true;
             }
             first = false;
+
+            // Left-out windows: the filter's, and those of left-out applications (looked for again
+            // twice a second, as they open and close windows).
+            if (filterVersion != appliedFilterVersion ||
+                (!filter.excludedApplications.empty() &&
+                 now - lastApplicationScan >= std::chrono::milliseconds(500))) {
+                excludedIDs = excludedWindowIDs(filter);
+                appliedFilterVersion = filterVersion;
+                lastApplicationScan = now;
+                const bool needsCompositor = compositeAvailable_ && (windowMode || !excludedIDs.empty());
+                if (needsCompositor && !compositor_) {
+                    compositor_ = X11WindowCompositor::make(c, desktop_->root());
+                    if (compositor_) logInfo("X11ScreenStream", "Windows redirected through Composite");
+                } else if (!needsCompositor && compositor_) {
+                    compositor_.reset();
+                }
+                if (compositor_) compositor_->setExcludedWindows(excludedIDs);
+            }
+            // What lies beneath a left-out window, or a covered part of a captured window, changes
+            // without damage on the screen: every tick is grabbed then.
+            if (compositor_ && (windowMode || compositor_->hasExcludedWindows())) dirty = true;
+
             if (inFlight.load() >= std::max(1, config.queueDepth) || !handler || !queue) {
                 pendingDirty = dirty;
                 continue;
@@ -363,75 +414,112 @@ private:
                 fail("No shared memory for the grab");
                 break;
             }
-            // The pointer (and the cursor image when it changed) are asked before the grab's reply is
-            // awaited, so the frame costs one round trip.
-            std::optional<xcb_query_pointer_cookie_t> pointerCookie;
-            std::optional<xcb_xfixes_get_cursor_image_cookie_t> imageCookie;
-            if (config.showsCursor) {
-                pointerCookie = xcb_query_pointer(c, desktop_->root());
-                if (!cursor.valid || !watchCursor) imageCookie = xcb_xfixes_get_cursor_image(c);
-            }
-            xcb_generic_error_t* error = nullptr;
-            free(xcb_shm_get_image_reply(
-                c,
-                xcb_shm_get_image(c, desktop_->root(), int16_t(source_.minX()), int16_t(source_.minY()),
-                                  uint16_t(sw), uint16_t(sh), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment_, 0),
-                &error));
+            // The pointer first: a tick without damage and without a cursor change has nothing new to
+            // show, and then costs no grab at all.
             std::optional<std::pair<int, int>> pointer;
-            if (pointerCookie) {
-                if (auto* reply = xcb_query_pointer_reply(c, *pointerCookie, nullptr)) {
+            if (config.showsCursor) {
+                std::optional<xcb_xfixes_get_cursor_image_cookie_t> imageCookie;
+                auto pointerCookie = xcb_query_pointer(c, desktop_->root());
+                if (!cursor.valid || !watchCursor) imageCookie = xcb_xfixes_get_cursor_image(c);
+                if (auto* reply = xcb_query_pointer_reply(c, pointerCookie, nullptr)) {
                     if (reply->same_screen) pointer = std::make_pair(int(reply->root_x), int(reply->root_y));
                     free(reply);
                 }
+                if (imageCookie) cursor.load(xcb_xfixes_get_cursor_image_reply(c, *imageCookie, nullptr));
+                if (pointer && cursor.valid &&
+                    (pointer->first != lastCursorX || pointer->second != lastCursorY ||
+                     cursor.serial != lastCursorSerial))
+                    dirty = true;
             }
-            if (imageCookie) cursor.load(xcb_xfixes_get_cursor_image_reply(c, *imageCookie, nullptr));
-            if (error) {
-                free(error);
-                // The screen shrank under the grab: find the source again once, else stop.
-                if (!locateSource()) {
-                    fail("The captured display is gone");
-                    break;
+            if (!dirty) continue;
+
+            // The picture: the window's own pixmap in window capture, else the root grab with the
+            // left-out windows painted over by what lies beneath them.
+            auto frame = pool->acquire();
+            uint8_t* pixels = shmAddress_;
+            int pw = sw, ph = sh, originX = int(source_.minX()), originY = int(source_.minY());
+            if (windowMode && compositor_) {
+                auto picture = compositor_->windowPicture(filter.windowID);
+                if (!picture) {  // unmapped for now (minimised, another desktop): the last frame stays
+                    pendingDirty = dirty;
+                    continue;
                 }
-                pendingDirty = dirty;
-                continue;
+                pixels = picture->pixels;
+                pw = picture->width;
+                ph = picture->height;
+                originX = windowOrigin_.first;
+                originY = windowOrigin_.second;
+            } else {
+                // Straight into the frame when it is the grab's size and rows (no scaling, no padding).
+                std::optional<uint32_t> frameSegment;
+                if (sw == frame->width() && sh == frame->height() && frame->stride() == sw * 4)
+                    frameSegment = frameMemory->segmentOf(frame->data());
+                if (frameSegment) pixels = frame->data();
+                xcb_generic_error_t* error = nullptr;
+                free(xcb_shm_get_image_reply(
+                    c,
+                    xcb_shm_get_image(c, desktop_->root(), int16_t(source_.minX()), int16_t(source_.minY()),
+                                      uint16_t(sw), uint16_t(sh), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                      frameSegment.value_or(segment_), 0),
+                    &error));
+                if (error) {
+                    free(error);
+                    // The screen shrank under the grab: find the source again once, else stop.
+                    if (!locateSource(filter, config)) {
+                        fail("The captured display is gone");
+                        break;
+                    }
+                    pendingDirty = dirty;
+                    continue;
+                }
+                // X leaves the pad byte of a 24-bit pixel undefined.
+                if (frameSegment) copyOpaque(pixels, size_t(sw) * 4, pixels, size_t(sw) * 4, sw, sh);
+                if (compositor_)
+                    compositor_->repaint(pixels, size_t(sw) * 4,
+                                         X11Box{int(source_.minX()), int(source_.minY()), sw, sh});
             }
             const bool drawCursor = config.showsCursor && pointer && cursor.valid;
-            if (drawCursor && (pointer->first != lastCursorX || pointer->second != lastCursorY ||
-                               cursor.serial != lastCursorSerial))
-                dirty = true;
             if (drawCursor) {
                 lastCursorX = pointer->first;
                 lastCursorY = pointer->second;
                 lastCursorSerial = cursor.serial;
             }
-            const int cursorX = drawCursor ? pointer->first - cursor.xhot - int(source_.minX()) : 0;
-            const int cursorY = drawCursor ? pointer->second - cursor.yhot - int(source_.minY()) : 0;
+            const int cursorX = drawCursor ? pointer->first - cursor.xhot - originX : 0;
+            const int cursorY = drawCursor ? pointer->second - cursor.yhot - originY : 0;
 
-            auto frame = pool->acquire();
-            if (sw == frame->width() && sh == frame->height()) {
-                copyOpaque(shmAddress_, size_t(sw) * 4, frame->data(), size_t(frame->stride()), sw, sh);
+            if (pw == frame->width() && ph == frame->height()) {
+                if (pixels != frame->data())
+                    copyOpaque(pixels, size_t(pw) * 4, frame->data(), size_t(frame->stride()), pw, ph);
                 if (drawCursor)
-                    compositeCursor(frame->data(), sw, sh, frame->stride(), cursor.pixels.data(),
+                    compositeCursor(frame->data(), pw, ph, frame->stride(), cursor.pixels.data(),
                                     cursor.width, cursor.height, cursorX, cursorY);
             } else {
                 if (drawCursor)
-                    compositeCursor(shmAddress_, sw, sh, sw * 4, cursor.pixels.data(), cursor.width,
-                                    cursor.height, cursorX, cursorY);
-                scaler =
-                    sws_getCachedContext(scaler, sw, sh, AV_PIX_FMT_BGR0, frame->width(), frame->height(),
-                                         AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-                const uint8_t* srcPlanes[1] = {shmAddress_};
-                const int srcStrides[1] = {sw * 4};
-                uint8_t* dstPlanes[1] = {frame->data()};
+                    compositeCursor(pixels, pw, ph, pw * 4, cursor.pixels.data(), cursor.width, cursor.height,
+                                    cursorX, cursorY);
+                // A window keeps its proportions (bars around it); a display or region fills the frame.
+                Rect place(0, 0, frame->width(), frame->height());
+                if (windowMode) {
+                    place = WindowCaptureGeometry::letterboxRect(
+                        Size{double(pw), double(ph)}, Size{double(frame->width()), double(frame->height())});
+                    frame->fill(0, 0, 0, 255);
+                }
+                scaler = sws_getCachedContext(scaler, pw, ph, AV_PIX_FMT_BGR0, int(place.width()),
+                                              int(place.height()), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
+                                              nullptr, nullptr);
+                const uint8_t* srcPlanes[1] = {pixels};
+                const int srcStrides[1] = {pw * 4};
+                uint8_t* dstPlanes[1] = {frame->data() + size_t(place.minY()) * size_t(frame->stride()) +
+                                         size_t(place.minX()) * 4};
                 const int dstStrides[1] = {frame->stride()};
-                if (scaler) sws_scale(scaler, srcPlanes, srcStrides, 0, sh, dstPlanes, dstStrides);
+                if (scaler) sws_scale(scaler, srcPlanes, srcStrides, 0, ph, dstPlanes, dstStrides);
             }
-            frame->pts = clock->hostTime();
+            frame->pts = MediaTime((tick.time_since_epoch() + hostOffset).count(), 1'000'000'000);
             frame->duration = MediaTime(1, config.frameRate);
             ScreenSample sample;
             sample.frame = frame;
-            sample.status = dirty ? ScreenFrameStatus::complete : ScreenFrameStatus::idle;
-            if (dirty) lastComplete = now;
+            sample.status = ScreenFrameStatus::complete;
+            lastComplete = now;
             ++inFlight;
             queue->async([handler, sample, &inFlight] {
                 handler(sample, ScreenStreamOutputType::screen);
@@ -440,9 +528,28 @@ private:
         }
         // Let queued deliveries finish before the counter they touch goes away.
         while (inFlight.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        compositor_.reset();
+        pool.reset();
+        frameMemory->disconnect();
         xcb_damage_destroy(c, damage);
         xcb_flush(c);
         if (scaler) sws_freeContext(scaler);
+    }
+
+    // The filter's windows, and every window of its applications (by process id, else by class).
+    std::set<uint32_t> excludedWindowIDs(const ContentFilter& filter) {
+        std::set<uint32_t> ids(filter.excludedWindows.begin(), filter.excludedWindows.end());
+        if (filter.excludedApplications.empty()) return ids;
+        for (const auto& window : desktop_->windows(false)) {
+            if (!window.windowNumber) continue;
+            for (const auto& app : filter.excludedApplications) {
+                const bool samePid = app.processID != 0 && window.pid == app.processID;
+                const bool sameClass = app.processID == 0 && !app.bundleIdentifier.empty() &&
+                                       window.ownerBundleIdentifier == app.bundleIdentifier;
+                if (samePid || sameClass) ids.insert(*window.windowNumber);
+            }
+        }
+        return ids;
     }
 
     std::string displayName_;
@@ -458,6 +565,10 @@ private:
     std::thread thread_;
     std::unique_ptr<X11Desktop> desktop_;
     Rect source_;
+    std::pair<int, int> windowOrigin_;  // window capture: the window's top-left corner in root pixels
+    bool compositeAvailable_ = false;   // probed at start
+    uint64_t filterVersion_ = 0;        // counts filter changes
+    std::unique_ptr<X11WindowCompositor> compositor_;  // capture thread only
     int shmId_ = -1;
     uint8_t* shmAddress_ = nullptr;
     size_t shmSize_ = 0;

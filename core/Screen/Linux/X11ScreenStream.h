@@ -1,7 +1,9 @@
 #pragma once
 // The X11 screen stream: XShm grabs of a monitor, a rectangle of it or one window's area of the root
-// window at the configured rate on a thread of its own, the XFixes cursor composited in, Damage to
-// tell changed (complete) frames from idle ones, and RandR change events for display reports.
+// window at the configured rate on a thread of its own, the XFixes cursor composited in, and RandR
+// change events for display reports. Ticks lie on one grid of frame slots; a tick where neither Damage
+// nor the pointer reports a change grabs nothing and delivers nothing (the recorder repeats the last
+// frame in its slot).
 //
 // X cannot leave single windows out of a root grab: a filter that excludes windows is accepted at
 // start with a warning (the windows stay visible) and refused as unsupported when changed live.
