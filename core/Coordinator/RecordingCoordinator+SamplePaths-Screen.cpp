@@ -95,6 +95,8 @@ RecordingCoordinator::PendingDrainOutcome RecordingCoordinator::drainOnePendingF
     if (!videoInput->isReadyForMoreMediaData()) return putBack();
     if (assetWriter->status() != AssetWriterStatus::writing) return PendingDrainOutcome::stopIntake;
 
+    // A frame that waited for a busy input (the encoder starting, say) still gets the slots before it.
+    fillSlotsBefore(pending.presentationTime);
     auto stamped = stampWatermark(pending.sampleBuffer);
     if (!stamped) {
         ++droppedFrameCount;
@@ -179,6 +181,8 @@ void RecordingCoordinator::writeLiveScreenFrame(const std::shared_ptr<VideoFrame
         }
         return;
     }
+    // Queued real frames own the slots before this one.
+    if (pendingFrameCount() == 0) fillSlotsBefore(time);
     auto stamped = stampWatermark(frame);
     if (!stamped) {
         ++droppedFrameCount;
@@ -208,6 +212,8 @@ void RecordingCoordinator::writeLiveScreenFrame(const std::shared_ptr<VideoFrame
 
 void RecordingCoordinator::didWriteScreenFrame(ScreenFrameKind kind, const MediaTime& time,
                                                const std::shared_ptr<VideoFrame>& captured) {
+    if (framePacingPolicy)
+        sessionMetrics.missingFrameSlots += framePacingPolicy->missingSlots(lastVideoTime, time);
     lastVideoTime = time;
     if (!firstVideoPTS && time.isValid()) firstVideoPTS = time;
     driftMonitor.updateVideoTimestamp(time);
@@ -310,10 +316,14 @@ void RecordingCoordinator::framePacingTick() {
     auto time = framePacingPolicy->syntheticPTS(lastVideoTime, now);
     if (!time) return;
 
+    writePacingDuplicate(*time);
+}
+
+bool RecordingCoordinator::writePacingDuplicate(const MediaTime& time) {
     auto stamped = stampWatermark(lastScreenPixelBuffer);
     if (!stamped) {
         ++droppedFrameCount;
-        return;
+        return false;
     }
     // A duplicate is its own frame: the previous append may still be waiting in the encoder with its time.
     const auto& source = *stamped;
@@ -321,10 +331,21 @@ void RecordingCoordinator::framePacingTick() {
         duplicateFramePool->width() != source.width() || duplicateFramePool->height() != source.height()) {
         duplicateFramePool = FramePool::make(source.format(), source.width(), source.height(), 4);
     }
-    auto duplicate = SampleBufferRetiming::copy(source, *time, duplicateFramePool);
-    if (!duplicate) return;
-    if (!videoInput->append(std::shared_ptr<const VideoFrame>(duplicate))) return;  // refused: ignored
-    didWriteScreenFrame(ScreenFrameKind::duplicate, *time, nullptr);
+    auto duplicate = SampleBufferRetiming::copy(source, time, duplicateFramePool);
+    if (!duplicate) return false;
+    if (!videoInput->append(std::shared_ptr<const VideoFrame>(duplicate))) return false;  // refused: ignored
+    didWriteScreenFrame(ScreenFrameKind::duplicate, time, nullptr);
+    return true;
+}
+
+void RecordingCoordinator::fillSlotsBefore(const MediaTime& time) {
+    if (!framePacingPolicy || !lastScreenPixelBuffer) return;
+    // At most a second of slots; a longer hole stays a hole (and is counted as missing).
+    const int limit = std::max(1, static_cast<int>(framePacingPolicy->frameDuration.timescale));
+    for (int i = 0; i < limit && videoInput->isReadyForMoreMediaData(); ++i) {
+        auto fill = framePacingPolicy->catchUpPTS(lastVideoTime, time);
+        if (!fill || !writePacingDuplicate(*fill)) return;
+    }
 }
 
 void RecordingCoordinator::stopFramePacing() {

@@ -57,6 +57,7 @@ void RecordingCoordinator::logSessionMetrics(const RecordingMetrics& metrics) {
     logInfo("RecordingMetrics", "  - Session ID: {}", metrics.sessionId);
     logInfo("RecordingMetrics", "  - Frames: {} written, {} dropped", metrics.framesWritten,
             metrics.framesDropped);
+    logInfo("RecordingMetrics", "  - Missing frame slots: {}", metrics.missingFrameSlots);
     double dropRate = metrics.framesWritten >= 1
                           ? static_cast<double>(metrics.framesDropped) /
                                 static_cast<double>(metrics.framesWritten + metrics.framesDropped) * 100

@@ -20,4 +20,21 @@ std::optional<MediaTime> ScreenFramePacingPolicy::syntheticPTS(const MediaTime& 
     return std::nullopt;
 }
 
+std::optional<MediaTime> ScreenFramePacingPolicy::catchUpPTS(const MediaTime& lastAppendedPTS,
+                                                             const MediaTime& framePTS) const {
+    if (!lastAppendedPTS.isNumeric() || !framePTS.isNumeric()) return std::nullopt;
+    if (!(lastAppendedPTS > MediaTime::zero())) return std::nullopt;
+    // Half a frame of tolerance either way: a frame 1.5 durations on stands in the slot after next.
+    // Compared as 2 × gap ≥ 3 frames, which stays exact on the frame rate's timescale.
+    if ((framePTS - lastAppendedPTS).multiplyByRatio(2, 1) >= frameDuration.multiplyByRatio(3, 1))
+        return lastAppendedPTS + frameDuration;
+    return std::nullopt;
+}
+
+int64_t ScreenFramePacingPolicy::missingSlots(const MediaTime& previousPTS, const MediaTime& pts) const {
+    if (!previousPTS.isNumeric() || !pts.isNumeric() || !(previousPTS > MediaTime::zero())) return 0;
+    const double frames = (pts - previousPTS).seconds() / frameDuration.seconds();
+    return std::max<int64_t>(0, std::llround(frames) - 1);
+}
+
 }  // namespace doziv

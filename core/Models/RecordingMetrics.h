@@ -22,6 +22,9 @@ struct RecordingMetrics {
     std::optional<Date> endTime;
     int64_t framesWritten = 0;
     int64_t framesDropped = 0;
+    // Frame slots of the take that hold no frame (the frame after them came more than one slot late).
+    // Not part of the JSON form, like cpuModel.
+    int64_t missingFrameSlots = 0;
     double peakDropRate = 0;  // fraction, 0 to 1
     int64_t autoDowngradeCount = 0;
     std::set<std::string> overlaysActive;

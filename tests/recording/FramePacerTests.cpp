@@ -51,7 +51,60 @@ TEST(ScreenFramePacingPolicy, PlacesADuplicateOneFrameAfterTheLastOnceTwoFramesO
     }
 }
 
+TEST(ScreenFramePacingPolicy, CatchUpAndMissingSlotsAroundANewFrame) {
+    ScreenFramePacingPolicy policy(30, 2.0);
+    const MediaTime ten(10, 1);
+    struct Case {
+        MediaTime last, next;
+        std::optional<MediaTime> fill;
+        int64_t missing;
+    };
+    for (const auto& c : std::vector<Case>{
+             {ten, ten + MediaTime(1, 30), std::nullopt, 0},              // the next slot: nothing to fill
+             {ten, ten + MediaTime(44, 900), std::nullopt, 0},            // under 1.5 frames: jitter
+             {ten, ten + MediaTime(45, 900), ten + MediaTime(1, 30), 1},  // 1.5 frames: one slot empty
+             {ten, ten + MediaTime(2, 30), ten + MediaTime(1, 30), 1},
+             {ten, ten + MediaTime(5, 30), ten + MediaTime(1, 30), 4},
+             {MediaTime::zero(), seconds(5), std::nullopt, 0},  // nothing written yet
+             {ten, MediaTime::invalid(), std::nullopt, 0},
+         }) {
+        auto fill = policy.catchUpPTS(c.last, c.next);
+        ASSERT_EQ(fill.has_value(), c.fill.has_value()) << c.next.seconds();
+        if (fill) {
+            EXPECT_EQ(*fill, *c.fill);
+        }
+        EXPECT_EQ(policy.missingSlots(c.last, c.next), c.missing) << c.next.seconds();
+    }
+}
+
 using FramePacing = samplepaths::SamplePathFixture;
+
+// The timer trails the clock by one to two frames; a new frame after a quiet spell must not leave the
+// slot behind the last duplicate empty (a static screen lost one frame in seven that way).
+TEST_F(FramePacing, ANewFrameAfterAQuietSpellLeavesNoSlotEmpty) {
+    setNow(10.0);
+    sendFrame(10.0);
+    for (int i = 2; i <= 7; ++i) {  // the timer's ticks, each one frame on
+        setNow(10.0 + i / 30.0);
+        tick();
+    }
+    ASSERT_EQ(video->times().size(), 7u);  // 10.0 and duplicates up to 10.2, a frame behind the clock
+    setNow(10.25);
+    sendFrame(10.0 + 7.5 / 30.0);  // the next complete frame, half a frame late
+    auto times = video->times();
+    ASSERT_EQ(times.size(), 9u);
+    for (size_t i = 1; i + 1 < times.size(); ++i) EXPECT_NEAR(times[i] - times[i - 1], 1.0 / 30, 1e-6) << i;
+    EXPECT_NEAR(times.back(), 10.25, 1e-6);
+    EXPECT_EQ(coordinator->sessionMetrics.missingFrameSlots, 0);
+
+    // A frame far behind a stalled timer: the slots up to it are filled, one second at most.
+    setNow(12.0);
+    sendFrame(12.0);
+    times = video->times();
+    EXPECT_NEAR(times.back(), 12.0, 1e-6);
+    EXPECT_EQ(times.size(), 9u + 30u + 1u);
+    EXPECT_EQ(coordinator->sessionMetrics.missingFrameSlots, 22);
+}
 
 TEST_F(FramePacing, FillsAStaticScreenOneFramePerTickUntilANewFrameArrives) {
     setNow(10.0);
@@ -79,12 +132,16 @@ TEST_F(FramePacing, FillsAStaticScreenOneFramePerTickUntilANewFrameArrives) {
     EXPECT_EQ(coordinator->sessionMetrics.framesWritten, 4);
 
     setNow(10.21);
-    sendFrame(10.21);  // a real frame ends the series
+    sendFrame(10.21);  // a real frame ends the series, after the slots behind the timer are filled
     tick();
-    EXPECT_EQ(video->times().size(), 5u);
+    auto filled = video->times();
+    ASSERT_EQ(filled.size(), 7u);
+    EXPECT_NEAR(filled[4], 10.1 + 1.0 / 30, 1e-6);
+    EXPECT_NEAR(filled[5], 10.1 + 2.0 / 30, 1e-6);
+    EXPECT_NEAR(filled[6], 10.21, 1e-6);
 
     coordinator->stopFramePacing();
-    EXPECT_EQ(countLines("[Coordinator] Frame pacing inserted 3 duplicate frames"), 1);
+    EXPECT_EQ(countLines("[Coordinator] Frame pacing inserted 5 duplicate frames"), 1);
     EXPECT_EQ(coordinator->pacedFrameCount, 0);
 }
 
