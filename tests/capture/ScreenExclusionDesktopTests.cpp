@@ -31,8 +31,14 @@ bool eventually(Done done) {
 class Painter {
 public:
     ~Painter() {
-        for (uint32_t w : windows_) xcb_destroy_window(desktop_.connection(), w);
-        xcb_flush(desktop_.connection());
+        xcb_connection_t* c = desktop_.connection();
+        for (uint32_t w : windows_) xcb_destroy_window(c, w);
+        if (rootChanged_) {  // the server's own root background again, for the tests that follow
+            const uint32_t none = XCB_BACK_PIXMAP_NONE;
+            xcb_change_window_attributes(c, desktop_.root(), XCB_CW_BACK_PIXMAP, &none);
+            xcb_clear_area(c, 0, desktop_.root(), 0, 0, 0, 0);
+        }
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // done before we go
     }
     uint32_t open(uint32_t colour, int x, int y, int width, int height) {
         xcb_connection_t* c = desktop_.connection();
@@ -58,12 +64,14 @@ public:
         xcb_change_window_attributes(c, desktop_.root(), XCB_CW_BACK_PIXEL, &colour);
         xcb_clear_area(c, 0, desktop_.root(), 0, 0, 0, 0);
         xcb_flush(c);
+        rootChanged_ = true;
     }
     std::optional<Rect> rectOf(uint32_t window) { return desktop_.windowRootRect(window); }
 
 private:
     X11Desktop desktop_;
     std::vector<uint32_t> windows_;
+    bool rootChanged_ = false;
 };
 
 // Frames of a running capture; `fresh` waits for a few frames captured after the call.
@@ -99,12 +107,12 @@ uint32_t colourAt(const VideoFrame& frame, double x, double y) {
     return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
 }
 
-constexpr uint32_t kRed = 0xff0000, kGreen = 0x00ff00, kBlue = 0x0000ff, kYellow = 0xffff00;
+constexpr uint32_t kRed = 0xff0000, kGreen = 0x00ff00, kMagenta = 0xff00ff, kYellow = 0xffff00;
 
 TEST(ScreenExclusionDesktop, ALeftOutWindowShowsWhatLiesBeneathUntilTheExclusionIsLifted) {
     DOZIV_REQUIRE_DISPLAY();
     Painter painter;
-    painter.setRootColour(kBlue);
+    painter.setRootColour(kMagenta);
     const uint32_t beneath = painter.open(kGreen, 300, 200, 400, 300);
     const uint32_t excluded = painter.open(kRed, 500, 350, 400, 300);
     std::optional<Rect> b, e;
@@ -131,7 +139,7 @@ TEST(ScreenExclusionDesktop, ALeftOutWindowShowsWhatLiesBeneathUntilTheExclusion
     };
     const Step steps[] = {
         {"visible", [] {}, kRed, kRed},
-        {"left out", [&] { manager->excludeAdditionalWindows({excluded}); }, kGreen, kBlue},
+        {"left out", [&] { manager->excludeAdditionalWindows({excluded}); }, kGreen, kMagenta},
         {"lifted live", [&] { manager->revokeAdditionalWindowExclusions({excluded}); }, kRed, kRed},
     };
     for (const auto& step : steps) {
