@@ -151,6 +151,7 @@ void BM_CrashFlush(benchmark::State& state) {
                 nextFlush += 5;
             }
         }
+        recorder->recordClick({1, 1}, 0);  // something new for the measured flush to write
         std::atomic<bool> done = false;
         std::atomic<int64_t> worstNs = 0;
         std::thread recording([&] {

@@ -173,13 +173,20 @@ ZoomTimelineDocument ZoomTimelineRuvozodu::snapshot() {
     return document_;
 }
 
-ZoomTimelineDocument ZoomTimelineRuvozodu::crashCopyLocked() {
-    auto& events = document_.timeline.events;
+bool ZoomTimelineRuvozodu::mirrorSliceLocked() {
+    const auto& events = document_.timeline.events;
     const size_t keep = std::min({crashValidPrefix_, crashEvents_.size(), events.size()});
     crashEvents_.resize(keep);
-    crashEvents_.insert(crashEvents_.end(), events.begin() + std::ptrdiff_t(keep), events.end());
-    crashValidPrefix_ = events.size();
-    // Copy everything but the event list, which the mirror above already holds.
+    const size_t end = std::min(events.size(), keep + crashCopySlice);
+    crashEvents_.insert(crashEvents_.end(), events.begin() + std::ptrdiff_t(keep),
+                        events.begin() + std::ptrdiff_t(end));
+    crashValidPrefix_ = end;
+    return end == events.size();
+}
+
+ZoomTimelineDocument ZoomTimelineRuvozodu::crashCopyLocked() {
+    auto& events = document_.timeline.events;
+    // Copy everything but the event list, which the mirror already holds.
     std::vector<Event> held = std::move(events);
     events.clear();
     ZoomTimelineDocument copy = document_;
@@ -199,9 +206,18 @@ std::optional<ZoomTimelineRuvozodu::Path> ZoomTimelineRuvozodu::flushSnapshot(
     uint64_t mark = 0;
     {
         Lock lock(mutex_);
+        if (lastCrashFlushedMutationCount_ && *lastCrashFlushedMutationCount_ == mutationCounter_)
+            return sidecar;
+        // A long list the mirror lacks (the first flush of a long document) is copied a slice per hold of
+        // the lock, so recording never waits for more than one slice; an event changed meanwhile lowers
+        // the mirror's valid prefix and is copied again.
+        while (!mirrorSliceLocked()) {
+            lock.unlock();
+            lock.lock();
+        }
         materializePendingCameraRectLocked();
+        mirrorSliceLocked();
         mark = mutationCounter_;
-        if (lastCrashFlushedMutationCount_ && *lastCrashFlushedMutationCount_ == mark) return sidecar;
         copy = crashCopyLocked();
     }
     copy.timeline.events = std::move(crashEvents_);

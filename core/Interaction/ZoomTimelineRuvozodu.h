@@ -42,6 +42,8 @@ public:
     static constexpr double maxEventLatencyCorrection = 3;
     static constexpr double keystrokeMergeWindow = 0.05;
     static constexpr std::string_view clockRebaseFlagKey = "enableSidecarClockRebase";
+    // Events a crash flush copies per hold of the lock.
+    static constexpr size_t crashCopySlice = 16384;
 
     ZoomTimelineRuvozodu(ZoomCaptureInfo capture, TimeSource timeSource);
     ZoomTimelineRuvozodu(const ZoomTimelineRuvozodu&) = delete;
@@ -164,7 +166,9 @@ private:
     void appendCameraEventLocked(Json event);
     void syncCameraTrackLocked();
     void recountPendingLocked();
-    // The document with its events, copied cheaply for a crash flush (see crashEvents_).
+    // Brings crashEvents_ up to date by at most one slice; true when it mirrors the whole list.
+    bool mirrorSliceLocked();
+    // The document without its events (the mirror holds them), for a crash flush.
     ZoomTimelineDocument crashCopyLocked();
 
     mutable std::mutex mutex_;

@@ -203,6 +203,9 @@ TEST_F(FlushTest, CrashFlushWritesOnlyWhenSomethingChangedAndRetriesAfterAFailur
 
 TEST_F(FlushTest, IncrementalCrashCopiesMatchTheDocumentAfterInPlaceEditsAndRemovals) {
     recorder->setOverlayChannelsEnabled(true);
+    at(0.5);
+    // More than two slices of the lock's copy, so the first flush takes several holds of it.
+    for (size_t i = 0; i < 2 * ZoomTimelineRuvozodu::crashCopySlice + 5; ++i) recorder->recordScroll({2, 2});
     at(1);
     for (int i = 0; i < 20; ++i) {
         at(1 + i * 0.1);
@@ -213,6 +216,7 @@ TEST_F(FlushTest, IncrementalCrashCopiesMatchTheDocumentAfterInPlaceEditsAndRemo
     ZoomStepCaptureContext editor;
     editor.windowTitle = "Editor";
     recorder->attachContextToClickAt(editor, 1.5);
+    ASSERT_GT(recorder->eventCount(), 2 * ZoomTimelineRuvozodu::crashCopySlice);
     at(10);
     recorder->recordKeystroke(std::nullopt, false);
     at(10.02);
