@@ -15,16 +15,16 @@
 
 namespace {
 
-// A 10-minute master like a real one: small H.264 picture, AAC stereo speech-like tone.
+// A 10-minute master like ours: H.264 with a keyframe every 2 s, AAC stereo tones.
 const std::filesystem::path& master() {
     static const std::filesystem::path path = [] {
         std::string pattern = (std::filesystem::temp_directory_path() / "bench-assets-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) std::abort();
         const std::filesystem::path file = std::filesystem::path(pattern) / "master.mp4";
         const std::string command =
-            "ffmpeg -v error -y -f lavfi -i testsrc=s=320x180:r=30:d=600 -f lavfi -i "
+            "ffmpeg -v error -y -f lavfi -i testsrc=s=1280x720:r=30:d=600 -f lavfi -i "
             "\"aevalsrc='0.6*sin(2*PI*220*t)*(0.5+0.5*sin(2*PI*0.3*t))|0.4*sin(2*PI*330*t)':s=48000:d=600\" "
-            "-c:v libx264 -preset ultrafast -crf 40 -c:a aac -b:a 128k -shortest '" +
+            "-c:v libx264 -preset ultrafast -crf 40 -g 60 -c:a aac -b:a 128k -shortest '" +
             file.string() + "'";
         if (std::system(command.c_str()) != 0) std::abort();
         return file;
