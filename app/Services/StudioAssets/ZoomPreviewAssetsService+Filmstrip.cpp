@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace doziv {
 namespace {
@@ -109,27 +113,66 @@ void ZoomPreviewAssetsService::generateFilmstripProgressive(
     const auto times = buildFilmstripSampleTimes(duration, segmentCount, peakTimes);
     const double start = firstVideoMediaStart(video);
     const double floorTime = std::min(std::max(0.0, duration - 0.05), start + 0.02);
-    std::unique_ptr<AssetReader> reader;
-    try {
-        reader = std::make_unique<AssetReader>(video, true, false);
-    } catch (const std::exception& e) {
-        logDebug("ZoomPreviewAssets", "Filmstrip without pictures: {}", e.what());
+
+    // A few decoders work ahead, each with its own reader, taking the next planned picture in turn;
+    // pictures are still handed over one at a time and in order, and a "stop" leaves at most the few
+    // pictures already under way unused.
+    const size_t workers = std::min<size_t>(filmstripDecoders, times.size());
+    std::vector<std::optional<QImage>> decoded(times.size());
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t nextToDecode = 0;
+    bool stopped = false;
+    std::vector<std::thread> threads;
+    for (size_t w = 0; w < workers; ++w) {
+        threads.emplace_back([&] {
+            std::unique_ptr<AssetReader> reader;
+            try {
+                reader = std::make_unique<AssetReader>(video, true, false);
+            } catch (const std::exception& e) {
+                logDebug("ZoomPreviewAssets", "Filmstrip without pictures: {}", e.what());
+            }
+            while (true) {
+                size_t i;
+                {
+                    std::lock_guard lock(mutex);
+                    if (stopped || nextToDecode >= times.size()) return;
+                    i = nextToDecode++;
+                }
+                const double t = times[i];
+                const double requested = start > 0 && t <= floorTime ? floorTime : t;
+                QImage image;
+                if (reader) {
+                    try {
+                        reader->seek(MediaTime::fromSeconds(requested, 600));
+                        if (const auto frame = reader->nextVideoFrame()) image = thumbnail(*frame);
+                    } catch (const std::exception& e) {
+                        logDebug("ZoomPreviewAssets", "Filmstrip picture at {:.2f} s not decoded: {}",
+                                 requested, e.what());
+                    }
+                }
+                {
+                    std::lock_guard lock(mutex);
+                    decoded[i] = std::move(image);
+                }
+                changed.notify_all();
+            }
+        });
     }
     for (size_t i = 0; i < times.size(); ++i) {
-        const double t = times[i];
-        const double requested = start > 0 && t <= floorTime ? floorTime : t;
         QImage image;
-        if (reader) {
-            try {
-                reader->seek(MediaTime::fromSeconds(requested, 600));
-                if (const auto frame = reader->nextVideoFrame()) image = thumbnail(*frame);
-            } catch (const std::exception& e) {
-                logDebug("ZoomPreviewAssets", "Filmstrip picture at {:.2f} s not decoded: {}", requested,
-                         e.what());
-            }
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return decoded[i].has_value(); });
+            image = std::move(*decoded[i]);
         }
-        if (!onFrame({static_cast<int>(i), t, std::move(image)})) return;
+        if (!onFrame({static_cast<int>(i), times[i], std::move(image)})) break;
     }
+    {
+        std::lock_guard lock(mutex);
+        stopped = true;
+    }
+    for (auto& thread : threads) thread.join();
 }
 
 }  // namespace doziv

@@ -28,6 +28,7 @@ public:
     static constexpr int filmstripMaxSlots = 48;
     static constexpr int filmstripMaxWidth = 120;
     static constexpr int filmstripMaxHeight = 68;
+    static constexpr size_t filmstripDecoders = 4;
 
     static constexpr int minimumBucketCount = 16;
     static constexpr int maximumBucketCount = 4096;
@@ -47,7 +48,7 @@ public:
     static std::vector<double> uniformAnchorTimes(double duration, int maxCount);
     static std::vector<ZoomFilmstripFrame> placeholderFilmstrip(double duration, int segmentCount,
                                                                 const std::vector<double>& peakTimes);
-    // Decodes the planned pictures in order, at most 120 × 68, handing each to `onFrame` (on the
+    // Decodes the planned pictures, at most 120 × 68, handing each in order to `onFrame` (on the
     // caller's thread) until it answers false. Never asks for a picture before the video's first one.
     static void generateFilmstripProgressive(const std::filesystem::path& video, double duration,
                                              int segmentCount, const std::vector<double>& peakTimes,
