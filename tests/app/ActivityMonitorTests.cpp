@@ -22,6 +22,7 @@ public:
     std::optional<Point> pointerPosition() override { return std::nullopt; }
     std::optional<CursorImageDescription> currentCursor() override { return std::nullopt; }
     bool keyboardGrabbedElsewhere() override { return false; }
+    std::optional<Rect> displayRootBounds(std::optional<uint32_t>) override { return std::nullopt; }
 
 private:
     Handlers* out_;
