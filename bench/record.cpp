@@ -255,8 +255,9 @@ int recordChild(int width, int height, int rate, double seconds, const fs::path&
         return 1;
     }
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const int64_t dropped = coordinator->droppedFrameCount;
-    const int64_t paced = coordinator->pacedFrameCount;
+    const auto counters = coordinator->pipeline().counters();
+    const int64_t dropped = counters.droppedFrames;
+    const int64_t paced = counters.pacedFrames;
     const int64_t written = coordinator->status().videoFramesWritten;
     try {
         coordinator->performStopRecording();

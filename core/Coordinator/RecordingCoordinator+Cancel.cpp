@@ -1,6 +1,9 @@
 // Cancel: capture stops, the writer is cancelled unfinished, and what was written is removed (a plain
 // file) or settled (a managed project). The session ends idle.
+#include "Coordinator/ManagedStorageSettlement.h"
 #include "Coordinator/RecordingCoordinator.h"
+#include "Coordinator/RecordingSalvagePolicy.h"
+#include "Coordinator/StopSequence.h"
 #include "Utilities/Log.h"
 
 #include <system_error>
@@ -15,7 +18,7 @@ std::future<void> RecordingCoordinator::cancelRecording() {
 void RecordingCoordinator::cancelWriterIfStorageIsOwned(const std::shared_ptr<MasterWriter>& writer) {
     if (!writer) return;
     std::optional<RecordingProjectStorage::Reference> reference;
-    if (recordingStorageSession) reference = recordingStorageSession->reference;
+    if (session_.storage) reference = session_.storage->reference;
     try {
         // Cancelling removes the output: only while it is still the file this session created.
         if (reference) {
@@ -31,11 +34,11 @@ void RecordingCoordinator::cancelWriterIfStorageIsOwned(const std::shared_ptr<Ma
 }
 
 void RecordingCoordinator::cancelCurrentWriterIfStorageIsOwned() {
-    onWriterQueueSync([this] {
+    pipeline_->onQueueSync([this] {
         std::shared_ptr<MasterWriter> writer;
         {
-            std::lock_guard guard(writerFieldsLock);
-            writer = assetWriter;
+            std::lock_guard guard(pipeline_->writerFieldsLock);
+            writer = pipeline_->assetWriter;
         }
         cancelWriterIfStorageIsOwned(writer);
     });
@@ -59,18 +62,18 @@ void RecordingCoordinator::performCancelRecording() {
     if (!isCancellable(stateMachine.state())) return;
 
     std::optional<Path> outputURL;
-    if (currentConfiguration) outputURL = currentConfiguration->outputURL;
-    auto session = recordingStorageSession;
+    if (session_.configuration) outputURL = session_.configuration->outputURL;
+    auto session = session_.storage;
     (void)stateMachine.transition(RecordingSessionState::cancelled);
 
     if (diskSpaceMonitor) diskSpaceMonitor->stopMonitoring();
-    stopSourcesForStop();
+    stops_->stopSourcesForStop();
 
     size_t cleared = 0;
     {
-        std::lock_guard guard(frameQueueLock);
-        cleared = pendingFrames.size();
-        pendingFrames.clear();
+        std::lock_guard guard(pipeline_->frameQueueLock);
+        cleared = pipeline_->pendingFrames.size();
+        pipeline_->pendingFrames.clear();
     }
     if (cleared > 0) logInfo("Coordinator", "✅ Cleared {} pending frames on cancel", cleared);
 
@@ -84,7 +87,7 @@ void RecordingCoordinator::performCancelRecording() {
     cleanup(false);
 
     if (session && session->reference) {
-        settleCancelledManagedStorage(session, sidecar);
+        ManagedStorageSettlement::settleCancelled(session, sidecar);
     } else if (outputURL) {
         bool mayTouch = false;
         try {

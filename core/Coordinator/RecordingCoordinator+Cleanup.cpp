@@ -1,6 +1,7 @@
 // The end of a session's life: salvage or removal of a partial master, release of everything the
 // session holds, and the repair of a state a stop left behind.
 #include "Coordinator/RecordingCoordinator.h"
+#include "Coordinator/RecordingSalvagePolicy.h"
 #include "Utilities/FileSystem.h"
 #include "Utilities/Json.h"
 #include "Utilities/Log.h"
@@ -12,6 +13,34 @@
 namespace doziv {
 
 namespace fsys = std::filesystem;
+
+namespace {
+
+void logSessionMetrics(const RecordingMetrics& metrics) {
+    logInfo("RecordingMetrics", "Session completed:");
+    logInfo("RecordingMetrics", "  - Session ID: {}", metrics.sessionId);
+    logInfo("RecordingMetrics", "  - Frames: {} written, {} dropped", metrics.framesWritten,
+            metrics.framesDropped);
+    logInfo("RecordingMetrics", "  - Missing frame slots: {}", metrics.missingFrameSlots);
+    double dropRate = metrics.framesWritten >= 1
+                          ? static_cast<double>(metrics.framesDropped) /
+                                static_cast<double>(metrics.framesWritten + metrics.framesDropped) * 100
+                          : 0;
+    logInfo("RecordingMetrics", "  - Drop rate: {:.2f}%", dropRate);
+    logInfo("RecordingMetrics", "  - Peak drop rate: {:.2f}%", metrics.peakDropRate * 100);
+    logInfo("RecordingMetrics", "  - Auto-downgrades: {}", metrics.autoDowngradeCount);
+    logInfo("RecordingMetrics", "  - Hardware: {}", metrics.cpuModel);
+    logInfo("RecordingMetrics", "  - FPS: {}", metrics.recordingFPS);
+    logInfo("RecordingMetrics", "  - Resolution: {}", metrics.resolution);
+    if (auto duration = metrics.duration()) logInfo("RecordingMetrics", "  - Duration: {:.1f}s", *duration);
+    if (!metrics.overlaysActive.empty()) {
+        std::string joined;
+        for (const auto& overlay : metrics.overlaysActive) joined += (joined.empty() ? "" : ", ") + overlay;
+        logInfo("RecordingMetrics", "  - Overlays: {}", joined);
+    }
+}
+
+}  // namespace
 
 void RecordingCoordinator::removePartialOutputFile(const std::optional<Path>& url) {
     if (!url) return;
@@ -33,35 +62,20 @@ void RecordingCoordinator::removePartialOutputFile(const std::optional<Path>& ur
 }
 
 void RecordingCoordinator::cleanup(bool preserveCrashMarker) {
-    bool inlineRun = writerQueue.isCurrent();
+    bool inlineRun = pipeline_->queue().isCurrent();
     if (inlineRun) logWarning("Coordinator", "⚠️ cleanup() called from writerQueue - executing directly");
     std::shared_ptr<CameraSidecar> sidecar;
     std::shared_ptr<SimpleAudioMixer> mixer;
     // Every path that ends a session passes here: no source or sampling may outlive it.
     cancelInteractionSession();
     stopSystemAudioCapture();
-    stopMemoryMonitoring();
-    onWriterQueueSync([&] {
+    resilience_->stopMemoryMonitoring();
+    pipeline_->onQueueSync([&] {
         logInfo("Coordinator", "Cleaning up resources{}",
                 inlineRun ? " (already on writerQueue)" : " with barrier sync");
-        sessionMetrics.finalize();
-        logSessionMetrics(sessionMetrics);
-        stopFramePacing();
-        {
-            std::lock_guard guard(writerFieldsLock);
-            assetWriter.reset();
-            videoInput.reset();
-            cameraInput.reset();
-            microphoneAudioInput.reset();
-            systemAudioInput.reset();
-            mixedAudioInput.reset();
-            mixer = std::move(simpleAudioMixer);
-            simpleAudioMixer.reset();
-        }
-        sessionStartTime.reset();
-        sessionStarted = false;
-        lastVideoTime = lastCameraTime = lastMicAudioTime = lastSystemAudioTime = MediaTime::zero();
-        firstVideoPTS.reset();
+        session_.metrics.finalize();
+        logSessionMetrics(session_.metrics);
+        mixer = pipeline_->endTake();
         {
             std::lock_guard guard(micSampleCountLock);
             micSampleCount = 0;
@@ -69,9 +83,6 @@ void RecordingCoordinator::cleanup(bool preserveCrashMarker) {
         }
         micSilenceTracker.reset(defaults());
         systemSampleCount = 0;
-        currentConfiguration.reset();
-        isPausedState = false;
-        pauseTimestamp.reset();
     });
     if (mixer) mixer->stop();
     {
@@ -95,33 +106,29 @@ void RecordingCoordinator::cleanup(bool preserveCrashMarker) {
         false;
     timestampSynchronizer->resetEpoch();
     hasThrownStopError = false;
-    recordingErrorDetails.reset();
-    recordingError.reset();
     {
         std::lock_guard guard(cameraBufferLock);
         latestCameraBuffer.reset();
         pipEnabled = false;
     }
-    size_t cleared = 0;
-    {
-        std::lock_guard guard(frameQueueLock);
-        cleared = pendingFrames.size();
-        pendingFrames.clear();
-    }
-    if (cleared > 0) logInfo("Coordinator", "✅ Cleared {} pending frames from queue", cleared);
+    pipeline_->clearPendingFrames();
     if (!preserveCrashMarker) {
         std::optional<std::string> id;
-        if (recordingStorageSession) id = recordingStorageSession->id;
+        if (session_.storage) id = session_.storage->id;
         ActiveRecordingMarkerStore::clear(id);
     }
-    recordingStorageSession.reset();
+    // The take is over: nothing of it is kept for the next.
+    pipeline_->onQueueSync([this] {
+        endedTakeMetrics_ = session_.metrics;
+        session_ = RecordingSession{};
+    });
     logInfo("Coordinator", "Resource cleanup completed");
 }
 
 void RecordingCoordinator::settleStateAfterStopIfStranded() {
     {
-        std::lock_guard guard(writerFieldsLock);
-        if (assetWriter) return;
+        std::lock_guard guard(pipeline_->writerFieldsLock);
+        if (pipeline_->assetWriter) return;
     }
     auto state = stateMachine.state();
     switch (state) {

@@ -2,6 +2,7 @@
 // paused and resumed with it, asked for the authoritative sidecar once the master is finished, and
 // stopped by every path that ends a session.
 #include "Coordinator/RecordingCoordinator.h"
+#include "Coordinator/StopSequence.h"
 #include "Interaction/InteractionSession.h"
 #include "Utilities/Log.h"
 #include "Utilities/UserDefaults.h"
@@ -20,7 +21,7 @@ void RecordingCoordinator::startInteractionSession(const RecordingConfiguration&
     cancelInteractionSession();
     if (!configuration.studioMode) return;
     std::optional<RecordingProjectStorage::Reference> reference;
-    if (recordingStorageSession) reference = recordingStorageSession->reference;
+    if (session_.storage) reference = session_.storage->reference;
     auto session = InteractionSession::startForRecording(
         configuration, outputURL, reference, timestampSynchronizer,
         UserDefaults::standard().isEnabledUnlessFalse("enablePeriodicSidecarFlush"));
@@ -41,12 +42,13 @@ void RecordingCoordinator::finishInteractionSession(const Path& outputURL) {
                    outputURL.filename().string());
         return;
     }
+    const auto& sessionStartTime = pipeline_->sessionStartTime;
     double anchor = sessionStartTime ? sessionStartTime->seconds() : 0;
     if (!std::isfinite(anchor) || anchor < 0) anchor = 0;
     const bool rebase = ZoomTimelineRuvozodu::isClockRebaseEnabled(
         UserDefaults::standard().object("enableSidecarClockRebase"));
     try {
-        const auto sidecar = session->finish(anchor, recordedDuration(), rebase);
+        const auto sidecar = session->finish(anchor, stops_->recordedDuration(), rebase);
         logInfo("Coordinator", "Zoom sidecar flushed to {}", sidecar.filename().string());
     } catch (const std::exception& error) {
         logError("Coordinator", "Zoom sidecar flush failed: {}", errorText(error));

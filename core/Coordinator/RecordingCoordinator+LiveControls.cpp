@@ -14,8 +14,8 @@ void RecordingCoordinator::setMicrophoneMuted(bool muted) {
     }
     std::shared_ptr<SimpleAudioMixer> mixer;
     {
-        std::lock_guard guard(writerFieldsLock);
-        mixer = simpleAudioMixer;
+        std::lock_guard guard(pipeline_->writerFieldsLock);
+        mixer = pipeline_->simpleAudioMixer;
     }
     if (mixer) mixer->setMicrophoneMuted(muted);
     sendEvent(RecordingSessionEvent::MicrophoneMuteChanged{muted});
@@ -79,8 +79,8 @@ void RecordingCoordinator::updateCompositorScreenSize(double, double) {
 }
 
 void RecordingCoordinator::focusZoomDidUpdateSourceRect(const Rect& rect) {
-    if (isPausedState) return;
-    if (currentConfiguration && currentConfiguration->studioMode) return;
+    if (pipeline_->isPaused()) return;
+    if (session_.configuration && session_.configuration->studioMode) return;
     pendingSourceRect = rect;
     applyPendingSourceRectIfIdle();
 }

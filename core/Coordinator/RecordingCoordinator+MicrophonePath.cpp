@@ -7,6 +7,20 @@
 
 namespace doziv {
 
+namespace {
+
+void silenceSampleBuffer(AudioBuffer& buffer) {
+    std::fill(buffer.samples.begin(), buffer.samples.end(), 0.0f);
+}
+
+AudioBuffer& applySampleBufferGain(AudioBuffer& buffer, float gain) {
+    if (gain == 1.0f) return buffer;
+    for (float& sample : buffer.samples) sample = std::clamp(sample * gain, -1.0f, 1.0f);
+    return buffer;
+}
+
+}  // namespace
+
 using namespace std::chrono_literals;
 
 void RecordingCoordinator::addStatusLine(const std::string& line) {
@@ -41,7 +55,7 @@ void RecordingCoordinator::receiveMicrophoneAudio(const AudioBuffer& input) {
         removeStatusLines("Microphone is not delivering audio");
         sendEvent(RecordingSessionEvent::MicrophoneAudioRecovered{backend});
     }
-    if (isPausedState || input.samples.empty() || input.format.channels <= 0) return;
+    if (pipeline_->isPaused() || input.samples.empty() || input.format.channels <= 0) return;
 
     bool muted = getMicrophoneMuted();
     switch (micSilenceTracker.observe(input, muted)) {
@@ -68,8 +82,8 @@ void RecordingCoordinator::receiveMicrophoneAudio(const AudioBuffer& input) {
 
     std::shared_ptr<SimpleAudioMixer> mixer;
     {
-        std::lock_guard guard(writerFieldsLock);
-        mixer = simpleAudioMixer;
+        std::lock_guard guard(pipeline_->writerFieldsLock);
+        mixer = pipeline_->simpleAudioMixer;
     }
     if (mixer) {
         // The mixer applies mute and volume itself; one that is not running drops the buffer.
@@ -79,11 +93,11 @@ void RecordingCoordinator::receiveMicrophoneAudio(const AudioBuffer& input) {
     AudioBuffer buffer = input;
     if (muted) {
         silenceSampleBuffer(buffer);
-    } else if (currentConfiguration && currentConfiguration->microphoneVolume != 1.0f) {
-        applySampleBufferGain(buffer, currentConfiguration->microphoneVolume);
+    } else if (session_.configuration && session_.configuration->microphoneVolume != 1.0f) {
+        applySampleBufferGain(buffer, session_.configuration->microphoneVolume);
     }
     // Timed on the recording clock and written on the writer queue by the per-sample half.
-    handleMicrophoneAudio(buffer);
+    pipeline_->handleMicrophoneAudio(buffer);
 }
 
 void RecordingCoordinator::receiveSystemAudio(const AudioBuffer& buffer) {
@@ -97,17 +111,17 @@ void RecordingCoordinator::receiveSystemAudio(const AudioBuffer& buffer) {
     int64_t count = ++systemSampleCount;
     if (count % 100 == 1)
         logDebug("Coordinator", "🔊 System audio sample #{}, PTS: {}s", count, buffer.pts.seconds());
-    if (isPausedState || buffer.samples.empty() || buffer.format.channels <= 0) return;
+    if (pipeline_->isPaused() || buffer.samples.empty() || buffer.format.channels <= 0) return;
     std::shared_ptr<SimpleAudioMixer> mixer;
     {
-        std::lock_guard guard(writerFieldsLock);
-        mixer = simpleAudioMixer;
+        std::lock_guard guard(pipeline_->writerFieldsLock);
+        mixer = pipeline_->simpleAudioMixer;
     }
     if (mixer) {
         mixer->feedSystemAudio(buffer);
         return;
     }
-    handleSystemAudio(buffer);
+    pipeline_->handleSystemAudio(buffer);
 }
 
 void RecordingCoordinator::scheduleMicSilenceWatchdog() {
@@ -121,7 +135,7 @@ void RecordingCoordinator::scheduleMicSilenceWatchdog() {
     environment_.scheduleAfter(5s, [weak, generation] {
         auto self = weak.lock();
         if (!self) return;
-        self->writerQueue.async([weak, generation] {
+        self->pipeline().queue().async([weak, generation] {
             auto self = weak.lock();
             if (!self) return;
             {

@@ -1,8 +1,10 @@
 // Pause and resume (the sources keep running; the per-sample paths drop samples while paused and the
 // recording clock leaves the paused span out), restart with a new configuration, and the forced
 // clean-up that restart uses.
+#include "Coordinator/ManagedStorageSettlement.h"
 #include "Coordinator/RecordingCoordinator.h"
 #include "Interaction/InteractionSession.h"
+#include "Coordinator/StopSequence.h"
 #include "Utilities/Log.h"
 
 namespace doziv {
@@ -34,12 +36,12 @@ void RecordingCoordinator::performPauseRecording() {
     logInfo("Coordinator", "Pausing recording");
     timestampSynchronizer->recordPauseStart();
     if (auto interaction = currentInteractionSession()) interaction->pause();
-    pauseTimestamp = clock->hostTime();
-    isPausedState = true;
+    session_.pauseTimestamp = clock->hostTime();
+    pipeline_->setPaused(true);
     std::shared_ptr<SimpleAudioMixer> mixer;
     {
-        std::lock_guard lock(writerFieldsLock);
-        mixer = simpleAudioMixer;
+        std::lock_guard lock(pipeline_->writerFieldsLock);
+        mixer = pipeline_->simpleAudioMixer;
     }
     if (mixer) mixer->setPaused(true);
     sendEvent(RecordingSessionEvent::Paused{});
@@ -56,12 +58,12 @@ void RecordingCoordinator::performResumeRecording() {
     logInfo("Coordinator", "Resuming recording");
     timestampSynchronizer->recordPauseEnd();
     if (auto interaction = currentInteractionSession()) interaction->resume();
-    pauseTimestamp.reset();
-    isPausedState = false;
+    session_.pauseTimestamp.reset();
+    pipeline_->setPaused(false);
     std::shared_ptr<SimpleAudioMixer> mixer;
     {
-        std::lock_guard lock(writerFieldsLock);
-        mixer = simpleAudioMixer;
+        std::lock_guard lock(pipeline_->writerFieldsLock);
+        mixer = pipeline_->simpleAudioMixer;
     }
     if (mixer) mixer->setPaused(false);
     sendEvent(RecordingSessionEvent::Resumed{});
@@ -71,7 +73,7 @@ void RecordingCoordinator::performResumeRecording() {
 }
 
 void RecordingCoordinator::drainWriterQueue() {
-    onWriterQueueSync([] {});
+    pipeline_->onQueueSync([] {});
 }
 
 void RecordingCoordinator::performRestartRecording(const RecordingConfiguration& configuration,
@@ -84,8 +86,8 @@ void RecordingCoordinator::performRestartRecording(const RecordingConfiguration&
     auto resetForNewSession = [this] {
         stateMachine.reset();
         timestampSynchronizer->resetEpoch();
-        isPausedState = false;
-        pauseTimestamp.reset();
+        pipeline_->setPaused(false);
+        session_.pauseTimestamp.reset();
     };
 
     auto state = stateMachine.state();
@@ -97,7 +99,7 @@ void RecordingCoordinator::performRestartRecording(const RecordingConfiguration&
         if (!stateMachine.transition(RecordingSessionState::stopping))
             throw RecordingError(RecordingErrorCode::notRecording);
         if (diskSpaceMonitor) diskSpaceMonitor->stopMonitoring();
-        stopSourcesForStop();
+        stops_->stopSourcesForStop();
         environment_.sleep(200ms);
         if (stopToken.stop_requested()) {
             // The take is being thrown away either way; leaving it stopping with a live writer would
@@ -122,20 +124,20 @@ void RecordingCoordinator::performRestartRecording(const RecordingConfiguration&
 void RecordingCoordinator::forceCleanup() {
     try {
         logInfo("Coordinator", "Force cleanup initiated");
-        stopSourcesForStop();
+        stops_->stopSourcesForStop();
         if (diskSpaceMonitor) diskSpaceMonitor->stopMonitoring();
         cancelCurrentWriterIfStorageIsOwned();
         drainWriterQueue();
         // The project is settled like a cancelled one: a take thrown away on purpose must not come
         // back as a recovery offer at the next launch.
-        auto session = recordingStorageSession;
+        auto session = session_.storage;
         std::shared_ptr<CameraSidecar> sidecar;
         {
             std::lock_guard lock(cameraSidecarLock);
             sidecar = cameraSidecarWriter_;
         }
         cleanup(false);
-        settleCancelledManagedStorage(session, sidecar);
+        ManagedStorageSettlement::settleCancelled(session, sidecar);
         logInfo("Coordinator", "Force cleanup completed");
     } catch (const std::exception& error) {
         logError("Coordinator", "⚠️ Force cleanup failed: {}", error.what());

@@ -18,8 +18,8 @@ void RecordingCoordinator::createAudioCaptureManager(const RecordingConfiguratio
             : nullptr;
     setupAudioCaptureCallbacks();
     // Device loss and low space are watched per session, with this session's sources.
-    setupSourceLossCallbacks();
-    setupDiskSpaceMonitoring();
+    resilience_->setupSourceLossCallbacks();
+    resilience_->setupDiskSpaceMonitoring();
     logInfo("Coordinator", "✅ AudioCaptureManager configured with sample rate: {} Hz, channels: {}",
             configuration.audioSampleRate, configuration.audioChannels);
 }
@@ -111,8 +111,8 @@ void RecordingCoordinator::startCaptureSources(const RecordingConfiguration& con
         CameraCaptureConfiguration camera;
         camera.cameraId = configuration.cameraId;
         bool cameraMode = configuration.mode == CaptureMode::camera;
-        camera.width = cameraMode ? cameraWidth : 1920;
-        camera.height = cameraMode ? cameraHeight : 1080;
+        camera.width = cameraMode ? session_.cameraWidth : 1920;
+        camera.height = cameraMode ? session_.cameraHeight : 1080;
         camera.frameRate = cameraMode ? static_cast<int>(configuration.frameRate) : 30;
         logInfo("Coordinator", "Camera config: {}x{} @ {}fps, cameraId={}", camera.width, camera.height,
                 camera.frameRate, *configuration.cameraId);
@@ -131,8 +131,8 @@ void RecordingCoordinator::startCaptureSources(const RecordingConfiguration& con
     // Mixer, its time zero equal to the recording time of this instant.
     std::shared_ptr<SimpleAudioMixer> mixer;
     {
-        std::lock_guard guard(writerFieldsLock);
-        mixer = simpleAudioMixer;
+        std::lock_guard guard(pipeline_->writerFieldsLock);
+        mixer = pipeline_->simpleAudioMixer;
     }
     if (mixer) {
         bool systemAudio = false;
@@ -153,7 +153,7 @@ void RecordingCoordinator::startCaptureSources(const RecordingConfiguration& con
         logInfo("Coordinator", "✅ SimpleAudioMixer started and epoch-aligned");
     }
     startCameraSidecarIfNeeded(configuration);
-    setupMemoryMonitoring();
+    resilience_->setupMemoryMonitoring();
 }
 
 void RecordingCoordinator::startSystemAudioCapture(const RecordingConfiguration& configuration) {
@@ -171,11 +171,7 @@ void RecordingCoordinator::startSystemAudioCapture(const RecordingConfiguration&
         [weak](const AudioBuffer& buffer) {
             auto self = weak.lock();
             if (!self) return;
-            bool mixed = false;
-            {
-                std::lock_guard guard(self->writerFieldsLock);
-                mixed = self->simpleAudioMixer != nullptr;
-            }
+            const bool mixed = self->pipeline().mixer() != nullptr;
             // The mixer takes host-clock capture times, as the microphone delivers them.
             if (mixed) return self->receiveSystemAudio(buffer);
             // The system-audio track is written on the recording clock, anchored at the first buffer.
@@ -229,7 +225,7 @@ void RecordingCoordinator::startCameraSidecarIfNeeded(const RecordingConfigurati
     Path master = configuration.outputURL;
     Path url = master.parent_path() / (master.stem().string() + "-camera.mp4");
     std::optional<RecordingProjectStorage::Reference> expected;
-    if (recordingStorageSession) expected = recordingStorageSession->reference;
+    if (session_.storage) expected = session_.storage->reference;
     std::shared_ptr<CameraSidecar> writer;
     try {
         writer = environment_.makeCameraSidecar(url, 1920, 1080, 30, timestampSynchronizer, expected);

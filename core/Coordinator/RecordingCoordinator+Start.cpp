@@ -1,5 +1,6 @@
 // Start recording: the guards, storage and markers, the disk and permission checks, the session
 // records, the writer and sources, and the unwinding on failure.
+#include "Coordinator/ManagedStorageSettlement.h"
 #include "Coordinator/RecordingCoordinator.h"
 #include "Utilities/Log.h"
 #include "Utilities/Storage/ActiveRecordingMarkerStore.h"
@@ -41,14 +42,14 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
 
     auto exitStep = [&] {
         if (cleanupOnFailure) {
-            auto session = recordingStorageSession;
+            auto session = session_.storage;
             std::shared_ptr<CameraSidecar> sidecar;
             {
                 std::lock_guard guard(cameraSidecarLock);
                 sidecar = cameraSidecarWriter_;
             }
             cleanupAfterError();
-            settleCancelledManagedStorage(session, sidecar);
+            ManagedStorageSettlement::settleCancelled(session, sidecar);
             stateMachine.forceState(RecordingSessionState::idle);
         }
         endLifecycleOperation(*token);
@@ -59,26 +60,28 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
         if (!stateMachine.transition(RecordingSessionState::preparing)) {
             std::string writerStatus = "nil";
             {
-                std::lock_guard guard(writerFieldsLock);
-                if (assetWriter) writerStatus = std::to_string(static_cast<int>(assetWriter->status()));
+                std::lock_guard guard(pipeline_->writerFieldsLock);
+                if (pipeline_->assetWriter)
+                    writerStatus = std::to_string(static_cast<int>(pipeline_->assetWriter->status()));
             }
             logWarning("Coordinator", "⚠️ startRecording refused: engine state={}, writer status={}",
                        rawValue(stateMachine.state()), writerStatus);
             throw RecordingError(RecordingErrorCode::alreadyRecording);
         }
         cleanupOnFailure = true;
+        // A fresh take: nothing of the previous one carries over.
+        pipeline_->onQueueSync([this] {
+            session_ = RecordingSession{};
+            endedTakeMetrics_.reset();
+        });
 
         // Per-session failure flags.
         hasThrownStopError = false;
-        hasRequestedDiskCriticalStop = false;
+        resilience_->resetForNewRecording();
         {
             std::lock_guard guard(statusLock);
             hasRequestedCaptureFailureStop = false;
-            hasRequestedWriterFailureStop = false;
         }
-        announcedDiskWarningLevels.clear();
-        recordingErrorDetails.reset();
-        recordingError.reset();
         if (stopToken.stop_requested()) throw CancellationError();
 
         // Storage, lease and markers.
@@ -88,7 +91,7 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
         auto lease = RecordingProjectOperations::acquire(outputURL, "Recording");
         auto reference = RecordingProjectStorage::referenceFor(outputURL);
         if (reference) originalStorageReferences[outputURL.string()] = *reference;
-        recordingStorageSession =
+        session_.storage =
             RecordingStorageSession{lease, reference, makeUuidString(), configuration.studioMode};
         if (reference) {
             ActiveRecordingMarker marker;
@@ -96,7 +99,7 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
             marker.startedAt = std::chrono::system_clock::now();
             marker.studioMode = configuration.studioMode;
             marker.projectReference = reference;
-            marker.sessionID = recordingStorageSession->id;
+            marker.sessionID = session_.storage->id;
             marker.ownerProcessID = static_cast<int32_t>(::getpid());
             marker.captureIntent = configuration.captureIntent;
             ActiveRecordingMarkerStore::registerUnfinished(marker);
@@ -117,16 +120,15 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
         }
 
         // Session records.
-        currentConfiguration = configuration;
+        session_.configuration = configuration;
         if (configuration.includeWatermark) {
             // No watermark compositor on this platform yet: the master is recorded without one.
             logInfo("Coordinator", "Watermark requested; {}",
                     configuration.studioMode ? "applied to the final studio composition"
                                              : "not burned into the master on this platform");
         }
-        sessionInfo = RecordingSessionInfo(outputURL);
-        isPausedState = false;
-        pauseTimestamp.reset();
+        session_.info = RecordingSessionInfo(outputURL);
+        pipeline_->setPaused(false);
         updateStatus([](RecordingStatus& s) { s.isPaused = false; });
         resetMicrophoneMuteForNewSession();
         {
@@ -136,9 +138,10 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
             micWatchdogReportedNoSamples = false;
         }
         micSilenceTracker.reset(defaults());
-        sessionMetrics = RecordingMetrics(makeUuidString(), std::chrono::system_clock::now());
-        sessionMetrics.recordingFPS = configuration.frameRate;
-        sessionMetrics.resolution = fmt::format("{}x{}", configuration.videoWidth, configuration.videoHeight);
+        session_.metrics = RecordingMetrics(makeUuidString(), std::chrono::system_clock::now());
+        session_.metrics.recordingFPS = configuration.frameRate;
+        session_.metrics.resolution =
+            fmt::format("{}x{}", configuration.videoWidth, configuration.videoHeight);
         effectiveCaptureMic = configuration.captureMicrophone;
         effectiveCaptureSystemAudio = configuration.captureSystemAudio && systemAudioAvailable.load();
         effectiveCaptureScreen = configuration.captureScreen && configuration.mode != CaptureMode::camera;
@@ -183,7 +186,7 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
         logInfo("Coordinator", "Timestamp synchronizer reset and initialized");
         // Every per-recording value of the write paths (write clocks, counters, continuity, drift)
         // starts afresh here, in one place, before any source delivers.
-        resetSamplePathState();
+        pipeline_->resetForNewRecording();
 
         startCaptureSources(configuration);
 
@@ -198,8 +201,8 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
             marker.startedAt = std::chrono::system_clock::now();
             marker.studioMode = configuration.studioMode;
             if (auto url = lastCameraSidecarURL()) marker.cameraSidecarPath = url->string();
-            marker.projectReference = recordingStorageSession->reference;
-            marker.sessionID = recordingStorageSession->id;
+            marker.projectReference = session_.storage->reference;
+            marker.sessionID = session_.storage->id;
             marker.ownerProcessID = static_cast<int32_t>(::getpid());
             marker.captureIntent = configuration.captureIntent;
             (void)ActiveRecordingMarkerStore::write(marker);
@@ -209,7 +212,7 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
                                                                      : std::chrono::seconds(10);
             diskSpaceMonitor->startMonitoring(interval, outputFolder);
         }
-        sendEvent(RecordingSessionEvent::Started{sessionInfo->sessionId()});
+        sendEvent(RecordingSessionEvent::Started{session_.info->sessionId()});
         // The low-disk warning stays visible: the final status must not hide a real risk.
         bool systemAudioMissing = configuration.captureSystemAudio && !systemAudioAvailable.load();
         updateStatus([&](RecordingStatus& s) {
@@ -242,8 +245,8 @@ void RecordingCoordinator::cleanupAfterError() {
     if (diskSpaceMonitor) diskSpaceMonitor->stopMonitoring();
     std::shared_ptr<MasterWriter> writer;
     {
-        std::lock_guard guard(writerFieldsLock);
-        writer = assetWriter;
+        std::lock_guard guard(pipeline_->writerFieldsLock);
+        writer = pipeline_->assetWriter;
     }
     // The start created the output itself (validateNewOutput found nothing there), so it owns it.
     if (writer && writer->status() == AssetWriterStatus::writing) writer->cancelWriting();

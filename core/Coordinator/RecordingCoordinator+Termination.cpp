@@ -23,8 +23,8 @@ RecordingCoordinator::ShutdownDisposition RecordingCoordinator::shutdownDisposit
             break;
     }
     {
-        std::lock_guard guard(writerFieldsLock);
-        if (assetWriter) return ShutdownDisposition::stopGracefully;
+        std::lock_guard guard(pipeline_->writerFieldsLock);
+        if (pipeline_->assetWriter) return ShutdownDisposition::stopGracefully;
     }
     switch (stateMachine.state()) {
         case RecordingSessionState::recording:
@@ -94,8 +94,8 @@ void RecordingCoordinator::requestCaptureFailureStop(const std::string& reason) 
     const bool enabled = defaults().isEnabledUnlessFalse("enableAutoFinalizeOnFailure");
     std::shared_ptr<MasterWriter> writer;
     {
-        std::lock_guard guard(writerFieldsLock);
-        writer = assetWriter;
+        std::lock_guard guard(pipeline_->writerFieldsLock);
+        writer = pipeline_->assetWriter;
     }
     {
         std::lock_guard guard(statusLock);

@@ -122,8 +122,8 @@ void RecordingCoordinator::setupMasterWriter(const RecordingConfiguration& confi
         newMixer->setOnMixedAudio([weak](const AudioBuffer& buffer) {
             auto self = weak.lock();
             if (!self) return;
-            self->writerQueue.async([weak, buffer] {
-                if (auto inner = weak.lock()) inner->handleMixedAudio(buffer);
+            self->pipeline().queue().async([weak, buffer] {
+                if (auto inner = weak.lock()) inner->pipeline().handleMixedAudio(buffer);
             });
         });
         newMixer->setOnLevelUpdate([weak](float micLevel, float systemLevel) {
@@ -157,12 +157,12 @@ void RecordingCoordinator::setupMasterWriter(const RecordingConfiguration& confi
     // Camera.
     if (effectiveCaptureCamera && configuration.mode == CaptureMode::camera) {
         logInfo("Coordinator", "Setting up camera-only mode (separate track)");
-        cameraWidth = static_cast<int>(configuration.videoWidth);
-        cameraHeight = static_cast<int>(configuration.videoHeight);
+        session_.cameraWidth = static_cast<int>(configuration.videoWidth);
+        session_.cameraHeight = static_cast<int>(configuration.videoHeight);
         VideoOutputSettings settings;
         settings.codec = std::string(VideoOutputSettings::codecH264);
-        settings.width = cameraWidth;
-        settings.height = cameraHeight;
+        settings.width = session_.cameraWidth;
+        settings.height = session_.cameraHeight;
         settings.compression.averageBitRate = configuration.videoBitRate;
         settings.compression.expectedSourceFrameRate = static_cast<int>(configuration.frameRate);
         settings.compression.allowFrameReordering = false;
@@ -198,15 +198,15 @@ void RecordingCoordinator::setupMasterWriter(const RecordingConfiguration& confi
 
     // Publish the writer and its inputs on the writer queue, so that no
     // sample path sees half of it.
-    writerQueue.sync([&] {
-        std::lock_guard guard(writerFieldsLock);
-        assetWriter = writer;
-        videoInput = newVideoInput;
-        cameraInput = newCameraInput;
-        microphoneAudioInput = newMicInput;
-        systemAudioInput = newSystemInput;
-        mixedAudioInput = newMixedInput;
-        simpleAudioMixer = newMixer;
+    pipeline_->queue().sync([&] {
+        std::lock_guard guard(pipeline_->writerFieldsLock);
+        pipeline_->assetWriter = writer;
+        pipeline_->videoInput = newVideoInput;
+        pipeline_->cameraInput = newCameraInput;
+        pipeline_->microphoneAudioInput = newMicInput;
+        pipeline_->systemAudioInput = newSystemInput;
+        pipeline_->mixedAudioInput = newMixedInput;
+        pipeline_->simpleAudioMixer = newMixer;
     });
 }
 

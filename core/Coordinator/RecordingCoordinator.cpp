@@ -1,4 +1,5 @@
 #include "Coordinator/RecordingCoordinator.h"
+#include "Coordinator/StopSequence.h"
 
 #include "Screen/ScreenCaptureManager.h"
 #include "Utilities/Json.h"
@@ -6,6 +7,7 @@
 #include "Utilities/MainThread.h"
 #include "Utilities/UserDefaults.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace doziv {
@@ -29,8 +31,10 @@ std::shared_ptr<RecordingCoordinator> RecordingCoordinator::make(Environment env
 
 RecordingCoordinator::RecordingCoordinator(Environment env)
     : lifecycleGate(env.clock ? env.clock : Clock::system(), staleLifecycleSeconds),
-      sessionMetrics(makeUuidString(), std::chrono::system_clock::now()),
       environment_(std::move(env)) {
+    pipeline_ = std::make_unique<MasterWriterPipeline>(*this);
+    resilience_ = std::make_unique<ResilienceMonitors>(*this);
+    stops_ = std::make_unique<StopSequence>(*this);
     if (!environment_.clock) environment_.clock = Clock::system();
     clock = environment_.clock;
     if (!environment_.scheduleAfter) {
@@ -48,9 +52,6 @@ RecordingCoordinator::RecordingCoordinator(Environment env)
     cameraCaptureManager = environment_.cameraCaptureManager;
     timestampSynchronizer = std::make_shared<TimestampSynchronizer>(clock);
     diskSpaceMonitor = environment_.diskSpace;
-    microphoneContinuity = std::make_unique<PCMAudioContinuityWriter>();
-    systemAudioContinuity = std::make_unique<PCMAudioContinuityWriter>();
-    sessionMetrics.recordingFPS = 30;
     // The first microphone manager; every start replaces it with one made for its request.
     if (environment_.makeAudioCaptureManager)
         audioCaptureManager = environment_.makeAudioCaptureManager(48000, 2, std::nullopt);
@@ -74,7 +75,7 @@ void RecordingCoordinator::setupCallbacks() {
             if (auto self = weak.lock()) self->handleError(error);
         };
         screenCaptureManager->onVideoFrame = [weak](std::shared_ptr<VideoFrame> frame) {
-            if (auto self = weak.lock()) self->handleVideoFrame(std::move(frame));
+            if (auto self = weak.lock()) self->pipeline().handleVideoFrame(std::move(frame));
         };
         screenCaptureManager->onSystemAudio = [weak](const AudioBuffer& buffer) {
             if (auto self = weak.lock()) self->receiveSystemAudio(buffer);
@@ -85,7 +86,7 @@ void RecordingCoordinator::setupCallbacks() {
             if (auto self = weak.lock()) self->handleError(error);
         });
         cameraCaptureManager->setOnVideoFrame([weak](const std::shared_ptr<VideoFrame>& frame) {
-            if (auto self = weak.lock()) self->handleCameraFrame(frame);
+            if (auto self = weak.lock()) self->pipeline().handleCameraFrame(frame);
         });
     }
 }
@@ -124,8 +125,8 @@ void RecordingCoordinator::setLastCameraSidecarURL(std::optional<Path> url) {
 }
 
 bool RecordingCoordinator::hasFinalizableWriter() const {
-    std::lock_guard guard(writerFieldsLock);
-    return assetWriter && assetWriter->status() == AssetWriterStatus::writing;
+    std::lock_guard guard(pipeline_->writerFieldsLock);
+    return pipeline_->assetWriter && pipeline_->assetWriter->status() == AssetWriterStatus::writing;
 }
 
 RecordingCoordinator::StatusCallback RecordingCoordinator::onStatusChange() const {
@@ -209,11 +210,17 @@ void RecordingCoordinator::handleError(std::exception_ptr error) {
     if (auto callback = onError()) callback(error);
 }
 
+void RecordingCoordinator::addStatusErrorOnce(const std::string& text) {
+    updateStatus([&](RecordingStatus& s) {
+        if (std::find(s.errors.begin(), s.errors.end(), text) == s.errors.end()) s.errors.push_back(text);
+    });
+}
+
 void RecordingCoordinator::traceState(const std::string& tag, const char* file, int line) {
     int writerStatus = -1;
     {
-        std::lock_guard guard(writerFieldsLock);
-        if (assetWriter) writerStatus = static_cast<int>(assetWriter->status());
+        std::lock_guard guard(pipeline_->writerFieldsLock);
+        if (pipeline_->assetWriter) writerStatus = static_cast<int>(pipeline_->assetWriter->status());
     }
     logDebug("Coordinator", "TRACE {} | state={} writerStatus={} lifecycleOp={} | {}:{}", tag,
              rawValue(stateMachine.state()), writerStatus,
@@ -258,6 +265,46 @@ std::future<RecordingCoordinator::Path> RecordingCoordinator::stopRecording() {
 std::future<RecordingCoordinator::PermissionResult> RecordingCoordinator::requestAllPermissions() {
     auto self = shared_from_this();
     return std::async(std::launch::async, [self] { return self->performRequestAllPermissions(); });
+}
+
+// MARK: - Snapshots and test seams
+
+std::optional<MediaTime> RecordingCoordinator::pauseStartTime() const {
+    return session_.pauseTimestamp;
+}
+
+RecordingMetrics RecordingCoordinator::metricsSnapshot() {
+    RecordingMetrics snapshot = session_.metrics;
+    pipeline_->onQueueSync([&] {
+        snapshot = !session_.configuration && endedTakeMetrics_ ? *endedTakeMetrics_ : session_.metrics;
+    });
+    return snapshot;
+}
+
+std::optional<RecordingConfiguration> RecordingCoordinator::configuration() const {
+    return session_.configuration;
+}
+
+bool RecordingCoordinator::captureFailureStopRequested() const {
+    std::lock_guard guard(statusLock);
+    return hasRequestedCaptureFailureStop;
+}
+
+void RecordingCoordinator::adjustStatusForTesting(const std::function<void(RecordingStatus&)>& mutation) {
+    std::lock_guard guard(statusLock);
+    mutation(status_);
+}
+
+void RecordingCoordinator::beginTakeForTesting(const RecordingConfiguration& configuration) {
+    session_.configuration = configuration;
+    resilience_->resetForNewRecording();
+    pipeline_->resetForNewRecording();
+}
+
+void RecordingCoordinator::setEffectiveCaptureForTesting(std::optional<bool> screen,
+                                                         std::optional<bool> camera) {
+    if (screen) effectiveCaptureScreen = *screen;
+    if (camera) effectiveCaptureCamera = *camera;
 }
 
 }  // namespace doziv

@@ -48,11 +48,9 @@ TEST_F(CoordinatorCancelTest, CancelWhilePausedRemovesThePlainTakeAndItsZoomSide
 TEST_F(CoordinatorCancelTest, QueuedFramesAreDroppedAndCounted) {
     auto c = makeCoordinator();
     c->performStartRecording(configuration());
-    {
-        std::lock_guard guard(c->frameQueueLock);
-        for (int i = 0; i < 12; ++i)
-            c->pendingFrames.push_back({VideoFrame::make(PixelFormat::BGRA, 8, 8), MediaTime(i, 30)});
-    }
+    for (int i = 0; i < 12; ++i)
+        c->pipeline().holdPendingFrameForTesting(
+            {VideoFrame::make(PixelFormat::BGRA, 8, 8), MediaTime(i, 30)});
     c->performCancelRecording();
     EXPECT_TRUE(logged("[Coordinator] ✅ Cleared 12 pending frames on cancel"));
 }

@@ -29,12 +29,11 @@ TEST_F(CoordinatorGracefulStopTest, FinishesTheMasterAndClearsTheDegradedStatus)
     auto c = makeCoordinator();
     auto config = configuration();
     c->performStartRecording(config);
-    {
-        std::lock_guard guard(c->statusLock);
-        c->status_.videoFramesWritten = 10;
-        c->status_.isDegraded = true;
-        c->status_.degradedSources = {"camera"};
-    }
+    c->adjustStatusForTesting([](RecordingStatus& s) {
+        s.videoFramesWritten = 10;
+        s.isDegraded = true;
+        s.degradedSources = {"camera"};
+    });
     EXPECT_EQ(c->performStopRecordingGracefully(), config.outputURL);
     EXPECT_EQ(c->sessionState(), State::idle);
     auto status = c->status();
@@ -93,8 +92,9 @@ TEST_F(CoordinatorGracefulStopTest, NoWriterAfterTheDrainEndsIdleNotError) {
     // The writer goes away while the stop pauses before the drain.
     onSleep = [&](std::chrono::nanoseconds delay) {
         if (delay != 200ms) return;
-        std::lock_guard guard(c->writerFieldsLock);
-        c->assetWriter.reset();
+        auto tracks = c->pipeline().tracks();
+        tracks.writer.reset();
+        c->pipeline().installTracks(tracks);
     };
     EXPECT_FALSE(c->performStopRecordingGracefully());
     onSleep = nullptr;
@@ -106,8 +106,8 @@ TEST_F(CoordinatorGracefulStopTest, AnErroredSessionWithALiveWriterIsStillFinali
     auto c = makeCoordinator();
     auto config = configuration();
     c->performStartRecording(config);
-    c->status_.videoFramesWritten = 10;
-    c->stateMachine.forceState(State::error);
+    c->adjustStatusForTesting([](RecordingStatus& s) { s.videoFramesWritten = 10; });
+    c->forceSessionStateForTesting(State::error);
     EXPECT_EQ(c->performStopRecordingGracefully(), config.outputURL);
     EXPECT_EQ(c->sessionState(), State::idle);
     EXPECT_TRUE(std::filesystem::exists(config.outputURL));
@@ -121,7 +121,7 @@ TEST_F(CoordinatorGracefulStopTest, AFinishBeyondItsTimeOutKeepsTheManagedTakeFo
     auto config = configuration();
     config.outputURL = project.masterURL();
     c->performStartRecording(config);
-    c->status_.videoFramesWritten = 10;
+    c->adjustStatusForTesting([](RecordingStatus& s) { s.videoFramesWritten = 10; });
     auto stop = std::async(std::launch::async, [&] { return c->performStopRecordingGracefully(); });
     waitForFinishTimeout();
     EXPECT_NEAR(std::chrono::duration<double>(*scheduler.longest()).count(), 60.0, 1e-6);
@@ -150,7 +150,7 @@ TEST_F(CoordinatorGracefulStopTest, ALateCompletionAnnouncesOnlyTheLateFinalisat
     auto c = makeCoordinator();
     auto config = configuration();
     c->performStartRecording(config);
-    c->status_.videoFramesWritten = 10;
+    c->adjustStatusForTesting([](RecordingStatus& s) { s.videoFramesWritten = 10; });
     auto stop = std::async(std::launch::async, [&] { return c->performStopRecordingGracefully(); });
     waitForFinishTimeout();
     scheduler.fire(60s);
@@ -169,7 +169,7 @@ TEST_F(CoordinatorGracefulStopTest, AnEmptyMasterIsMarkedForRecoveryAndLeftInPla
     auto config = configuration();
     config.outputURL = project.masterURL();
     c->performStartRecording(config);
-    c->status_.videoFramesWritten = 10;
+    c->adjustStatusForTesting([](RecordingStatus& s) { s.videoFramesWritten = 10; });
     EXPECT_FALSE(c->performStopRecordingGracefully());
     EXPECT_EQ(c->sessionState(), State::idle);
     EXPECT_EQ(manifestState(project), "recoveryRequired");

@@ -1,5 +1,7 @@
 #include "CoordinatorFakes.h"
 
+#include "Coordinator/RecordingSalvagePolicy.h"
+
 #include "Coordinator/FinalizeResumeOnceGate.h"
 #include "Utilities/Storage/RecordingProjectStorage.h"
 
@@ -184,7 +186,8 @@ TEST_F(CoordinatorLifecycleTest, StopFinishesTheMasterAndReturnsToIdle) {
     c->performStartRecording(config);
     EXPECT_EQ(c->sessionState(), State::recording);
     EXPECT_TRUE(ActiveRecordingMarkerStore::read());
-    c->status_.videoFramesWritten = 10;  // frames come from the per-sample half
+    c->adjustStatusForTesting(
+        [](RecordingStatus& s) { s.videoFramesWritten = 10; });  // frames come from the per-sample half
     EXPECT_EQ(c->performStopRecording(), config.outputURL);
     EXPECT_EQ(c->sessionState(), State::idle);
     EXPECT_FALSE(c->status().isRecording);
@@ -214,7 +217,7 @@ TEST_F(CoordinatorLifecycleTest, FinishTimeOutThrowsAndTheLateCompletionSettles)
     auto c = makeCoordinator();
     auto config = configuration();
     c->performStartRecording(config);
-    c->status_.videoFramesWritten = 10;
+    c->adjustStatusForTesting([](RecordingStatus& s) { s.videoFramesWritten = 10; });
     auto stop = std::async(std::launch::async, [&] { return c->performStopRecording(); });
     // The stop arms its time-out (60 s for a small file) and waits; fire it.
     while (!scheduler.longest() || *scheduler.longest() < 60s) std::this_thread::yield();
@@ -295,7 +298,7 @@ TEST_F(CoordinatorLifecycleTest, AStopEndsTheWritersSessionAtTheStopTime) {
         deliverScreenFrame();
         c->drainWriterQueue();
         clock->advance(3s);
-        c->status_.videoFramesWritten = 10;
+        c->adjustStatusForTesting([](RecordingStatus& s) { s.videoFramesWritten = 10; });
         // Whatever the sources or the mixer deliver later is timed after the session's end.
         onSleep = [this](std::chrono::nanoseconds) { clock->advance(100ms); };
         test.stop(*c);

@@ -36,12 +36,12 @@ TEST_F(CoordinatorPauseTest, ThePausedSpanLeavesNoGapInTheMaster) {
     c->performPauseRecording();
     EXPECT_EQ(c->sessionState(), State::paused);
     EXPECT_TRUE(c->status().isPaused);
-    EXPECT_TRUE(c->isPausedState);
-    EXPECT_TRUE(c->pauseTimestamp);
+    EXPECT_TRUE(c->pipeline().isPaused());
+    EXPECT_TRUE(c->pauseStartTime());
     captureFor(2.0);  // the stream keeps delivering; none of it may reach the file
     c->performResumeRecording();
     EXPECT_FALSE(c->status().isPaused);
-    EXPECT_FALSE(c->pauseTimestamp);
+    EXPECT_FALSE(c->pauseStartTime());
     captureFor(1.0);
 
     auto times = videoTrack()->frameTimes();
@@ -51,7 +51,7 @@ TEST_F(CoordinatorPauseTest, ThePausedSpanLeavesNoGapInTheMaster) {
         EXPECT_LE(times[i] - times[i - 1], 2.0 / 30 + 1e-6) << "gap after frame " << i;
     }
     EXPECT_NEAR(times.back() - times.front(), 2.0, 0.1);  // 4 s captured, 2 s of it paused
-    EXPECT_NEAR(c->timestampSynchronizer->totalPauseTime().seconds(), 2.0, 1e-6);
+    EXPECT_NEAR(c->synchronizer().totalPauseTime().seconds(), 2.0, 1e-6);
     EXPECT_TRUE(logged("[Coordinator] Recording resumed, total pause time: "));
     auto names = eventNames();
     auto paused = std::find(names.begin(), names.end(), "paused");
@@ -97,8 +97,8 @@ TEST_F(CoordinatorPauseTest, RefusalsNameTheirErrorAndTouchNothing) {
             c->performStartRecording(configuration("refusal" + std::to_string(index++) + ".mp4"));
         if (test.pauseFirst) c->performPauseRecording();
         const auto state = c->sessionState();
-        const auto pausedTotal = c->timestampSynchronizer->totalPauseTime();
-        const bool wasPaused = c->timestampSynchronizer->isPaused();
+        const auto pausedTotal = c->synchronizer().totalPauseTime();
+        const bool wasPaused = c->synchronizer().isPaused();
         std::optional<uint64_t> other;
         if (test.holdFlag) other = c->beginLifecycleOperation("stale: ");
         clock->advance(1s);
@@ -110,8 +110,8 @@ TEST_F(CoordinatorPauseTest, RefusalsNameTheirErrorAndTouchNothing) {
                   }),
                   test.code);
         EXPECT_EQ(c->sessionState(), state);
-        EXPECT_EQ(c->timestampSynchronizer->totalPauseTime(), pausedTotal);
-        EXPECT_EQ(c->timestampSynchronizer->isPaused(), wasPaused);
+        EXPECT_EQ(c->synchronizer().totalPauseTime(), pausedTotal);
+        EXPECT_EQ(c->synchronizer().isPaused(), wasPaused);
         EXPECT_EQ(c->isLifecycleOperationInProgress(), test.holdFlag) << "only the holder clears its flag";
         if (other) c->endLifecycleOperation(*other);
     }
@@ -131,9 +131,9 @@ TEST_F(CoordinatorPauseTest, RestartWhileRecordingAbandonsTheTakeAndStartsAfresh
         << "the running master is abandoned, not finalised";
     EXPECT_TRUE(std::filesystem::exists(second.outputURL));
     EXPECT_EQ(c->sessionState(), State::recording);
-    EXPECT_FALSE(c->isPausedState);
+    EXPECT_FALSE(c->pipeline().isPaused());
     EXPECT_FALSE(c->status().isPaused);
-    EXPECT_EQ(c->timestampSynchronizer->totalPauseTime(), MediaTime::zero());
+    EXPECT_EQ(c->synchronizer().totalPauseTime(), MediaTime::zero());
     EXPECT_FALSE(c->isLifecycleOperationInProgress());
     EXPECT_TRUE(logged("[Coordinator] Stopping current recording before restart"));
     EXPECT_TRUE(logged("[Coordinator] Restart completed successfully"));

@@ -23,17 +23,16 @@ public:
         return lines;
     }
     void queueFrames(int n) {
-        std::lock_guard guard(coordinator->frameQueueLock);
         for (int i = 0; i < n; ++i) {
             auto frame = VideoFrame::make(PixelFormat::BGRA, 8, 8);
-            coordinator->pendingFrames.push_back({frame, MediaTime(i, 30)});
+            coordinator->pipeline().holdPendingFrameForTesting({frame, MediaTime(i, 30)});
         }
     }
 };
 
 TEST_F(CoordinatorPressureTest, MinutesRemainingFollowTheVideoRate) {
     auto c = makeWatchedCoordinator();
-    EXPECT_EQ(c->estimatedMinutesRemaining(3 * GiB), std::nullopt);  // no configuration
+    EXPECT_EQ(c->resilience().estimatedMinutesRemaining(3 * GiB), std::nullopt);  // no configuration
     struct Case {
         int64_t bitRate;
         uint64_t available;
@@ -42,8 +41,8 @@ TEST_F(CoordinatorPressureTest, MinutesRemainingFollowTheVideoRate) {
     for (auto test : {Case{20'000'000, 3 * GiB, 19}, Case{0, 1 * GiB, 1006}, Case{20'000'000, 0, 0}}) {
         auto config = configuration();
         config.videoBitRate = test.bitRate;
-        c->currentConfiguration = config;
-        EXPECT_EQ(c->estimatedMinutesRemaining(test.available), test.minutes)
+        c->beginTakeForTesting(config);
+        EXPECT_EQ(c->resilience().estimatedMinutesRemaining(test.available), test.minutes)
             << test.bitRate << " " << test.available;
     }
 }
@@ -61,7 +60,7 @@ TEST_F(CoordinatorPressureTest, AnnouncementNeedsALiveSessionAndANewLevel) {
                       Case{Level::ok, State::recording, false, false},
                       Case{Level::critical, State::starting, false, false},
                       Case{Level::critical, State::stopping, false, false}}) {
-        EXPECT_EQ(RecordingCoordinator::shouldAnnounceDiskWarning(test.level, test.state, test.already),
+        EXPECT_EQ(ResilienceMonitors::shouldAnnounceDiskWarning(test.level, test.state, test.already),
                   test.announce)
             << static_cast<int>(test.level) << " " << rawValue(test.state);
     }
@@ -70,9 +69,9 @@ TEST_F(CoordinatorPressureTest, AnnouncementNeedsALiveSessionAndANewLevel) {
 TEST_F(CoordinatorPressureTest, LowSpaceIsAnnouncedOnceAndKeepsOneCurrentLine) {
     auto c = makeWatchedCoordinator();
     c->performStartRecording(configuration());
-    c->handleDiskSpaceWarning(Level::warning, 4 * GiB);
-    c->handleDiskSpaceWarning(Level::warning, 3 * GiB);
-    c->handleDiskSpaceWarning(Level::warning, 3 * GiB);
+    c->resilience().handleDiskSpaceWarning(Level::warning, 4 * GiB);
+    c->resilience().handleDiskSpaceWarning(Level::warning, 3 * GiB);
+    c->resilience().handleDiskSpaceWarning(Level::warning, 3 * GiB);
     auto low = eventsOf<RecordingSessionEvent::DiskSpaceLow>();
     ASSERT_EQ(low.size(), 1u);
     EXPECT_DOUBLE_EQ(low[0].availableGB, 4.0);
@@ -86,9 +85,9 @@ TEST_F(CoordinatorPressureTest, LowSpaceIsAnnouncedOnceAndKeepsOneCurrentLine) {
 TEST_F(CoordinatorPressureTest, CriticalSpaceRequestsOneStopAndReportsEveryTime) {
     auto c = makeWatchedCoordinator();
     c->performStartRecording(configuration());
-    c->handleDiskSpaceWarning(Level::warning, 4 * GiB);
-    c->handleDiskSpaceWarning(Level::critical, GiB + GiB / 2);
-    c->handleDiskSpaceWarning(Level::insufficient, GiB / 2);
+    c->resilience().handleDiskSpaceWarning(Level::warning, 4 * GiB);
+    c->resilience().handleDiskSpaceWarning(Level::critical, GiB + GiB / 2);
+    c->resilience().handleDiskSpaceWarning(Level::insufficient, GiB / 2);
     EXPECT_EQ(eventsOf<RecordingSessionEvent::DiskSpaceLow>().size(), 3u);  // each level once
     auto stops = eventsOf<RecordingSessionEvent::DiskSpaceCriticalStopRequested>();
     ASSERT_EQ(stops.size(), 1u);
@@ -102,7 +101,7 @@ TEST_F(CoordinatorPressureTest, CriticalSpaceRequestsOneStopAndReportsEveryTime)
     // A new session may ask again.
     stopWithFrames();
     c->performStartRecording(configuration("second.mp4"));
-    c->handleDiskSpaceWarning(Level::critical, GiB + GiB / 2);
+    c->resilience().handleDiskSpaceWarning(Level::critical, GiB + GiB / 2);
     EXPECT_EQ(eventsOf<RecordingSessionEvent::DiskSpaceCriticalStopRequested>().size(), 2u);
 }
 
@@ -122,8 +121,8 @@ TEST_F(CoordinatorPressureTest, TheAutoStopSwitchOnlyTurnsOffForBooleanFalse) {
             defaults->remove("autoStopOnCriticalDisk");
         auto c = makeWatchedCoordinator();
         c->performStartRecording(configuration("take-" + std::to_string(++take) + ".mp4"));
-        c->handleDiskSpaceWarning(Level::critical, GiB + GiB / 2);
-        c->handleDiskSpaceWarning(Level::critical, GiB + GiB / 2);
+        c->resilience().handleDiskSpaceWarning(Level::critical, GiB + GiB / 2);
+        c->resilience().handleDiskSpaceWarning(Level::critical, GiB + GiB / 2);
         EXPECT_EQ(count("diskSpaceCriticalStopRequested"), test.requested ? 1 : 0);
         EXPECT_EQ(errorCodes().size(), 2u);
         stopWithFrames();
@@ -137,13 +136,13 @@ TEST_F(CoordinatorPressureTest, TheAutoStopSwitchOnlyTurnsOffForBooleanFalse) {
 
 TEST_F(CoordinatorPressureTest, SpaceReportedBeforeTheSessionRecordsIsAnnouncedLater) {
     auto c = makeWatchedCoordinator();
-    c->handleDiskSpaceWarning(Level::critical, GiB + GiB / 2);
+    c->resilience().handleDiskSpaceWarning(Level::critical, GiB + GiB / 2);
     EXPECT_EQ(lowDiskLines().size(), 1u);
     EXPECT_EQ(errorCodes().size(), 1u);
     EXPECT_EQ(count("diskSpaceLow"), 0);
     EXPECT_EQ(count("diskSpaceCriticalStopRequested"), 0);
     c->performStartRecording(configuration());
-    c->handleDiskSpaceWarning(Level::critical, GiB + GiB / 2);
+    c->resilience().handleDiskSpaceWarning(Level::critical, GiB + GiB / 2);
     EXPECT_EQ(count("diskSpaceLow"), 1);
     EXPECT_EQ(count("diskSpaceCriticalStopRequested"), 1);
 }
@@ -190,19 +189,19 @@ TEST_F(CoordinatorPressureTest, TheFreeSpaceMonitorsReportsReachTheSession) {
 TEST_F(CoordinatorPressureTest, MemoryPressureKeepsTheTwoNewestFramesAndReportsOnce) {
     auto c = makeWatchedCoordinator();
     c->performStartRecording(configuration());
-    int64_t droppedBefore = c->droppedFrameCount;
+    int64_t droppedBefore = c->pipeline().counters().droppedFrames;
     queueFrames(5);
-    c->handleMemoryPressure(RecordingCoordinator::MemoryPressureLevel::warning);
+    c->resilience().handleMemoryPressure(ResilienceMonitors::MemoryPressureLevel::warning);
     {
-        std::lock_guard guard(c->frameQueueLock);
-        ASSERT_EQ(c->pendingFrames.size(), 2u);
-        EXPECT_EQ(c->pendingFrames[0].presentationTime, MediaTime(3, 30));
-        EXPECT_EQ(c->pendingFrames[1].presentationTime, MediaTime(4, 30));
+        auto times = c->pipeline().pendingFrameTimes();
+        ASSERT_EQ(times.size(), 2u);
+        EXPECT_EQ(times[0], MediaTime(3, 30));
+        EXPECT_EQ(times[1], MediaTime(4, 30));
     }
-    EXPECT_EQ(c->droppedFrameCount - droppedBefore, 3);
+    EXPECT_EQ(c->pipeline().counters().droppedFrames - droppedBefore, 3);
     EXPECT_TRUE(logged("[Coordinator] ✅ Reduced frame queue from 5 to 2 frames due to memory pressure"));
     queueFrames(3);
-    c->handleMemoryPressure(RecordingCoordinator::MemoryPressureLevel::warning);
+    c->resilience().handleMemoryPressure(ResilienceMonitors::MemoryPressureLevel::warning);
     auto errors = c->status().errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(),
                          "Low memory pressure - reduced frame buffer (dropped 3 frames)"),
@@ -210,7 +209,7 @@ TEST_F(CoordinatorPressureTest, MemoryPressureKeepsTheTwoNewestFramesAndReportsO
     EXPECT_EQ(count("warning"), 0);
 
     // Critical warns even with nothing to trim.
-    c->handleMemoryPressure(RecordingCoordinator::MemoryPressureLevel::critical);
+    c->resilience().handleMemoryPressure(ResilienceMonitors::MemoryPressureLevel::critical);
     auto warnings = eventsOf<RecordingSessionEvent::Warning>();
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].message, "Critical memory pressure detected - frame buffer reduced");
@@ -219,10 +218,9 @@ TEST_F(CoordinatorPressureTest, MemoryPressureKeepsTheTwoNewestFramesAndReportsO
 TEST_F(CoordinatorPressureTest, MemoryPressureOutsideASessionIsIgnored) {
     auto c = makeWatchedCoordinator();
     queueFrames(5);
-    c->handleMemoryPressure(RecordingCoordinator::MemoryPressureLevel::critical);
+    c->resilience().handleMemoryPressure(ResilienceMonitors::MemoryPressureLevel::critical);
     EXPECT_TRUE(logged("[Coordinator] Memory pressure detected but not recording, ignoring"));
-    std::lock_guard guard(c->frameQueueLock);
-    EXPECT_EQ(c->pendingFrames.size(), 5u);
+    EXPECT_EQ(c->pipeline().pendingFrameCount(), 5u);
 }
 
 TEST_F(CoordinatorPressureTest, ReadingsAreActedOnTenSecondsApartAndFailedOnesOnlyInLowPower) {
@@ -230,21 +228,21 @@ TEST_F(CoordinatorPressureTest, ReadingsAreActedOnTenSecondsApartAndFailedOnesOn
     c->performStartRecording(configuration());
     const std::string line = "[Coordinator] ⚠️ Memory pressure detected: ";
     clock->advance(11s);
-    c->checkSystemMemory(2);
+    c->resilience().checkSystemMemory(2);
     EXPECT_EQ(loggedCount(line + "warning"), 1);
     clock->advance(5s);
-    c->checkSystemMemory(2);  // too soon
+    c->resilience().checkSystemMemory(2);  // too soon
     EXPECT_EQ(loggedCount(line + "warning"), 1);
     clock->advance(5s);
-    c->checkSystemMemory(4);
+    c->resilience().checkSystemMemory(4);
     EXPECT_EQ(loggedCount(line + "critical"), 1);
     clock->advance(20s);
-    c->checkSystemMemory(1);  // normal
-    c->checkSystemMemory(3);  // not a level
-    c->checkSystemMemory(std::nullopt);
+    c->resilience().checkSystemMemory(1);  // normal
+    c->resilience().checkSystemMemory(3);  // not a level
+    c->resilience().checkSystemMemory(std::nullopt);
     EXPECT_EQ(loggedCount(line), 2);
     power->setLowPowerModeEnabled(true);
-    c->checkSystemMemory(std::nullopt);
+    c->resilience().checkSystemMemory(std::nullopt);
     EXPECT_EQ(loggedCount(line + "warning"), 2);
 }
 
@@ -258,7 +256,7 @@ TEST_F(CoordinatorPressureTest, OneMonitorSamplesEverySessionAndRestsBetweenThem
     memory->setReading(MemoryPressureMonitor::Level::warning);
     queueFrames(4);
     EXPECT_TRUE(memory->fireTick());
-    EXPECT_EQ(c->droppedFrameCount, 2);
+    EXPECT_EQ(c->pipeline().counters().droppedFrames, 2);
     stopWithFrames();
     // The session's clean-up ends the sampling at once.
     EXPECT_FALSE(memory->fireTick());
@@ -269,7 +267,7 @@ TEST_F(CoordinatorPressureTest, OneMonitorSamplesEverySessionAndRestsBetweenThem
     clock->advance(11s);
     queueFrames(3);
     EXPECT_TRUE(memory->fireTick());
-    EXPECT_EQ(c->droppedFrameCount, 1);
+    EXPECT_EQ(c->pipeline().counters().droppedFrames, 1);
 }
 
 }  // namespace

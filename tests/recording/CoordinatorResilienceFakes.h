@@ -83,10 +83,7 @@ public:
 
     // Stops the fixture's coordinator as after a take with frames written.
     std::filesystem::path stopWithFrames() {
-        {
-            std::lock_guard guard(coordinator->statusLock);
-            coordinator->status_.videoFramesWritten = 10;
-        }
+        coordinator->adjustStatusForTesting([](RecordingStatus& s) { s.videoFramesWritten = 10; });
         return coordinator->performStopRecording();
     }
 

@@ -1,5 +1,7 @@
 #include "CoordinatorFakes.h"
 
+#include "Coordinator/RecordingSalvagePolicy.h"
+
 #include <fstream>
 
 namespace doziv::test {

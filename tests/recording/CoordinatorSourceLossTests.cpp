@@ -20,33 +20,33 @@ TEST_F(CoordinatorSourceLossTest, DegradedSourcesFollowTheReports) {
     const std::vector<LossCase> cases = {
         {"camera lost twice, back once",
          [](RecordingCoordinator& c) {
-             c.handleCameraDisconnected("cam-1");
-             c.handleCameraDisconnected("cam-1");
-             c.handleCameraReconnected("cam-1");
+             c.resilience().handleCameraDisconnected("cam-1");
+             c.resilience().handleCameraDisconnected("cam-1");
+             c.resilience().handleCameraReconnected("cam-1");
          },
          {},
          {"Camera disconnected: cam-1", "Camera disconnected: cam-1"}},
         {"camera back while the microphone is still lost",
          [](RecordingCoordinator& c) {
-             c.handleMicrophoneDisconnected("mic-1");
-             c.handleCameraDisconnected("cam-1");
-             c.handleCameraReconnected("cam-1");
+             c.resilience().handleMicrophoneDisconnected("mic-1");
+             c.resilience().handleCameraDisconnected("cam-1");
+             c.resilience().handleCameraReconnected("cam-1");
          },
          {"microphone"},
          {"Microphone disconnected: mic-1", "Camera disconnected: cam-1"}},
         {"a failed recovery keeps the source listed",
          [](RecordingCoordinator& c) {
-             c.handleMicrophoneDisconnected("mic-1");
-             c.handleMicrophoneRecoveryFailed("mic-1", 1);
+             c.resilience().handleMicrophoneDisconnected("mic-1");
+             c.resilience().handleMicrophoneRecoveryFailed("mic-1", 1);
          },
          {"microphone"},
          {"Microphone disconnected: mic-1", "Microphone recovery failed after 1 attempts"}},
         {"camera recovery failure",
-         [](RecordingCoordinator& c) { c.handleCameraRecoveryFailed("cam-1", 3); },
+         [](RecordingCoordinator& c) { c.resilience().handleCameraRecoveryFailed("cam-1", 3); },
          {},
          {"Camera recovery failed after 3 attempts"}},
         {"a reconfigured display is not degraded",
-         [](RecordingCoordinator& c) { c.handleDisplayReconfigured("1"); },
+         [](RecordingCoordinator& c) { c.resilience().handleDisplayReconfigured("1"); },
          {},
          {"Display reconfigured: 1"}},
     };
@@ -75,10 +75,10 @@ TEST_F(CoordinatorSourceLossTest, DegradedSourcesFollowTheReports) {
 TEST_F(CoordinatorSourceLossTest, EventsCarryTheSourceWordTheIdAndTheAttempts) {
     auto c = makeWatchedCoordinator();
     c->performStartRecording(configuration());
-    c->handleMicrophoneDisconnected("mic-1");
-    c->handleMicrophoneReconnected("mic-1");
-    c->handleCameraRecoveryFailed("cam-1", 2);
-    c->handleDisplayReconfigured("7");
+    c->resilience().handleMicrophoneDisconnected("mic-1");
+    c->resilience().handleMicrophoneReconnected("mic-1");
+    c->resilience().handleCameraRecoveryFailed("cam-1", 2);
+    c->resilience().handleDisplayReconfigured("7");
     auto lost = eventsOf<RecordingSessionEvent::DeviceDisconnected>();
     ASSERT_EQ(lost.size(), 1u);
     EXPECT_EQ(lost[0].type, "microphone");
@@ -101,14 +101,14 @@ TEST_F(CoordinatorSourceLossTest, ALostDisplayStopsAScreenRecordingInOrder) {
     std::vector<std::string> order;
     c->setOnSessionEvent([&](const RecordingSessionEvent& event) { order.emplace_back(event.name()); });
     c->setOnError([&](std::exception_ptr error) { order.push_back("onError:" + describeError(error)); });
-    c->handleDisplayDisconnected("1");
+    c->resilience().handleDisplayDisconnected("1");
     ASSERT_EQ(order.size(), 3u);
     EXPECT_EQ(order[0], "deviceDisconnected");
     EXPECT_EQ(order[1].rfind("onError:", 0), 0u);
     EXPECT_EQ(order[2], "captureFailureStopRequested");
     EXPECT_EQ(c->status().degradedSources, std::vector<std::string>{"display"});
     // Once per session.
-    c->handleDisplayDisconnected("1");
+    c->resilience().handleDisplayDisconnected("1");
     EXPECT_EQ(std::count(order.begin(), order.end(), "captureFailureStopRequested"), 1);
 }
 
@@ -119,14 +119,14 @@ TEST_F(CoordinatorSourceLossTest, CameraOnlyRecordingsHearOfTheCameraButNotOfThe
     config.captureScreen = false;
     config.cameraId.reset();  // frames come from the host's shared camera session
     c->performStartRecording(config);
-    c->handleDisplayDisconnected("1");
+    c->resilience().handleDisplayDisconnected("1");
     EXPECT_EQ(count("deviceDisconnected"), 1);
     EXPECT_EQ(count("captureFailureStopRequested"), 0);
     EXPECT_EQ(errorCount(), 0u);
     EXPECT_EQ(c->status().degradedSources, std::vector<std::string>{"display"});
 
-    c->handleCameraDisconnected("cam-1");
-    c->handleCameraRecoveryFailed("cam-1", 3);
+    c->resilience().handleCameraDisconnected("cam-1");
+    c->resilience().handleCameraRecoveryFailed("cam-1", 3);
     EXPECT_EQ(errorCodes(), (std::vector<RecordingErrorCode>{RecordingErrorCode::deviceDisconnected,
                                                              RecordingErrorCode::deviceRecoveryFailed}));
     EXPECT_EQ(c->sessionState(), State::recording);
@@ -134,15 +134,16 @@ TEST_F(CoordinatorSourceLossTest, CameraOnlyRecordingsHearOfTheCameraButNotOfThe
 
 TEST_F(CoordinatorSourceLossTest, ReportsOutsideALiveSessionChangeNothing) {
     auto c = makeWatchedCoordinator();
-    c->handleCameraDisconnected("cam-1");
-    c->handleDisplayDisconnected("1");
-    c->handleScreenRecoveryFailed(std::make_exception_ptr(ScreenCaptureError::streamNotStarted()));
+    c->resilience().handleCameraDisconnected("cam-1");
+    c->resilience().handleDisplayDisconnected("1");
+    c->resilience().handleScreenRecoveryFailed(
+        std::make_exception_ptr(ScreenCaptureError::streamNotStarted()));
     EXPECT_TRUE(c->status().errors.empty());
     EXPECT_TRUE(eventNames().empty());
 
     c->performStartRecording(configuration());
-    c->stateMachine.forceState(State::stopping);
-    c->handleMicrophoneDisconnected("mic-1");
+    c->forceSessionStateForTesting(State::stopping);
+    c->resilience().handleMicrophoneDisconnected("mic-1");
     EXPECT_TRUE(c->status().degradedSources.empty());
     EXPECT_EQ(count("deviceDisconnected"), 0);
 }
@@ -158,7 +159,8 @@ TEST_F(CoordinatorSourceLossTest, AnErrorIsRecordedInEveryState) {
 TEST_F(CoordinatorSourceLossTest, AFailedScreenRecoveryAsksForTheStop) {
     auto c = makeWatchedCoordinator();
     c->performStartRecording(configuration());
-    c->handleScreenRecoveryFailed(std::make_exception_ptr(ScreenCaptureError::streamStartFailed("gone")));
+    c->resilience().handleScreenRecoveryFailed(
+        std::make_exception_ptr(ScreenCaptureError::streamStartFailed("gone")));
     auto status = c->status();
     ASSERT_EQ(status.errors.size(), 1u);
     EXPECT_EQ(status.errors[0].rfind("Screen capture stopped: ", 0), 0u);
@@ -173,7 +175,7 @@ TEST_F(CoordinatorSourceLossTest, ClearingExclusionStampsFallsBackToComposition)
     auto c = makeWatchedCoordinator();
     int fallbacks = 0;
     c->setOnOverlayCompositionFallback([&] { ++fallbacks; });
-    c->clearOverlayExclusionStamps();
+    c->resilience().clearOverlayExclusionStamps();
     EXPECT_EQ(fallbacks, 1);
     EXPECT_TRUE(
         logged("[RecordingCoordinator] Cleared overlay/cursor exclusion stamps after recovery re-apply "

@@ -51,12 +51,12 @@ TEST_F(CoordinatorSystemAudioTest, EveryEndOfASessionStopsIt) {
     std::vector<Case> cases = {
         {"stop",
          [](auto&, RecordingCoordinator& c) {
-             c.status_.videoFramesWritten = 10;
+             c.adjustStatusForTesting([](RecordingStatus& s) { s.videoFramesWritten = 10; });
              c.performStopRecording();
          }},
         {"graceful stop",
          [](auto&, RecordingCoordinator& c) {
-             c.status_.videoFramesWritten = 10;
+             c.adjustStatusForTesting([](RecordingStatus& s) { s.videoFramesWritten = 10; });
              c.performStopRecordingGracefully();
          }},
         {"cancel", [](auto&, RecordingCoordinator& c) { c.performCancelRecording(); }},
@@ -67,8 +67,9 @@ TEST_F(CoordinatorSystemAudioTest, EveryEndOfASessionStopsIt) {
          }},
         {"forced clean-up", [](auto&, RecordingCoordinator& c) { c.forceCleanup(); }},
         {"writer failure",
-         [](auto&, RecordingCoordinator& c) {
-             c.writerQueue.sync([&] { c.stopAllCaptureForWriterFailure(); });
+         [](auto& t, RecordingCoordinator& c) {
+             t.lastWriter->status_ = AssetWriterStatus::failed;
+             EXPECT_TRUE(c.pipeline().checkWriterFailed());
          }},
         {"stop of a failed writer",
          [](auto& t, RecordingCoordinator& c) {
@@ -82,7 +83,7 @@ TEST_F(CoordinatorSystemAudioTest, EveryEndOfASessionStopsIt) {
          }},
         {"termination",
          [](auto&, RecordingCoordinator& c) {
-             c.status_.videoFramesWritten = 10;
+             c.adjustStatusForTesting([](RecordingStatus& s) { s.videoFramesWritten = 10; });
              EXPECT_TRUE(c.performFinalizeForApplicationTermination());
          }},
     };
@@ -140,11 +141,10 @@ TEST_F(CoordinatorSystemAudioTest, BuffersReachTheSystemAudioTrackOrTheMixer) {
         // The clock stands still: no mix cycle falls due and takes from the mixer's input.
         for (int i = 0; i < 3; ++i) systemAudio->deliver(monitorBuffer());
         c->drainWriterQueue();
-        EXPECT_EQ(c->systemSampleCount.load(), 3);
+        EXPECT_EQ(c->systemAudioBuffersReceived(), 3);
         if (test.microphone) {
-            std::lock_guard guard(c->writerFieldsLock);
-            EXPECT_TRUE(c->simpleAudioMixer);
-            EXPECT_FALSE(c->systemAudioInput) << "mixed takes have one audio track";
+            EXPECT_TRUE(c->pipeline().mixer());
+            EXPECT_FALSE(c->pipeline().tracks().systemAudio) << "mixed takes have one audio track";
         } else {
             EXPECT_EQ(c->status().audioSamplesWritten, 3);
         }

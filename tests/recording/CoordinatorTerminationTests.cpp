@@ -38,7 +38,7 @@ TEST_F(CoordinatorTerminationTest, ARecordingIsStoppedGracefullyThenReady) {
     auto c = makeCoordinator();
     auto config = configuration();
     c->performStartRecording(config);
-    c->status_.videoFramesWritten = 10;
+    c->adjustStatusForTesting([](RecordingStatus& s) { s.videoFramesWritten = 10; });
     EXPECT_TRUE(c->performFinalizeForApplicationTermination());
     EXPECT_EQ(c->sessionState(), State::idle);
     EXPECT_EQ(count("finalized"), 1);
@@ -49,7 +49,7 @@ TEST_F(CoordinatorTerminationTest, ARecordingIsStoppedGracefullyThenReady) {
 TEST_F(CoordinatorTerminationTest, ABusyCoordinatorIsWaitedFor) {
     auto c = makeCoordinator();
     c->performStartRecording(configuration());
-    c->status_.videoFramesWritten = 10;
+    c->adjustStatusForTesting([](RecordingStatus& s) { s.videoFramesWritten = 10; });
     auto other = c->beginLifecycleOperation("stale: ");
     std::atomic<int> waits{0};
     // The other operation ends after a few polls.
@@ -68,7 +68,7 @@ TEST_F(CoordinatorTerminationTest, TheBudgetRunsOutWhileTheFinishHangs) {
     auto c = makeCoordinator();
     auto config = configuration();
     c->performStartRecording(config);
-    c->status_.videoFramesWritten = 10;
+    c->adjustStatusForTesting([](RecordingStatus& s) { s.videoFramesWritten = 10; });
     auto result =
         std::async(std::launch::async, [&] { return c->performFinalizeForApplicationTermination(); });
     // Both time-outs armed: the budget and the graceful stop's finish.
@@ -98,9 +98,9 @@ TEST_F(CoordinatorTerminationTest, DispositionFollowsFlagStateAndWriter) {
     auto other = c->beginLifecycleOperation("stale: ");
     EXPECT_EQ(c->shutdownDisposition(), Disposition::wait);
     c->endLifecycleOperation(*other);
-    c->stateMachine.forceState(State::stopping);
+    c->forceSessionStateForTesting(State::stopping);
     EXPECT_EQ(c->shutdownDisposition(), Disposition::wait);
-    c->stateMachine.forceState(State::completed);
+    c->forceSessionStateForTesting(State::completed);
     EXPECT_EQ(c->shutdownDisposition(), Disposition::stopGracefully) << "a writer is left";
 }
 
@@ -155,8 +155,8 @@ TEST_F(CoordinatorCaptureFailureTest, NoRequestWhenDisabledOrNotLive) {
     };
     std::vector<Case> cases = {
         {"disabled", [](auto& t, auto&) { t.defaults->set("enableAutoFinalizeOnFailure", false); }},
-        {"stopping", [](auto&, auto& c) { c.stateMachine.forceState(State::stopping); }},
-        {"finalizing", [](auto&, auto& c) { c.stateMachine.forceState(State::finalizing); }},
+        {"stopping", [](auto&, auto& c) { c.forceSessionStateForTesting(State::stopping); }},
+        {"finalizing", [](auto&, auto& c) { c.forceSessionStateForTesting(State::finalizing); }},
         {"writer not writing", [](auto& t, auto&) { t.lastWriter->status_ = AssetWriterStatus::failed; }},
     };
     int index = 0;
@@ -173,11 +173,11 @@ TEST_F(CoordinatorCaptureFailureTest, NoRequestWhenDisabledOrNotLive) {
         c->requestCaptureFailureStop("stream_recovery_failed");
         auto names = eventNames();
         EXPECT_EQ(std::count(names.begin(), names.end(), "captureFailureStopRequested"), 0);
-        EXPECT_FALSE(c->hasRequestedCaptureFailureStop);
+        EXPECT_FALSE(c->captureFailureStopRequested());
     }
     auto idle = makeCoordinator();
     idle->requestCaptureFailureStop("display_disconnected");
-    EXPECT_FALSE(idle->hasRequestedCaptureFailureStop);
+    EXPECT_FALSE(idle->captureFailureStopRequested());
 }
 
 }  // namespace

@@ -19,13 +19,13 @@ public:
 };
 
 TEST_F(CoordinatorWriterFailureTest, FullErrorTextNamesDomainCodeAndUnderlyingError) {
-    EXPECT_EQ(RecordingCoordinator::formatFullError(nullptr), "No error available");
-    EXPECT_EQ(RecordingCoordinator::formatFullError(
+    EXPECT_EQ(ResilienceMonitors::formatFullError(nullptr), "No error available");
+    EXPECT_EQ(ResilienceMonitors::formatFullError(
                   std::make_exception_ptr(RecordingCoordinator::EngineError("The writer stopped"))),
               "Description: The writer stopped | Domain: DozivRuvozodu | Code: -1");
     auto wrapped = RecordingError::writerFinishFailed(
         "disk full", std::make_exception_ptr(RecordingCoordinator::EngineError("disk full")));
-    const std::string text = RecordingCoordinator::formatFullError(std::make_exception_ptr(wrapped));
+    const std::string text = ResilienceMonitors::formatFullError(std::make_exception_ptr(wrapped));
     EXPECT_EQ(text.rfind("Description: " + wrapped.description() +
                              " | Domain: DozivRuvozodu.RecordingError | Code: " +
                              std::to_string(static_cast<int>(RecordingErrorCode::writerFinishFailed)),
@@ -77,11 +77,9 @@ TEST_F(CoordinatorWriterFailureTest, AnErroredStopFinalisesWhatTheWriterHolds) {
         auto c = makeWatchedCoordinator();
         auto config = configuration("take-" + std::to_string(++take) + ".mp4");
         c->performStartRecording(config);
-        {
-            std::lock_guard guard(c->statusLock);
-            c->status_.videoFramesWritten = test.ending == Ending::noFrames ? 0 : 10;
-        }
-        c->stateMachine.forceState(State::error);
+        c->adjustStatusForTesting(
+            [&](RecordingStatus& s) { s.videoFramesWritten = test.ending == Ending::noFrames ? 0 : 10; });
+        c->forceSessionStateForTesting(State::error);
         auto writer = lastWriter;
         auto stop = std::async(std::launch::async, [&] { return c->performStopRecording(); });
         const bool reachesGate = test.ending != Ending::notAttempted && test.ending != Ending::noFrames;
@@ -132,7 +130,8 @@ TEST_F(CoordinatorWriterFailureTest, AWriterThatFailsWithoutSamplesIsNoticedByTh
         {"memory tick", [](RecordingCoordinator&, FakeMemoryMonitor& memory) { memory.fireTick(); }},
         {"low-space report",
          [](RecordingCoordinator& c, FakeMemoryMonitor&) {
-             c.handleDiskSpaceWarning(RecordingCoordinator::DiskSpace::Level::warning, 3ULL << 30);
+             c.resilience().handleDiskSpaceWarning(RecordingCoordinator::DiskSpace::Level::warning,
+                                                   3ULL << 30);
          }},
     };
     int take = 0;

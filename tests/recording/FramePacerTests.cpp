@@ -95,7 +95,7 @@ TEST_F(FramePacing, ANewFrameAfterAQuietSpellLeavesNoSlotEmpty) {
     ASSERT_EQ(times.size(), 9u);
     for (size_t i = 1; i + 1 < times.size(); ++i) EXPECT_NEAR(times[i] - times[i - 1], 1.0 / 30, 1e-6) << i;
     EXPECT_NEAR(times.back(), 10.25, 1e-6);
-    EXPECT_EQ(coordinator->sessionMetrics.missingFrameSlots, 0);
+    EXPECT_EQ(coordinator->metricsSnapshot().missingFrameSlots, 0);
 
     // A frame far behind a stalled timer: the slots up to it are filled, one second at most.
     setNow(12.0);
@@ -103,7 +103,7 @@ TEST_F(FramePacing, ANewFrameAfterAQuietSpellLeavesNoSlotEmpty) {
     times = video->times();
     EXPECT_NEAR(times.back(), 12.0, 1e-6);
     EXPECT_EQ(times.size(), 9u + 30u + 1u);
-    EXPECT_EQ(coordinator->sessionMetrics.missingFrameSlots, 22);
+    EXPECT_EQ(coordinator->metricsSnapshot().missingFrameSlots, 22);
 }
 
 TEST_F(FramePacing, FillsAStaticScreenOneFramePerTickUntilANewFrameArrives) {
@@ -127,9 +127,9 @@ TEST_F(FramePacing, FillsAStaticScreenOneFramePerTickUntilANewFrameArrives) {
     EXPECT_NEAR(times[3], 10.1, 1e-6);
     // Duplicates are frames of their own, so the earlier append keeps its time.
     EXPECT_NE(video->frames[1].get(), video->frames[2].get());
-    EXPECT_EQ(coordinator->pacedFrameCount, 3);
+    EXPECT_EQ(coordinator->pipeline().counters().pacedFrames, 3);
     EXPECT_EQ(coordinator->status().videoFramesWritten, 4);
-    EXPECT_EQ(coordinator->sessionMetrics.framesWritten, 4);
+    EXPECT_EQ(coordinator->metricsSnapshot().framesWritten, 4);
 
     setNow(10.21);
     sendFrame(10.21);  // a real frame ends the series, after the slots behind the timer are filled
@@ -140,27 +140,27 @@ TEST_F(FramePacing, FillsAStaticScreenOneFramePerTickUntilANewFrameArrives) {
     EXPECT_NEAR(filled[5], 10.1 + 2.0 / 30, 1e-6);
     EXPECT_NEAR(filled[6], 10.21, 1e-6);
 
-    coordinator->stopFramePacing();
+    coordinator->pipeline().stopFramePacing();
     EXPECT_EQ(countLines("[Coordinator] Frame pacing inserted 5 duplicate frames"), 1);
-    EXPECT_EQ(coordinator->pacedFrameCount, 0);
+    EXPECT_EQ(coordinator->pipeline().counters().pacedFrames, 0);
 }
 
 TEST_F(FramePacing, WritesNoDuplicateWhilePausedOrNotRecording) {
     setNow(1.0);
     sendFrame(1.0);
     setNow(2.0);
-    coordinator->isPausedState = true;
+    coordinator->pipeline().setPaused(true);
     tick();
-    coordinator->isPausedState = false;
-    coordinator->stateMachine.forceState(RecordingSessionState::stopping);
+    coordinator->pipeline().setPaused(false);
+    coordinator->forceSessionStateForTesting(RecordingSessionState::stopping);
     tick();
     EXPECT_EQ(video->times().size(), 1u);
-    coordinator->stopFramePacing();
+    coordinator->pipeline().stopFramePacing();
     EXPECT_EQ(countLines("[Coordinator] Frame pacing inserted"), 0);
 }
 
 TEST_F(FramePacing, IsNotArmedBeforeTheFirstWrittenFrame) {
-    coordinator->handleVideoFrame(nullptr);  // no pixel buffer: nothing written
+    coordinator->pipeline().handleVideoFrame(nullptr);  // no pixel buffer: nothing written
     flush();
     EXPECT_FALSE(pacingTick);
 }
@@ -171,22 +171,22 @@ TEST_F(FramePacing, DrainsWaitingFramesBeforeAnyDuplicate) {
     video->ready = false;
     sendFrame(1.033);
     sendFrame(1.066);
-    ASSERT_EQ(coordinator->pendingFrameCount(), 2u);
+    ASSERT_EQ(coordinator->pipeline().pendingFrameCount(), 2u);
     video->ready = true;
 
     // The screen went static: only the pacing timer runs, and it writes the waiting frames first.
     setNow(3.0);
     tick();
     tick();
-    EXPECT_EQ(coordinator->pendingFrameCount(), 0u);
+    EXPECT_EQ(coordinator->pipeline().pendingFrameCount(), 0u);
     auto times = video->times();
     ASSERT_EQ(times.size(), 3u);
     EXPECT_NEAR(times[1], 1.033, 1e-6);
     EXPECT_NEAR(times[2], 1.066, 1e-6);
-    EXPECT_EQ(coordinator->pacedFrameCount, 0);
+    EXPECT_EQ(coordinator->pipeline().counters().pacedFrames, 0);
     tick();
     EXPECT_EQ(video->times().size(), 4u);
-    EXPECT_EQ(coordinator->pacedFrameCount, 1);
+    EXPECT_EQ(coordinator->pipeline().counters().pacedFrames, 1);
 }
 
 TEST_F(FramePacing, NoticesAFailedWriterOnAStaticScreen) {

@@ -183,24 +183,30 @@ public:
         configuration.videoHeight = 32;
         configuration.captureScreen = true;
         configure(configuration);
-        coordinator->assetWriter = writer;
-        coordinator->videoInput = video;
-        coordinator->timestampSynchronizer->initializeEpoch();
-        coordinator->stateMachine.forceState(RecordingSessionState::recording);
-        coordinator->effectiveCaptureScreen = true;
+        setTrack(&MasterWriterPipeline::Tracks::writer, writer);
+        setTrack(&MasterWriterPipeline::Tracks::video, video);
+        coordinator->synchronizer().initializeEpoch();
+        coordinator->forceSessionStateForTesting(RecordingSessionState::recording);
+        coordinator->setEffectiveCaptureForTesting(true, std::nullopt);
     }
 
     void TearDown() override {
         if (coordinator) {
-            coordinator->stopFramePacing();
+            coordinator->pipeline().stopFramePacing();
             flush();
         }
         setLogSink(nullptr);
     }
 
     void configure(const RecordingConfiguration& configuration) {
-        coordinator->currentConfiguration = configuration;
-        coordinator->resetSamplePathState();
+        coordinator->beginTakeForTesting(configuration);
+    }
+    // Replaces one of the take's tracks (the writer, the video input, an audio input).
+    template <typename Track, typename Value>
+    void setTrack(Track MasterWriterPipeline::Tracks::*track, Value value) {
+        auto tracks = coordinator->pipeline().tracks();
+        tracks.*track = std::move(value);
+        coordinator->pipeline().installTracks(std::move(tracks));
     }
 
     // A screen frame captured `seconds` after the recording's start.
@@ -220,14 +226,14 @@ public:
     }
 
     void flush() {
-        coordinator->writerQueue.sync([] {});
+        coordinator->pipeline().queue().sync([] {});
     }
     void sendFrame(double seconds) {
-        coordinator->handleVideoFrame(frameAt(seconds));
+        coordinator->pipeline().handleVideoFrame(frameAt(seconds));
         flush();
     }
     void tick() {
-        coordinator->writerQueue.sync([this] {
+        coordinator->pipeline().queue().sync([this] {
             if (pacingTick) pacingTick();
         });
     }

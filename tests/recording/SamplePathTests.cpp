@@ -31,13 +31,14 @@ TEST_F(SamplePath, SessionStartAcceptsOnlySaneTimes) {
                                            {"invalid", MediaTime::invalid(), false},
                                            {"infinite", MediaTime::positiveInfinity(), false},
                                            {"indefinite", MediaTime::indefinite(), false}}) {
-        configure(*coordinator->currentConfiguration);
+        configure(*coordinator->configuration());
         auto fresh = std::make_shared<samplepaths::FakeWriter>();
-        coordinator->assetWriter = fresh;
+        setTrack(&MasterWriterPipeline::Tracks::writer, fresh);
         bool started = false;
-        coordinator->writerQueue.sync([&] { started = coordinator->startSessionIfNeeded(c.time); });
+        coordinator->pipeline().queue().sync(
+            [&] { started = coordinator->pipeline().startSessionIfNeeded(c.time); });
         EXPECT_EQ(started, c.starts) << c.name;
-        EXPECT_EQ(coordinator->sessionStarted, c.starts) << c.name;
+        EXPECT_EQ(coordinator->pipeline().timeline().sessionStarted, c.starts) << c.name;
         EXPECT_EQ(fresh->sessionStarts.size(), c.starts ? 1u : 0u) << c.name;
     }
 }
@@ -45,7 +46,7 @@ TEST_F(SamplePath, SessionStartAcceptsOnlySaneTimes) {
 TEST_F(SamplePath, AFrameWithAnUnusableTimeIsDroppedAndTheNextStartsTheSession) {
     auto broken = frameAt(0);
     broken->pts = MediaTime::invalid();
-    coordinator->handleVideoFrame(broken);
+    coordinator->pipeline().handleVideoFrame(broken);
     sendFrame(90000.0);  // beyond a day on the recording clock
     sendFrame(0.03);
 
@@ -53,14 +54,14 @@ TEST_F(SamplePath, AFrameWithAnUnusableTimeIsDroppedAndTheNextStartsTheSession) 
     ASSERT_EQ(writer->sessionStarts.size(), 1u);
     EXPECT_NEAR(writer->sessionStarts[0], 0.03, 1e-9);
     EXPECT_EQ(video->times().size(), 1u);
-    ASSERT_TRUE(coordinator->firstVideoPTS);
-    EXPECT_NEAR(coordinator->firstVideoPTS->seconds(), 0.03, 1e-9);
+    ASSERT_TRUE(coordinator->pipeline().timeline().firstVideoPTS);
+    EXPECT_NEAR(coordinator->pipeline().timeline().firstVideoPTS->seconds(), 0.03, 1e-9);
 }
 
 TEST_F(SamplePath, AMicrophoneBufferAheadOfAnyFrameStartsTheSession) {
     auto mic = std::make_shared<FakeInput>(AssetWriterInput::MediaType::audio);
-    coordinator->microphoneAudioInput = mic;
-    coordinator->handleMicrophoneAudio(audioAt(epochSeconds + 0.02));
+    setTrack(&MasterWriterPipeline::Tracks::microphone, mic);
+    coordinator->pipeline().handleMicrophoneAudio(audioAt(epochSeconds + 0.02));
     flush();
     sendFrame(0.05);
 
@@ -72,15 +73,15 @@ TEST_F(SamplePath, AMicrophoneBufferAheadOfAnyFrameStartsTheSession) {
 
 TEST_F(SamplePath, MicrophoneBuffersBeforeTheFrameStartedSessionAreDropped) {
     auto mic = std::make_shared<FakeInput>(AssetWriterInput::MediaType::audio);
-    coordinator->microphoneAudioInput = mic;
+    setTrack(&MasterWriterPipeline::Tracks::microphone, mic);
     sendFrame(0.05);
-    coordinator->handleMicrophoneAudio(audioAt(epochSeconds + 0.02));
-    coordinator->handleMicrophoneAudio(audioAt(epochSeconds + 0.06));
+    coordinator->pipeline().handleMicrophoneAudio(audioAt(epochSeconds + 0.02));
+    coordinator->pipeline().handleMicrophoneAudio(audioAt(epochSeconds + 0.06));
     flush();
 
     ASSERT_EQ(mic->audio.size(), 1u);
     EXPECT_NEAR(mic->audio[0].pts.seconds(), 0.06, 1e-9);
-    EXPECT_NEAR(coordinator->lastMicAudioTime.seconds(), 0.06, 1e-9);
+    EXPECT_NEAR(coordinator->pipeline().timeline().lastMicAudioTime.seconds(), 0.06, 1e-9);
     EXPECT_EQ(coordinator->status().audioSamplesWritten, 1);
 }
 
@@ -91,7 +92,7 @@ TEST_F(SamplePath, FramesThatDoNotMoveForwardAreSkippedUncounted) {
     auto times = video->times();
     ASSERT_EQ(times.size(), 2u);
     EXPECT_NEAR(times[1], 1.01, 1e-9);
-    EXPECT_EQ(coordinator->droppedFrameCount, 0);
+    EXPECT_EQ(coordinator->pipeline().counters().droppedFrames, 0);
     EXPECT_EQ(countLines("[Coordinator] ⚠️ Skipping frame with non-monotonic timestamp: "), 2);
 }
 
@@ -107,10 +108,10 @@ TEST_F(SamplePath, ABusyInputQueuesFiveFramesAndCountsEachOneLost) {
     video->ready = false;
     for (int i = 1; i <= 7; ++i) sendFrame(0.5 + i * 0.033);
 
-    EXPECT_EQ(coordinator->pendingFrameCount(), 5u);
-    EXPECT_EQ(coordinator->droppedFrameCount, 2);
-    EXPECT_EQ(coordinator->sessionMetrics.framesDropped, 2);
-    EXPECT_NEAR(coordinator->sessionMetrics.peakDropRate, 2.0 / 3.0, 1e-9);
+    EXPECT_EQ(coordinator->pipeline().pendingFrameCount(), 5u);
+    EXPECT_EQ(coordinator->pipeline().counters().droppedFrames, 2);
+    EXPECT_EQ(coordinator->metricsSnapshot().framesDropped, 2);
+    EXPECT_NEAR(coordinator->metricsSnapshot().peakDropRate, 2.0 / 3.0, 1e-9);
 
     // Each new frame first writes the oldest waiting one (frames 3 … 7 survived); the slots of the two
     // lost frames before it repeat the last written picture.
@@ -122,19 +123,19 @@ TEST_F(SamplePath, ABusyInputQueuesFiveFramesAndCountsEachOneLost) {
     EXPECT_NEAR(times[2], 0.5 + 2.0 / 30, 1e-9);
     EXPECT_NEAR(times[3], 0.5 + 3 * 0.033, 1e-9);
     EXPECT_NEAR(times[4], 0.8, 1e-9);
-    EXPECT_EQ(coordinator->pendingFrameCount(), 4u);
-    EXPECT_EQ(coordinator->pacedFrameCount, 2);
+    EXPECT_EQ(coordinator->pipeline().pendingFrameCount(), 4u);
+    EXPECT_EQ(coordinator->pipeline().counters().pacedFrames, 2);
 }
 
 TEST_F(SamplePath, TheTenthBusyFrameEvaluatesTheDropRateOnce) {
     sendFrame(0.1);
     video->ready = false;
     for (int i = 1; i <= 9; ++i) sendFrame(0.1 + i * 0.01);
-    EXPECT_EQ(coordinator->writerNotReadyCount, 9);
+    EXPECT_EQ(coordinator->pipeline().counters().writerNotReady, 9);
     EXPECT_TRUE(statusErrors().empty());
 
     sendFrame(0.2);  // 10th: 5 dropped against 1 written
-    EXPECT_EQ(coordinator->writerNotReadyCount, 0);
+    EXPECT_EQ(coordinator->pipeline().counters().writerNotReady, 0);
     EXPECT_EQ(statusErrors(), std::vector<std::string>{"High frame drop rate: 83.3%"});
 
     for (int i = 1; i <= 10; ++i) sendFrame(0.2 + i * 0.01);  // 15 dropped: 93.8 %
@@ -150,8 +151,8 @@ TEST_F(SamplePath, WaitingFramesAreWrittenAtStopAndCounted) {
     for (int i = 1; i <= 3; ++i) sendFrame(0.5 + i * 0.033);
     video->ready = true;
 
-    EXPECT_EQ(coordinator->drainPendingFrames(), 3);
-    EXPECT_EQ(coordinator->pendingFrameCount(), 0u);
+    EXPECT_EQ(coordinator->pipeline().drainPendingFrames(), 3);
+    EXPECT_EQ(coordinator->pipeline().pendingFrameCount(), 0u);
     EXPECT_EQ(video->times().size(), 4u);
     EXPECT_EQ(coordinator->status().videoFramesWritten, 4);
 }
@@ -160,8 +161,8 @@ TEST_F(SamplePath, ARefusedAppendWhileWritingQueuesTheFrame) {
     sendFrame(0.5);
     video->acceptAppends = false;
     sendFrame(0.6);
-    EXPECT_EQ(coordinator->pendingFrameCount(), 1u);
-    EXPECT_EQ(coordinator->writerNotReadyCount, 1);
+    EXPECT_EQ(coordinator->pipeline().pendingFrameCount(), 1u);
+    EXPECT_EQ(coordinator->pipeline().counters().writerNotReady, 1);
     EXPECT_EQ(coordinator->sessionState(), RecordingSessionState::recording);
 }
 
@@ -185,15 +186,15 @@ class WriterFailure : public samplepaths::SamplePathFixture,
                       public ::testing::WithParamInterface<FailureCase> {};
 
 void startWithFrame(samplepaths::SamplePathFixture& f) {
-    f.coordinator->handleVideoFrame(samplepaths::SamplePathFixture::frameAt(0.1));
-    f.coordinator->writerQueue.sync([] {});
+    f.coordinator->pipeline().handleVideoFrame(samplepaths::SamplePathFixture::frameAt(0.1));
+    f.coordinator->pipeline().queue().sync([] {});
 }
 
 std::shared_ptr<FakeInput> addAudioInput(
     samplepaths::SamplePathFixture& f,
-    std::shared_ptr<RecordingCoordinator::MasterWriterInput> RecordingCoordinator::*member) {
+    std::shared_ptr<MasterWriterInput> MasterWriterPipeline::Tracks::*member) {
     auto input = std::make_shared<FakeInput>(AssetWriterInput::MediaType::audio);
-    f.coordinator.get()->*member = input;
+    f.setTrack(member, input);
     return input;
 }
 
@@ -204,11 +205,13 @@ TEST_P(WriterFailure, RunsTheShutdownOnceAndRequestsOneStop) {
         // The writer fails inside the append: refused, and no longer writing.
         auto failing = [this] { writer->fail("Disk full"); };
         video->onAppend = failing;
-        if (coordinator->microphoneAudioInput)
-            std::static_pointer_cast<FakeInput>(coordinator->microphoneAudioInput)->onAppend = failing;
+        if (coordinator->pipeline().tracks().microphone)
+            std::static_pointer_cast<FakeInput>(coordinator->pipeline().tracks().microphone)->onAppend =
+                failing;
         video->acceptAppends = false;
-        if (coordinator->microphoneAudioInput)
-            std::static_pointer_cast<FakeInput>(coordinator->microphoneAudioInput)->acceptAppends = false;
+        if (coordinator->pipeline().tracks().microphone)
+            std::static_pointer_cast<FakeInput>(coordinator->pipeline().tracks().microphone)->acceptAppends =
+                false;
     } else {
         writer->fail("Disk full");
     }
@@ -233,42 +236,45 @@ TEST_P(WriterFailure, RunsTheShutdownOnceAndRequestsOneStop) {
 INSTANTIATE_TEST_SUITE_P(
     EveryPath, WriterFailure,
     ::testing::Values(
-        FailureCase{"screen", [](auto&) {}, [](auto& f) { f.coordinator->handleVideoFrame(f.frameAt(0.2)); },
-                    false, "screen early detection", "Writer failed: Disk full"},
+        FailureCase{"screen", [](auto&) {},
+                    [](auto& f) { f.coordinator->pipeline().handleVideoFrame(f.frameAt(0.2)); }, false,
+                    "screen early detection", "Writer failed: Disk full"},
         FailureCase{"screenAppend", startWithFrame,
-                    [](auto& f) { f.coordinator->handleVideoFrame(f.frameAt(0.2)); }, true, "screen append",
-                    "Frame append failed: Disk full"},
-        FailureCase{"microphone",
-                    [](auto& f) { addAudioInput(f, &RecordingCoordinator::microphoneAudioInput); },
-                    [](auto& f) { f.coordinator->handleMicrophoneAudio(f.audioAt(f.epochSeconds + 0.3)); },
-                    false, "microphone early detection", "Writer failed (microphone): Disk full"},
-        FailureCase{"microphoneAppend",
-                    [](auto& f) {
-                        addAudioInput(f, &RecordingCoordinator::microphoneAudioInput);
-                        startWithFrame(f);
-                    },
-                    [](auto& f) { f.coordinator->handleMicrophoneAudio(f.audioAt(f.epochSeconds + 0.3)); },
-                    true, "microphone", "Microphone append failed: Disk full"},
-        FailureCase{"systemAudio", [](auto& f) { addAudioInput(f, &RecordingCoordinator::systemAudioInput); },
-                    [](auto& f) { f.coordinator->handleSystemAudio(f.audioAt(0.3)); }, false,
+                    [](auto& f) { f.coordinator->pipeline().handleVideoFrame(f.frameAt(0.2)); }, true,
+                    "screen append", "Frame append failed: Disk full"},
+        FailureCase{
+            "microphone", [](auto& f) { addAudioInput(f, &MasterWriterPipeline::Tracks::microphone); },
+            [](auto& f) { f.coordinator->pipeline().handleMicrophoneAudio(f.audioAt(f.epochSeconds + 0.3)); },
+            false, "microphone early detection", "Writer failed (microphone): Disk full"},
+        FailureCase{
+            "microphoneAppend",
+            [](auto& f) {
+                addAudioInput(f, &MasterWriterPipeline::Tracks::microphone);
+                startWithFrame(f);
+            },
+            [](auto& f) { f.coordinator->pipeline().handleMicrophoneAudio(f.audioAt(f.epochSeconds + 0.3)); },
+            true, "microphone", "Microphone append failed: Disk full"},
+        FailureCase{"systemAudio",
+                    [](auto& f) { addAudioInput(f, &MasterWriterPipeline::Tracks::systemAudio); },
+                    [](auto& f) { f.coordinator->pipeline().handleSystemAudio(f.audioAt(0.3)); }, false,
                     "system audio early detection", "Writer failed (system audio): Disk full"},
         FailureCase{"mixedAudio",
                     [](auto& f) {
-                        addAudioInput(f, &RecordingCoordinator::mixedAudioInput);
+                        addAudioInput(f, &MasterWriterPipeline::Tracks::mixedAudio);
                         startWithFrame(f);
                     },
-                    [](auto& f) { f.coordinator->writeMixedAudioFromSimpleMixer(f.audioAt(0.3)); }, false,
-                    "mixed audio", "Writer failed (mixed audio): Disk full"},
+                    [](auto& f) { f.coordinator->pipeline().writeMixedAudioFromSimpleMixer(f.audioAt(0.3)); },
+                    false, "mixed audio", "Writer failed (mixed audio): Disk full"},
         FailureCase{"cameraOnly",
                     [](auto& f) {
-                        auto configuration = *f.coordinator->currentConfiguration;
+                        auto configuration = *f.coordinator->configuration();
                         configuration.mode = CaptureMode::camera;
                         f.configure(configuration);
-                        f.coordinator->effectiveCaptureCamera = true;
-                        f.coordinator->cameraInput =
-                            std::make_shared<FakeInput>(AssetWriterInput::MediaType::video);
+                        f.coordinator->setEffectiveCaptureForTesting(std::nullopt, true);
+                        f.setTrack(&MasterWriterPipeline::Tracks::camera,
+                                   std::make_shared<FakeInput>(AssetWriterInput::MediaType::video));
                     },
-                    [](auto& f) { f.coordinator->handleCameraFrame(f.frameAt(0.3)); }, false,
+                    [](auto& f) { f.coordinator->pipeline().handleCameraFrame(f.frameAt(0.3)); }, false,
                     "camera-only guard", "Writer failed (camera-only guard): Disk full"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
@@ -282,11 +288,11 @@ TEST_F(SamplePath, AFailureWithoutAnErrorReadsUnknownError) {
 }
 
 TEST_F(SamplePath, AFailureNoticedInTheErrorStateChangesNothing) {
-    coordinator->stateMachine.forceState(RecordingSessionState::error);
+    coordinator->forceSessionStateForTesting(RecordingSessionState::error);
     auto mic = std::make_shared<FakeInput>(AssetWriterInput::MediaType::audio);
-    coordinator->microphoneAudioInput = mic;
+    setTrack(&MasterWriterPipeline::Tracks::microphone, mic);
     writer->fail("Disk full");
-    coordinator->handleMicrophoneAudio(audioAt(epochSeconds + 0.3));
+    coordinator->pipeline().handleMicrophoneAudio(audioAt(epochSeconds + 0.3));
     flush();
     EXPECT_TRUE(eventsOf<RecordingSessionEvent::Error>().empty());
     EXPECT_TRUE(statusErrors().empty());
@@ -303,8 +309,8 @@ TEST_F(SamplePath, TheStopRequestFollowsTheAutoFinalizeSetting) {
                                            {"false", Json(false), false},
                                            {"true", Json(true), true},
                                            {"text", Json("no"), true}}) {
-        coordinator->stateMachine.forceState(RecordingSessionState::recording);
-        configure(*coordinator->currentConfiguration);
+        coordinator->forceSessionStateForTesting(RecordingSessionState::recording);
+        configure(*coordinator->configuration());
         if (c.stored)
             defaults->set("enableAutoFinalizeOnFailure", *c.stored);
         else
@@ -320,9 +326,9 @@ TEST_F(SamplePath, TheStopRequestFollowsTheAutoFinalizeSetting) {
 }
 
 TEST_F(SamplePath, CheckWriterFailedRunsTheShutdown) {
-    EXPECT_FALSE(coordinator->checkWriterFailed());
+    EXPECT_FALSE(coordinator->pipeline().checkWriterFailed());
     writer->fail("Disk full");
-    EXPECT_TRUE(coordinator->checkWriterFailed());
+    EXPECT_TRUE(coordinator->pipeline().checkWriterFailed());
     EXPECT_EQ(coordinator->sessionState(), RecordingSessionState::error);
     EXPECT_EQ(eventsOf<RecordingSessionEvent::WriterFailureStopRequested>().size(), 1u);
 }
@@ -331,13 +337,14 @@ TEST_F(SamplePath, CheckWriterFailedRunsTheShutdown) {
 
 TEST_F(SamplePath, TheMixedTrackKeepsTheMixersFormat) {
     auto mixed = std::make_shared<FakeInput>(AssetWriterInput::MediaType::audio);
-    coordinator->mixedAudioInput = mixed;
-    coordinator->writeMixedAudioFromSimpleMixer(audioAt(0.05));  // before the session: dropped
+    setTrack(&MasterWriterPipeline::Tracks::mixedAudio, mixed);
+    coordinator->pipeline().writeMixedAudioFromSimpleMixer(audioAt(0.05));  // before the session: dropped
     flush();
     EXPECT_TRUE(mixed->audio.empty());
 
     sendFrame(0.1);
-    coordinator->writeMixedAudioFromSimpleMixer(audioAt(0.2, std::vector<float>(2048, 0.1f), 48000));
+    coordinator->pipeline().writeMixedAudioFromSimpleMixer(
+        audioAt(0.2, std::vector<float>(2048, 0.1f), 48000));
     flush();
     ASSERT_EQ(mixed->audio.size(), 1u);
     EXPECT_EQ(mixed->audio[0].format, (AudioFormat{48000, 2}));
@@ -347,18 +354,18 @@ TEST_F(SamplePath, TheMixedTrackKeepsTheMixersFormat) {
 
 TEST_F(SamplePath, ABusyMixedInputIsWaitedForTenTimesAtMost) {
     auto mixed = std::make_shared<FakeInput>(AssetWriterInput::MediaType::audio);
-    coordinator->mixedAudioInput = mixed;
+    setTrack(&MasterWriterPipeline::Tracks::mixedAudio, mixed);
     sendFrame(0.1);
 
     mixed->busyChecksLeft = 4;  // frees up after a few waits
-    coordinator->writeMixedAudioFromSimpleMixer(audioAt(0.2));
+    coordinator->pipeline().writeMixedAudioFromSimpleMixer(audioAt(0.2));
     flush();
     EXPECT_EQ(mixed->audio.size(), 1u);
     EXPECT_EQ(sleeps, 4);
 
     sleeps = 0;
     mixed->ready = false;  // stays busy
-    coordinator->writeMixedAudioFromSimpleMixer(audioAt(0.3));
+    coordinator->pipeline().writeMixedAudioFromSimpleMixer(audioAt(0.3));
     flush();
     EXPECT_EQ(mixed->audio.size(), 1u);
     EXPECT_EQ(sleeps, 10);
@@ -366,10 +373,10 @@ TEST_F(SamplePath, ABusyMixedInputIsWaitedForTenTimesAtMost) {
 
 TEST_F(SamplePath, SystemAudioIsBoostedAndNegativeTimesDropped) {
     auto system = std::make_shared<FakeInput>(AssetWriterInput::MediaType::audio);
-    coordinator->systemAudioInput = system;
-    coordinator->effectiveCaptureScreen = false;
-    coordinator->handleSystemAudio(audioAt(-0.1, {0.3f, 0.7f}));
-    coordinator->handleSystemAudio(audioAt(0.2, {0.3f, 0.7f}));
+    setTrack(&MasterWriterPipeline::Tracks::systemAudio, system);
+    coordinator->setEffectiveCaptureForTesting(false, std::nullopt);
+    coordinator->pipeline().handleSystemAudio(audioAt(-0.1, {0.3f, 0.7f}));
+    coordinator->pipeline().handleSystemAudio(audioAt(0.2, {0.3f, 0.7f}));
     flush();
     ASSERT_EQ(system->audio.size(), 1u);
     EXPECT_FLOAT_EQ(system->audio[0].samples[0], 0.6f);
@@ -379,14 +386,14 @@ TEST_F(SamplePath, SystemAudioIsBoostedAndNegativeTimesDropped) {
 
 TEST_F(SamplePath, MicrophoneFormatChangesAreCountedAndLoggedThreeTimes) {
     auto mic = std::make_shared<FakeInput>(AssetWriterInput::MediaType::audio);
-    coordinator->microphoneAudioInput = mic;
+    setTrack(&MasterWriterPipeline::Tracks::microphone, mic);
     const double rates[] = {48000, 44100, 48000, 44100, 48000, 44100};
     for (int i = 0; i < 6; ++i) {
-        coordinator->handleMicrophoneAudio(
+        coordinator->pipeline().handleMicrophoneAudio(
             audioAt(epochSeconds + 0.1 + i * 0.01, std::vector<float>(2 * 441, 0.f), rates[i]));
     }
     flush();
-    EXPECT_EQ(coordinator->micFormatChangeCount, 5);
+    EXPECT_EQ(coordinator->pipeline().counters().micFormatChanges, 5);
     EXPECT_EQ(countLines("[Coordinator] ⚠️ Microphone format description changed at sample "), 3);
     EXPECT_GE(mic->audio.size(), 6u);
 }
@@ -397,22 +404,22 @@ class CameraOnly : public samplepaths::SamplePathFixture {
 protected:
     void SetUp() override {
         samplepaths::SamplePathFixture::SetUp();
-        auto configuration = *coordinator->currentConfiguration;
+        auto configuration = *coordinator->configuration();
         configuration.mode = CaptureMode::camera;
         configure(configuration);
-        coordinator->effectiveCaptureCamera = true;
-        coordinator->effectiveCaptureScreen = false;
+        coordinator->setEffectiveCaptureForTesting(std::nullopt, true);
+        coordinator->setEffectiveCaptureForTesting(false, std::nullopt);
         camera = std::make_shared<FakeInput>(AssetWriterInput::MediaType::video);
-        coordinator->cameraInput = camera;
+        setTrack(&MasterWriterPipeline::Tracks::camera, camera);
     }
     std::shared_ptr<FakeInput> camera;
 };
 
 TEST_F(CameraOnly, FramesAreWrittenAtTheirArrivalTime) {
     setNow(0.5);
-    coordinator->handleCameraFrame(frameAt(0.1));  // captured earlier: the arrival counts
+    coordinator->pipeline().handleCameraFrame(frameAt(0.1));  // captured earlier: the arrival counts
     setNow(0.52);
-    coordinator->handleCameraFrame(frameAt(0.133));
+    coordinator->pipeline().handleCameraFrame(frameAt(0.133));
     flush();
     auto times = camera->times();
     ASSERT_EQ(times.size(), 2u);
@@ -427,12 +434,12 @@ TEST_F(CameraOnly, FramesAreWrittenAtTheirArrivalTime) {
 TEST_F(CameraOnly, NoFramesWhileTheCameraIsSwitchedOff) {
     setNow(0.5);
     coordinator->disableCameraCapture();
-    coordinator->handleCameraFrame(frameAt(0.5));
+    coordinator->pipeline().handleCameraFrame(frameAt(0.5));
     flush();
     EXPECT_TRUE(camera->times().empty());
     coordinator->enableCameraCapture();
     setNow(0.9);
-    coordinator->handleCameraFrame(frameAt(0.5));
+    coordinator->pipeline().handleCameraFrame(frameAt(0.5));
     flush();
     ASSERT_EQ(camera->times().size(), 1u);
     EXPECT_NEAR(camera->times()[0], 0.9, 1e-4);
@@ -442,10 +449,10 @@ TEST_F(CameraOnly, FormatChangesAreCountedAndLoggedThreeTimes) {
     const int widths[] = {64, 32, 64, 32, 64};
     for (int i = 0; i < 5; ++i) {
         setNow(0.1 + i * 0.05);
-        coordinator->handleCameraFrame(frameAt(0, widths[i], 32));
+        coordinator->pipeline().handleCameraFrame(frameAt(0, widths[i], 32));
     }
     flush();
-    EXPECT_EQ(coordinator->cameraFormatChangeCount, 4);
+    EXPECT_EQ(coordinator->pipeline().counters().cameraFormatChanges, 4);
     EXPECT_EQ(countLines("[Coordinator] ⚠️ Camera-only format description changed at frame "), 3);
     EXPECT_EQ(camera->times().size(), 5u);
 }
@@ -453,7 +460,7 @@ TEST_F(CameraOnly, FormatChangesAreCountedAndLoggedThreeTimes) {
 TEST_F(CameraOnly, ARefusedAppendWhileWritingLogsDiagnosticsOnly) {
     camera->acceptAppends = false;
     setNow(0.5);
-    coordinator->handleCameraFrame(frameAt(0.5));
+    coordinator->pipeline().handleCameraFrame(frameAt(0.5));
     flush();
     EXPECT_EQ(
         countLines("[Coordinator] ⚠️ Camera-only append returned false with writer still writing — "
@@ -464,10 +471,10 @@ TEST_F(CameraOnly, ARefusedAppendWhileWritingLogsDiagnosticsOnly) {
 }
 
 TEST_F(SamplePath, CameraFramesOfAScreenRecordingNeverReachTheMaster) {
-    coordinator->effectiveCaptureCamera = true;
+    coordinator->setEffectiveCaptureForTesting(std::nullopt, true);
     auto camera = std::make_shared<FakeInput>(AssetWriterInput::MediaType::video);
-    coordinator->cameraInput = camera;
-    for (int i = 0; i < 300; ++i) coordinator->handleCameraFrame(frameAt(0.1));
+    setTrack(&MasterWriterPipeline::Tracks::camera, camera);
+    for (int i = 0; i < 300; ++i) coordinator->pipeline().handleCameraFrame(frameAt(0.1));
     flush();
     EXPECT_TRUE(camera->times().empty());
     EXPECT_EQ(countLines("[Coordinator] 📹 Camera frame received (window capture mode - no action needed)"),

@@ -100,7 +100,7 @@ TEST_F(ScreenSlotsDesktopTest, EverySlotHoldsOneFrameOnQuietAndBusyScreens) {
         ASSERT_EQ(coordinator->sessionState(), RecordingSessionState::recording);
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
         auto url = coordinator->performStopRecording();
-        const int64_t missing = coordinator->sessionMetrics.missingFrameSlots;
+        const int64_t missing = coordinator->metricsSnapshot().missingFrameSlots;
         coordinator.reset();
         mover.reset();
 

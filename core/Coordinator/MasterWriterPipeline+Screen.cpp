@@ -1,5 +1,6 @@
 // Screen frames into the master's video input: intake, the short queue of frames the input could not
 // take, and the pacing that repeats the last frame while a static screen delivers nothing.
+#include "Coordinator/MasterWriterPipeline.h"
 #include "Coordinator/RecordingCoordinator.h"
 #include "Coordinator/SampleBufferRetiming.h"
 #include "Coordinator/ScreenFramePacer.h"
@@ -10,41 +11,37 @@ namespace doziv {
 // Colour: frames here are BGRA in sRGB or NV12 tagged BT.709 by convention, and the writer tags the
 // master BT.709, so there are no per-frame colour attachments to fill in.
 
-void RecordingCoordinator::handleVideoFrame(std::shared_ptr<VideoFrame> frame) {
-    std::weak_ptr<RecordingCoordinator> weak = weak_from_this();
+void MasterWriterPipeline::handleVideoFrame(std::shared_ptr<VideoFrame> frame) {
+    std::weak_ptr<RecordingCoordinator> weak = coordinator_.weak_from_this();
     writerQueue.async([weak, frame = std::move(frame)] {
-        if (auto self = weak.lock()) self->processScreenFrame(frame);
+        if (auto self = weak.lock()) self->pipeline().processScreenFrame(frame);
     });
 }
 
-size_t RecordingCoordinator::pendingFrameCount() {
-    std::lock_guard guard(frameQueueLock);
-    return pendingFrames.size();
-}
-
-void RecordingCoordinator::processScreenFrame(const std::shared_ptr<VideoFrame>& frame) {
-    if (!isActive(stateMachine.state()) || !assetWriter || !videoInput || isPausedState) return;
+void MasterWriterPipeline::processScreenFrame(const std::shared_ptr<VideoFrame>& frame) {
+    if (!isActive(coordinator_.stateMachine.state()) || !assetWriter || !videoInput || isPausedState) return;
 
     const auto status = assetWriter->status();
     if (status == AssetWriterStatus::failed) {
         const std::string description = writerErrorDescription();
-        runWriterFailureShutdown({"screen early detection",
-                                  {"❌ AssetWriter FAILED - Error: " + description},
-                                  false,
-                                  "Writer failed: ",
-                                  " (early detection)"},
-                                 description);
+        coordinator_.resilience().runWriterFailureShutdown({"screen early detection",
+                                                            {"❌ AssetWriter FAILED - Error: " + description},
+                                                            false,
+                                                            "Writer failed: ",
+                                                            " (early detection)"},
+                                                           description);
         return;
     }
     if (status != AssetWriterStatus::writing) {
         if (assetWriter->status() == AssetWriterStatus::failed) {
             const std::string description = writerErrorDescription();
-            runWriterFailureShutdown({"screen guard check",
-                                      {"❌ AssetWriter FAILED (guard check) - Error: " + description},
-                                      false,
-                                      "Writer failed: ",
-                                      " (guard check)"},
-                                     description);
+            coordinator_.resilience().runWriterFailureShutdown(
+                {"screen guard check",
+                 {"❌ AssetWriter FAILED (guard check) - Error: " + description},
+                 false,
+                 "Writer failed: ",
+                 " (guard check)"},
+                description);
         }
         return;
     }
@@ -53,12 +50,12 @@ void RecordingCoordinator::processScreenFrame(const std::shared_ptr<VideoFrame>&
     writeLiveScreenFrame(frame);
 }
 
-std::shared_ptr<VideoFrame> RecordingCoordinator::stampWatermark(const std::shared_ptr<VideoFrame>& frame) {
-    if (!environment_.watermarkCompositor) return frame;
-    return environment_.watermarkCompositor(frame);
+std::shared_ptr<VideoFrame> MasterWriterPipeline::stampWatermark(const std::shared_ptr<VideoFrame>& frame) {
+    if (!coordinator_.environment_.watermarkCompositor) return frame;
+    return coordinator_.environment_.watermarkCompositor(frame);
 }
 
-bool RecordingCoordinator::appendScreenFrame(const std::shared_ptr<VideoFrame>& frame,
+bool MasterWriterPipeline::appendScreenFrame(const std::shared_ptr<VideoFrame>& frame,
                                              const MediaTime& time) {
     // The writer reads the time from the frame when it encodes it, so the frame carries its recording
     // time from here on.
@@ -66,7 +63,7 @@ bool RecordingCoordinator::appendScreenFrame(const std::shared_ptr<VideoFrame>& 
     return videoInput->append(std::shared_ptr<const VideoFrame>(frame));
 }
 
-RecordingCoordinator::PendingDrainOutcome RecordingCoordinator::drainOnePendingFrame() {
+MasterWriterPipeline::PendingDrainOutcome MasterWriterPipeline::drainOnePendingFrame() {
     PendingFrame pending;
     {
         std::lock_guard guard(frameQueueLock);
@@ -108,7 +105,7 @@ RecordingCoordinator::PendingDrainOutcome RecordingCoordinator::drainOnePendingF
     return PendingDrainOutcome::written;
 }
 
-void RecordingCoordinator::queuePendingFrame(const std::shared_ptr<VideoFrame>& frame,
+void MasterWriterPipeline::queuePendingFrame(const std::shared_ptr<VideoFrame>& frame,
                                              const MediaTime& time) {
     std::lock_guard guard(frameQueueLock);
     if (pendingFrames.size() < maxPendingFrames) {
@@ -120,31 +117,33 @@ void RecordingCoordinator::queuePendingFrame(const std::shared_ptr<VideoFrame>& 
     const int64_t dropped = ++droppedFrameCount;
     int64_t written = 0;
     {
-        std::lock_guard statusGuard(statusLock);
-        written = status_.videoFramesWritten;
+        std::lock_guard statusGuard(coordinator_.statusLock);
+        written = coordinator_.status_.videoFramesWritten;
     }
     const double rate = static_cast<double>(dropped) / static_cast<double>(written + dropped);
-    sessionMetrics.recordFrameDrop(rate);
+    coordinator_.session_.metrics.recordFrameDrop(rate);
 }
 
-void RecordingCoordinator::writeLiveScreenFrame(const std::shared_ptr<VideoFrame>& frame) {
+void MasterWriterPipeline::writeLiveScreenFrame(const std::shared_ptr<VideoFrame>& frame) {
     if (!videoInput->isReadyForMoreMediaData()) {
-        if (isActive(stateMachine.state()) && assetWriter->status() == AssetWriterStatus::writing && frame) {
+        if (isActive(coordinator_.stateMachine.state()) &&
+            assetWriter->status() == AssetWriterStatus::writing && frame) {
             ++writerNotReadyCount;
-            queuePendingFrame(frame, timestampSynchronizer->presentationTime(*frame));
+            queuePendingFrame(frame, coordinator_.timestampSynchronizer->presentationTime(*frame));
         }
         if (writerNotReadyCount >= maxWriterNotReadyBeforeWarning) {
             int64_t written = 0;
             {
-                std::lock_guard guard(statusLock);
-                written = status_.videoFramesWritten;
+                std::lock_guard guard(coordinator_.statusLock);
+                written = coordinator_.status_.videoFramesWritten;
             }
             const int64_t dropped = droppedFrameCount;
             const int64_t total = written + dropped;
             if (total > 0) {
                 const double rate = static_cast<double>(dropped) / static_cast<double>(total);
                 if (rate > 0.1)
-                    addStatusErrorOnce(fmt::format("High frame drop rate: {:.1f}%", rate * 100.0));
+                    coordinator_.addStatusErrorOnce(
+                        fmt::format("High frame drop rate: {:.1f}%", rate * 100.0));
             }
             writerNotReadyCount = 0;
         }
@@ -167,7 +166,7 @@ void RecordingCoordinator::writeLiveScreenFrame(const std::shared_ptr<VideoFrame
     }
     if (pixelBufferFailureCount > 0) pixelBufferFailureCount = 0;
 
-    const MediaTime time = timestampSynchronizer->presentationTime(*frame);
+    const MediaTime time = coordinator_.timestampSynchronizer->presentationTime(*frame);
     if (!startSessionIfNeeded(time)) return;
 
     if (frame->width() < 1 || frame->height() < 1) {
@@ -198,7 +197,7 @@ void RecordingCoordinator::writeLiveScreenFrame(const std::shared_ptr<VideoFrame
         return;
     }
     const std::string description = writerErrorDescription();
-    runWriterFailureShutdown(
+    coordinator_.resilience().runWriterFailureShutdown(
         {"screen append",
          {fmt::format("❌ Writer failed during frame append (status: {})", writerStatusNumber()),
           "Full error details: " + writerFullErrorText(),
@@ -210,13 +209,13 @@ void RecordingCoordinator::writeLiveScreenFrame(const std::shared_ptr<VideoFrame
         description);
 }
 
-void RecordingCoordinator::didWriteScreenFrame(ScreenFrameKind kind, const MediaTime& time,
+void MasterWriterPipeline::didWriteScreenFrame(ScreenFrameKind kind, const MediaTime& time,
                                                const std::shared_ptr<VideoFrame>& captured) {
     if (framePacingPolicy)
-        sessionMetrics.missingFrameSlots += framePacingPolicy->missingSlots(lastVideoTime, time);
+        coordinator_.session_.metrics.missingFrameSlots += framePacingPolicy->missingSlots(lastVideoTime, time);
     lastVideoTime = time;
     if (!firstVideoPTS && time.isValid()) firstVideoPTS = time;
-    driftMonitor.updateVideoTimestamp(time);
+    coordinator_.driftMonitor.updateVideoTimestamp(time);
     if (kind != ScreenFrameKind::duplicate) {
         lastScreenPixelBuffer = captured;
         startFramePacingIfNeeded();
@@ -225,7 +224,7 @@ void RecordingCoordinator::didWriteScreenFrame(ScreenFrameKind kind, const Media
     int64_t written = 0;
     double oldDuration = 0, newDuration = 0;
     bool durationKnown = false;
-    updateStatus([&](RecordingStatus& s) {
+    coordinator_.updateStatus([&](RecordingStatus& s) {
         oldDuration = s.duration;
         s.videoFramesWritten += 1;
         if (sessionStartTime) {
@@ -239,14 +238,14 @@ void RecordingCoordinator::didWriteScreenFrame(ScreenFrameKind kind, const Media
         logWarning("Coordinator", "⚠️ DURATION JUMP: {:.2f}s → {:.2f}s (diff: {:.2f}s)", oldDuration,
                    newDuration, newDuration - oldDuration);
     }
-    sessionMetrics.recordFrameWritten();
+    coordinator_.session_.metrics.recordFrameWritten();
     if (kind == ScreenFrameKind::live) reportPerformanceMetricsIfNeeded(written);
     if (kind == ScreenFrameKind::duplicate) ++pacedFrameCount;
 }
 
 // MARK: - Pending frames at stop
 
-int RecordingCoordinator::drainPendingFrames() {
+int MasterWriterPipeline::drainPendingFrames() {
     int written = 0;
     writerQueue.sync([&] {
         if (!assetWriter || !videoInput) return;
@@ -264,44 +263,47 @@ int RecordingCoordinator::drainPendingFrames() {
 
 // MARK: - Frame pacing
 
-void RecordingCoordinator::startFramePacing() {
+void MasterWriterPipeline::startFramePacing() {
     writerQueue.sync([this] { startFramePacingIfNeeded(); });
 }
 
-void RecordingCoordinator::startFramePacingIfNeeded() {
-    if (framePacingTimer || !currentConfiguration) return;
-    const int fps = static_cast<int>(currentConfiguration->frameRate);
+void MasterWriterPipeline::startFramePacingIfNeeded() {
+    if (framePacingTimer || !coordinator_.session_.configuration) return;
+    const int fps = static_cast<int>(coordinator_.session_.configuration->frameRate);
     auto policy = std::make_shared<ScreenFramePacingPolicy>(fps, 2.0);
     framePacingPolicy = policy;
     pacedFrameCount = 0;
     const auto interval =
         std::chrono::nanoseconds(static_cast<int64_t>(policy->frameDuration.seconds() * 1e9));
-    std::weak_ptr<RecordingCoordinator> weak = weak_from_this();
+    std::weak_ptr<RecordingCoordinator> weak = coordinator_.weak_from_this();
     auto tick = [weak] {
-        if (auto self = weak.lock()) self->framePacingTick();
+        if (auto self = weak.lock()) self->pipeline().framePacingTick();
     };
-    if (environment_.makeFramePacingTimer) {
-        framePacingTimer = environment_.makeFramePacingTimer(interval, std::move(tick));
+    if (coordinator_.environment_.makeFramePacingTimer) {
+        framePacingTimer = coordinator_.environment_.makeFramePacingTimer(interval, std::move(tick));
     } else {
         framePacingTimer = std::make_shared<RepeatingTimer>(writerQueue, interval, std::move(tick), interval);
     }
     logInfo("Coordinator", "✅ Frame pacing armed @ {}fps (fills X11 capture idle gaps)", fps);
 }
 
-void RecordingCoordinator::framePacingTick() {
-    if (stateMachine.state() != RecordingSessionState::recording || isPausedState || !sessionStarted) return;
+void MasterWriterPipeline::framePacingTick() {
+    if (coordinator_.stateMachine.state() != RecordingSessionState::recording || isPausedState ||
+        !sessionStarted)
+        return;
     if (!framePacingPolicy || !lastScreenPixelBuffer || !assetWriter || !videoInput) return;
 
     const auto status = assetWriter->status();
     if (status == AssetWriterStatus::failed) {
         // A static screen sends no frames, so pacing may be the first to meet a failed writer.
         const std::string description = writerErrorDescription();
-        runWriterFailureShutdown({"screen pacing",
-                                  {"❌ AssetWriter FAILED (frame pacing) - Error: " + description},
-                                  true,
-                                  "Writer failed: ",
-                                  " (frame pacing)"},
-                                 description);
+        coordinator_.resilience().runWriterFailureShutdown(
+            {"screen pacing",
+             {"❌ AssetWriter FAILED (frame pacing) - Error: " + description},
+             true,
+             "Writer failed: ",
+             " (frame pacing)"},
+            description);
         return;
     }
     if (status != AssetWriterStatus::writing || !videoInput->isReadyForMoreMediaData()) return;
@@ -312,14 +314,14 @@ void RecordingCoordinator::framePacingTick() {
         return;
     }
 
-    const MediaTime now = timestampSynchronizer->currentPresentationClockTime();
+    const MediaTime now = coordinator_.timestampSynchronizer->currentPresentationClockTime();
     auto time = framePacingPolicy->syntheticPTS(lastVideoTime, now);
     if (!time) return;
 
     writePacingDuplicate(*time);
 }
 
-bool RecordingCoordinator::writePacingDuplicate(const MediaTime& time) {
+bool MasterWriterPipeline::writePacingDuplicate(const MediaTime& time) {
     auto stamped = stampWatermark(lastScreenPixelBuffer);
     if (!stamped) {
         ++droppedFrameCount;
@@ -338,7 +340,7 @@ bool RecordingCoordinator::writePacingDuplicate(const MediaTime& time) {
     return true;
 }
 
-void RecordingCoordinator::fillSlotsBefore(const MediaTime& time) {
+void MasterWriterPipeline::fillSlotsBefore(const MediaTime& time) {
     if (!framePacingPolicy || !lastScreenPixelBuffer) return;
     // At most a second of slots; a longer hole stays a hole (and is counted as missing).
     const int limit = std::max(1, static_cast<int>(framePacingPolicy->frameDuration.timescale));
@@ -348,7 +350,7 @@ void RecordingCoordinator::fillSlotsBefore(const MediaTime& time) {
     }
 }
 
-void RecordingCoordinator::stopFramePacing() {
+void MasterWriterPipeline::stopFramePacing() {
     writerQueue.sync([this] {
         framePacingTimer.reset();
         framePacingPolicy.reset();

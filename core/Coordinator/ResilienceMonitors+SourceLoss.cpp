@@ -3,6 +3,7 @@
 #include "Audio/AudioCaptureManager.h"
 #include "Camera/CameraCaptureManager.h"
 #include "Coordinator/RecordingCoordinator.h"
+#include "Coordinator/ResilienceMonitors.h"
 #include "Screen/ScreenCaptureManager.h"
 #include "Utilities/Log.h"
 
@@ -16,12 +17,12 @@ const std::string microphoneWord = "microphone";
 const std::string displayWord = "display";
 }  // namespace
 
-bool RecordingCoordinator::isLiveSession() const {
-    return isActive(stateMachine.state());
+bool ResilienceMonitors::isLiveSession() const {
+    return isActive(coordinator_.stateMachine.state());
 }
 
-void RecordingCoordinator::markSourceDegraded(const std::string& source, const std::string& line) {
-    updateStatus([&](RecordingStatus& s) {
+void ResilienceMonitors::markSourceDegraded(const std::string& source, const std::string& line) {
+    coordinator_.updateStatus([&](RecordingStatus& s) {
         s.errors.push_back(line);
         s.isDegraded = true;
         if (std::find(s.degradedSources.begin(), s.degradedSources.end(), source) == s.degradedSources.end())
@@ -29,12 +30,12 @@ void RecordingCoordinator::markSourceDegraded(const std::string& source, const s
     });
 }
 
-void RecordingCoordinator::appendStatusLine(const std::string& line) {
-    updateStatus([&](RecordingStatus& s) { s.errors.push_back(line); });
+void ResilienceMonitors::appendStatusLine(const std::string& line) {
+    coordinator_.updateStatus([&](RecordingStatus& s) { s.errors.push_back(line); });
 }
 
-void RecordingCoordinator::clearSourceDegraded(const std::string& source) {
-    updateStatus([&](RecordingStatus& s) {
+void ResilienceMonitors::clearSourceDegraded(const std::string& source) {
+    coordinator_.updateStatus([&](RecordingStatus& s) {
         std::erase(s.degradedSources, source);
         s.isDegraded = !s.degradedSources.empty();
     });
@@ -42,29 +43,31 @@ void RecordingCoordinator::clearSourceDegraded(const std::string& source) {
 
 // MARK: - Camera
 
-void RecordingCoordinator::handleCameraDisconnected(const std::string& deviceId) {
+void ResilienceMonitors::handleCameraDisconnected(const std::string& deviceId) {
     if (!isLiveSession()) return;
-    sendEvent(RecordingSessionEvent::DeviceDisconnected{cameraWord, deviceId});
+    coordinator_.sendEvent(RecordingSessionEvent::DeviceDisconnected{cameraWord, deviceId});
     markSourceDegraded(cameraWord, "Camera disconnected: " + deviceId);
     // In a camera-only recording the camera is the picture: the application must hear of it.
-    if (currentConfiguration && currentConfiguration->mode == CaptureMode::camera) {
-        if (auto callback = onError())
+    if (coordinator_.session_.configuration &&
+        coordinator_.session_.configuration->mode == CaptureMode::camera) {
+        if (auto callback = coordinator_.onError())
             callback(std::make_exception_ptr(RecordingError::deviceDisconnected(cameraWord, deviceId)));
     }
 }
 
-void RecordingCoordinator::handleCameraReconnected(const std::string& deviceId) {
+void ResilienceMonitors::handleCameraReconnected(const std::string& deviceId) {
     if (!isLiveSession()) return;
-    sendEvent(RecordingSessionEvent::DeviceReconnected{cameraWord, deviceId});
+    coordinator_.sendEvent(RecordingSessionEvent::DeviceReconnected{cameraWord, deviceId});
     clearSourceDegraded(cameraWord);
 }
 
-void RecordingCoordinator::handleCameraRecoveryFailed(const std::string& deviceId, int attempts) {
+void ResilienceMonitors::handleCameraRecoveryFailed(const std::string& deviceId, int attempts) {
     if (!isLiveSession()) return;
-    sendEvent(RecordingSessionEvent::DeviceRecoveryFailed{cameraWord, deviceId, attempts});
+    coordinator_.sendEvent(RecordingSessionEvent::DeviceRecoveryFailed{cameraWord, deviceId, attempts});
     appendStatusLine("Camera recovery failed after " + std::to_string(attempts) + " attempts");
-    if (currentConfiguration && currentConfiguration->mode == CaptureMode::camera) {
-        if (auto callback = onError())
+    if (coordinator_.session_.configuration &&
+        coordinator_.session_.configuration->mode == CaptureMode::camera) {
+        if (auto callback = coordinator_.onError())
             callback(std::make_exception_ptr(
                 RecordingError::deviceRecoveryFailed(cameraWord, deviceId, attempts)));
     }
@@ -72,55 +75,57 @@ void RecordingCoordinator::handleCameraRecoveryFailed(const std::string& deviceI
 
 // MARK: - Microphone (never stops the recording)
 
-void RecordingCoordinator::handleMicrophoneDisconnected(const std::string& deviceId) {
+void ResilienceMonitors::handleMicrophoneDisconnected(const std::string& deviceId) {
     if (!isLiveSession()) return;
-    sendEvent(RecordingSessionEvent::DeviceDisconnected{microphoneWord, deviceId});
+    coordinator_.sendEvent(RecordingSessionEvent::DeviceDisconnected{microphoneWord, deviceId});
     markSourceDegraded(microphoneWord, "Microphone disconnected: " + deviceId);
 }
 
-void RecordingCoordinator::handleMicrophoneReconnected(const std::string& deviceId) {
+void ResilienceMonitors::handleMicrophoneReconnected(const std::string& deviceId) {
     if (!isLiveSession()) return;
-    sendEvent(RecordingSessionEvent::DeviceReconnected{microphoneWord, deviceId});
+    coordinator_.sendEvent(RecordingSessionEvent::DeviceReconnected{microphoneWord, deviceId});
     clearSourceDegraded(microphoneWord);
 }
 
-void RecordingCoordinator::handleMicrophoneRecoveryFailed(const std::string& deviceId, int attempts) {
+void ResilienceMonitors::handleMicrophoneRecoveryFailed(const std::string& deviceId, int attempts) {
     if (!isLiveSession()) return;
-    sendEvent(RecordingSessionEvent::DeviceRecoveryFailed{microphoneWord, deviceId, attempts});
+    coordinator_.sendEvent(RecordingSessionEvent::DeviceRecoveryFailed{microphoneWord, deviceId, attempts});
     appendStatusLine("Microphone recovery failed after " + std::to_string(attempts) + " attempts");
 }
 
 // MARK: - Display and screen stream
 
-void RecordingCoordinator::handleDisplayDisconnected(const std::string& displayId) {
+void ResilienceMonitors::handleDisplayDisconnected(const std::string& displayId) {
     if (!isLiveSession()) return;
-    sendEvent(RecordingSessionEvent::DeviceDisconnected{displayWord, displayId});
+    coordinator_.sendEvent(RecordingSessionEvent::DeviceDisconnected{displayWord, displayId});
     markSourceDegraded(displayWord, "Display disconnected: " + displayId);
     // A camera-only recording does not use the display.
-    if (currentConfiguration && currentConfiguration->mode == CaptureMode::camera) return;
-    if (auto callback = onError())
+    if (coordinator_.session_.configuration &&
+        coordinator_.session_.configuration->mode == CaptureMode::camera)
+        return;
+    if (auto callback = coordinator_.onError())
         callback(std::make_exception_ptr(RecordingError::deviceDisconnected(displayWord, displayId)));
-    requestCaptureFailureStop("display_disconnected");
+    coordinator_.requestCaptureFailureStop("display_disconnected");
 }
 
-void RecordingCoordinator::handleDisplayReconfigured(const std::string& displayId) {
+void ResilienceMonitors::handleDisplayReconfigured(const std::string& displayId) {
     if (!isLiveSession()) return;
-    sendEvent(RecordingSessionEvent::DisplayReconfigured{displayId});
+    coordinator_.sendEvent(RecordingSessionEvent::DisplayReconfigured{displayId});
     appendStatusLine("Display reconfigured: " + displayId);
 }
 
-void RecordingCoordinator::handleScreenRecoveryFailed(std::exception_ptr error) {
+void ResilienceMonitors::handleScreenRecoveryFailed(std::exception_ptr error) {
     if (!isLiveSession()) return;
     const std::string description = describeError(error);
     logError("Coordinator", "❌ Screen stream recovery failed permanently: {}", description);
     appendStatusLine("Screen capture stopped: " + description);
-    requestCaptureFailureStop("stream_recovery_failed");
+    coordinator_.requestCaptureFailureStop("stream_recovery_failed");
 }
 
-void RecordingCoordinator::clearOverlayExclusionStamps() {
+void ResilienceMonitors::clearOverlayExclusionStamps() {
     // No zoom timeline recorder runs inside this coordinator, so there are no document stamps to
     // withdraw; what remains is giving the pointer back to the captured pixels.
-    auto manager = std::dynamic_pointer_cast<ScreenCaptureManager>(screenCaptureManager);
+    auto manager = std::dynamic_pointer_cast<ScreenCaptureManager>(coordinator_.screenCaptureManager);
     bool cursorHidden = false;
     if (manager) {
         auto configuration = manager->currentConfiguration();
@@ -140,52 +145,52 @@ void RecordingCoordinator::clearOverlayExclusionStamps() {
                "(bake-in fallback)");
     std::function<void()> fallback;
     {
-        std::lock_guard guard(callbackLock);
-        fallback = onOverlayCompositionFallback_;
+        std::lock_guard guard(coordinator_.callbackLock);
+        fallback = coordinator_.onOverlayCompositionFallback_;
     }
     if (fallback) fallback();
 }
 
 // MARK: - Wiring
 
-void RecordingCoordinator::setupSourceLossCallbacks() {
-    std::weak_ptr<RecordingCoordinator> weak = weak_from_this();
-    if (auto microphone = std::dynamic_pointer_cast<AudioCaptureManager>(audioCaptureManager)) {
+void ResilienceMonitors::setupSourceLossCallbacks() {
+    std::weak_ptr<RecordingCoordinator> weak = coordinator_.weak_from_this();
+    if (auto microphone = std::dynamic_pointer_cast<AudioCaptureManager>(coordinator_.audioCaptureManager)) {
         microphone->setOnDeviceDisconnected([weak](const std::string& id) {
-            if (auto self = weak.lock()) self->handleMicrophoneDisconnected(id);
+            if (auto self = weak.lock()) self->resilience().handleMicrophoneDisconnected(id);
         });
         microphone->setOnDeviceReconnected([weak](const std::string& id) {
-            if (auto self = weak.lock()) self->handleMicrophoneReconnected(id);
+            if (auto self = weak.lock()) self->resilience().handleMicrophoneReconnected(id);
         });
         microphone->setOnRecoveryFailed([weak](const std::string& id, int attempts) {
-            if (auto self = weak.lock()) self->handleMicrophoneRecoveryFailed(id, attempts);
+            if (auto self = weak.lock()) self->resilience().handleMicrophoneRecoveryFailed(id, attempts);
         });
     }
     if (deviceCallbacksInstalled) return;
     deviceCallbacksInstalled = true;
-    if (auto camera = std::dynamic_pointer_cast<CameraCaptureManager>(cameraCaptureManager)) {
+    if (auto camera = std::dynamic_pointer_cast<CameraCaptureManager>(coordinator_.cameraCaptureManager)) {
         camera->setOnDeviceDisconnected([weak](const std::string& id) {
-            if (auto self = weak.lock()) self->handleCameraDisconnected(id);
+            if (auto self = weak.lock()) self->resilience().handleCameraDisconnected(id);
         });
         camera->setOnDeviceReconnected([weak](const std::string& id) {
-            if (auto self = weak.lock()) self->handleCameraReconnected(id);
+            if (auto self = weak.lock()) self->resilience().handleCameraReconnected(id);
         });
         camera->setOnRecoveryFailed([weak](const std::string& id, int attempts) {
-            if (auto self = weak.lock()) self->handleCameraRecoveryFailed(id, attempts);
+            if (auto self = weak.lock()) self->resilience().handleCameraRecoveryFailed(id, attempts);
         });
     }
-    if (auto screen = std::dynamic_pointer_cast<ScreenCaptureManager>(screenCaptureManager)) {
+    if (auto screen = std::dynamic_pointer_cast<ScreenCaptureManager>(coordinator_.screenCaptureManager)) {
         screen->onDisplayDisconnected = [weak](const std::string& id) {
-            if (auto self = weak.lock()) self->handleDisplayDisconnected(id);
+            if (auto self = weak.lock()) self->resilience().handleDisplayDisconnected(id);
         };
         screen->onDisplayReconfigured = [weak](const std::string& id) {
-            if (auto self = weak.lock()) self->handleDisplayReconfigured(id);
+            if (auto self = weak.lock()) self->resilience().handleDisplayReconfigured(id);
         };
         screen->onRecoveryFailed = [weak](std::exception_ptr error) {
-            if (auto self = weak.lock()) self->handleScreenRecoveryFailed(error);
+            if (auto self = weak.lock()) self->resilience().handleScreenRecoveryFailed(error);
         };
         screen->onOverlayExclusionReapplyFailed = [weak] {
-            if (auto self = weak.lock()) self->clearOverlayExclusionStamps();
+            if (auto self = weak.lock()) self->resilience().clearOverlayExclusionStamps();
         };
     }
 }

@@ -1,4 +1,5 @@
 // Camera frames: the master video in camera-only capture, else the camera sidecar.
+#include "Coordinator/MasterWriterPipeline.h"
 #include "Coordinator/RecordingCoordinator.h"
 #include "Coordinator/SampleBufferRetiming.h"
 #include "Utilities/Log.h"
@@ -12,7 +13,7 @@ std::string pixelFormatCode(const VideoFrame* frame) {
     return frame->format() == PixelFormat::BGRA ? "BGRA" : "420v";
 }
 
-std::string describeCameraFormat(const std::optional<RecordingCoordinator::CameraFormat>& format) {
+std::string describeCameraFormat(const std::optional<MasterWriterPipeline::CameraFormat>& format) {
     if (!format) return "nil";
     return fmt::format("'{}' {}x{}", format->format == PixelFormat::BGRA ? "BGRA" : "420v", format->width,
                        format->height);
@@ -20,8 +21,8 @@ std::string describeCameraFormat(const std::optional<RecordingCoordinator::Camer
 
 }  // namespace
 
-void RecordingCoordinator::handleCameraFrame(std::shared_ptr<VideoFrame> frame) {
-    if (!effectiveCaptureCamera) {
+void MasterWriterPipeline::handleCameraFrame(std::shared_ptr<VideoFrame> frame) {
+    if (!coordinator_.effectiveCaptureCamera) {
         // Per frame on the camera thread: rate-limited by its own counter.
         const int64_t count = ++cameraRefusedLogCount;
         if (count <= 3 || count % 300 == 0) {
@@ -29,42 +30,42 @@ void RecordingCoordinator::handleCameraFrame(std::shared_ptr<VideoFrame> frame) 
         }
         return;
     }
-    if (isPausedState || !isCameraCaptureEnabled() || !frame) return;
+    if (isPausedState || !coordinator_.isCameraCaptureEnabled() || !frame) return;
 
     if (cameraOnlyCapture) {
         // The arrival time is the frame's time in the master.
         MediaTime time;
         {
-            std::lock_guard guard(timestampSynchronizer->lock());
-            time = timestampSynchronizer->currentRecordingTimeLocked();
+            std::lock_guard guard(coordinator_.timestampSynchronizer->lock());
+            time = coordinator_.timestampSynchronizer->currentRecordingTimeLocked();
         }
-        std::weak_ptr<RecordingCoordinator> weak = weak_from_this();
+        std::weak_ptr<RecordingCoordinator> weak = coordinator_.weak_from_this();
         writerQueue.async([weak, frame = std::move(frame), time] {
-            if (auto self = weak.lock()) self->writeCameraOnlyFrame(frame, time);
+            if (auto self = weak.lock()) self->pipeline().writeCameraOnlyFrame(frame, time);
         });
         return;
     }
 
     std::shared_ptr<CameraSidecar> sidecar;
     {
-        std::lock_guard guard(cameraSidecarLock);
-        sidecar = cameraSidecarWriter_;
+        std::lock_guard guard(coordinator_.cameraSidecarLock);
+        sidecar = coordinator_.cameraSidecarWriter_;
     }
     if (sidecar) sidecar->append(frame);
-    const uint64_t count = ++cameraFrameCounter;
+    const uint64_t count = ++coordinator_.session_.cameraFrameCounter;
     if (count <= 5 || count % 300 == 0) {
         logDebug("Coordinator", "📹 Camera frame received (window capture mode - {})",
                  sidecar ? "sidecar recording" : "no action needed");
     }
 }
 
-void RecordingCoordinator::writeCameraOnlyFrame(const std::shared_ptr<VideoFrame>& frame,
+void MasterWriterPipeline::writeCameraOnlyFrame(const std::shared_ptr<VideoFrame>& frame,
                                                 const MediaTime& time) {
-    if (!isActive(stateMachine.state()) || !assetWriter) return;
+    if (!isActive(coordinator_.stateMachine.state()) || !assetWriter) return;
     const auto status = assetWriter->status();
     if (status != AssetWriterStatus::writing) {
         if (status == AssetWriterStatus::failed || status == AssetWriterStatus::cancelled) {
-            handleWriterFailureOnWriterQueue("camera-only guard", std::nullopt);
+            coordinator_.resilience().handleWriterFailureOnWriterQueue("camera-only guard", std::nullopt);
         }
         return;
     }
@@ -87,8 +88,8 @@ void RecordingCoordinator::writeCameraOnlyFrame(const std::shared_ptr<VideoFrame
         if (cameraFormatChangeCount <= 3) {
             int64_t written = 0;
             {
-                std::lock_guard guard(statusLock);
-                written = status_.videoFramesWritten;
+                std::lock_guard guard(coordinator_.statusLock);
+                written = coordinator_.status_.videoFramesWritten;
             }
             logWarning("Coordinator", "⚠️ Camera-only format description changed at frame {}: {} -> {}",
                        written, describeCameraFormat(lastCameraFormatDescription),
@@ -101,27 +102,28 @@ void RecordingCoordinator::writeCameraOnlyFrame(const std::shared_ptr<VideoFrame
         lastCameraTime = time;
         lastVideoTime = time;
         if (!firstVideoPTS && time.isValid()) firstVideoPTS = time;
-        driftMonitor.updateVideoTimestamp(time);
+        coordinator_.driftMonitor.updateVideoTimestamp(time);
         checkForDrift();
-        updateStatus([&](RecordingStatus& s) {
+        coordinator_.updateStatus([&](RecordingStatus& s) {
             s.videoFramesWritten += 1;
             if (sessionStartTime) s.duration = (time - *sessionStartTime).seconds();
         });
-        sessionMetrics.recordFrameWritten();
+        coordinator_.session_.metrics.recordFrameWritten();
         return;
     }
 
     int64_t written = 0;
     {
-        std::lock_guard guard(statusLock);
-        written = status_.videoFramesWritten;
+        std::lock_guard guard(coordinator_.statusLock);
+        written = coordinator_.status_.videoFramesWritten;
     }
     const std::string diagnostics = fmt::format(
         "pixelFormat={} dims={}x{} ioSurface=false formatChangedThisFrame={} formatChangesSoFar={} format={} "
         "pts={:.4f} lastCameraPTS={:.4f} readyForMore={} framesWritten={} writerStatus={}",
         pixelFormatCode(copy.get()), copy->width(), copy->height(), formatChanged ? "true" : "false",
-        cameraFormatChangeCount, describeCameraFormat(format), time.seconds(), lastCameraTime.seconds(),
-        cameraInput->isReadyForMoreMediaData() ? "true" : "false", written, writerStatusNumber());
+        cameraFormatChangeCount.load(), describeCameraFormat(format), time.seconds(),
+        lastCameraTime.seconds(), cameraInput->isReadyForMoreMediaData() ? "true" : "false", written,
+        writerStatusNumber());
     if (assetWriter->status() == AssetWriterStatus::writing) {
         if (shouldLogSample("cameraAppendRefused")) {
             logWarning("Coordinator",
@@ -130,7 +132,7 @@ void RecordingCoordinator::writeCameraOnlyFrame(const std::shared_ptr<VideoFrame
         }
         return;
     }
-    handleWriterFailureOnWriterQueue("camera-only append", diagnostics);
+    coordinator_.resilience().handleWriterFailureOnWriterQueue("camera-only append", diagnostics);
 }
 
 }  // namespace doziv

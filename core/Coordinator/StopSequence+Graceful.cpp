@@ -2,7 +2,10 @@
 // ends in a cleaned-up session and no result, and a finish that runs out of time leaves the session
 // finalizing so its late completion (or the next launch) can still save the take.
 #include "Coordinator/FinalizeResumeOnceGate.h"
+#include "Coordinator/ManagedStorageSettlement.h"
 #include "Coordinator/RecordingCoordinator.h"
+#include "Coordinator/RecordingSalvagePolicy.h"
+#include "Coordinator/StopSequence.h"
 #include "Utilities/Log.h"
 
 #include <system_error>
@@ -24,57 +27,35 @@ void logWriterError(const std::shared_ptr<RecordingCoordinator::MasterWriter>& w
 }
 }  // namespace
 
-std::future<std::optional<RecordingCoordinator::Path>> RecordingCoordinator::stopRecordingGracefully() {
-    auto self = shared_from_this();
-    return std::async(std::launch::async, [self] { return self->performStopRecordingGracefully(); });
-}
-
-bool RecordingCoordinator::anyInputReadyForMoreMediaData() const {
-    std::lock_guard guard(writerFieldsLock);
+bool StopSequence::anyInputReadyForMoreMediaData() const {
+    std::lock_guard guard(coordinator_.pipeline_->writerFieldsLock);
     for (auto* input :
-         {&videoInput, &cameraInput, &microphoneAudioInput, &systemAudioInput, &mixedAudioInput}) {
+         {&coordinator_.pipeline_->videoInput, &coordinator_.pipeline_->cameraInput,
+          &coordinator_.pipeline_->microphoneAudioInput, &coordinator_.pipeline_->systemAudioInput,
+          &coordinator_.pipeline_->mixedAudioInput}) {
         if (*input && (*input)->isReadyForMoreMediaData()) return true;
     }
     return false;
 }
 
-std::optional<RecordingCoordinator::Path> RecordingCoordinator::performStopRecordingGracefully() {
-    auto token = tryBeginLifecycleOperation();
-    if (!token) return std::nullopt;
-    LifecycleGate::Hold hold(lifecycleGate, token);
-    try {
-        return runGracefulStop();
-    } catch (const std::exception& error) {
-        // Nothing may escape to the quitting application; settle what is left instead.
-        logError("Coordinator", "⚠️ Graceful stop failed: {}", error.what());
-        try {
-            stateMachine.forceState(RecordingSessionState::error);
-            cleanup(false);
-            (void)stateMachine.transition(RecordingSessionState::idle);
-        } catch (...) {
-        }
-        return std::nullopt;
-    }
-}
-
-std::optional<RecordingCoordinator::Path> RecordingCoordinator::runGracefulStop() {
+std::optional<StopSequence::Path> StopSequence::runGracefulStop() {
     auto currentWriter = [this] {
-        std::lock_guard guard(writerFieldsLock);
-        return assetWriter;
+        std::lock_guard guard(coordinator_.pipeline_->writerFieldsLock);
+        return coordinator_.pipeline_->assetWriter;
     };
     // Ends a failed stop: released, idle, the partial master salvaged or deleted.
     auto abandon = [this](const Path& outputURL, const std::string& line,
                           const std::shared_ptr<MasterWriter>& writer) -> std::optional<Path> {
-        stateMachine.forceState(RecordingSessionState::error);
-        cleanup(false);
-        (void)stateMachine.transition(RecordingSessionState::idle);
+        coordinator_.stateMachine.forceState(RecordingSessionState::error);
+        coordinator_.cleanup(false);
+        (void)coordinator_.stateMachine.transition(RecordingSessionState::idle);
         logError("Coordinator", "{}", line);
         logWriterError(writer);
-        removePartialOutputFile(outputURL);
+        coordinator_.removePartialOutputFile(outputURL);
         return std::nullopt;
     };
 
-    auto state = stateMachine.state();
+    auto state = coordinator_.stateMachine.state();
     auto writer = currentWriter();
     if (state == RecordingSessionState::error) return runGracefulErrorStateStop();
     if (writer && writer->status() != AssetWriterStatus::writing) {
@@ -82,30 +63,31 @@ std::optional<RecordingCoordinator::Path> RecordingCoordinator::runGracefulStop(
         logWarning("Coordinator",
                    "⚠️ Writer not in writing state at stopRecordingGracefully start (status: {})",
                    static_cast<int>(status));
-        if (writer->errorDescription()) logError("Coordinator", "Writer error: {}", writerFullErrorText());
+        if (writer->errorDescription())
+            logError("Coordinator", "Writer error: {}", coordinator_.pipeline_->writerFullErrorText());
         stopSourcesForStop();
-        if (diskSpaceMonitor) diskSpaceMonitor->stopMonitoring();
+        if (coordinator_.diskSpaceMonitor) coordinator_.diskSpaceMonitor->stopMonitoring();
         Path url = writer->outputURL();
-        cleanup(false);
-        stateMachine.forceState(RecordingSessionState::error);
-        (void)stateMachine.transition(RecordingSessionState::idle);
+        coordinator_.cleanup(false);
+        coordinator_.stateMachine.forceState(RecordingSessionState::error);
+        (void)coordinator_.stateMachine.transition(RecordingSessionState::idle);
         if (status == AssetWriterStatus::failed || status == AssetWriterStatus::cancelled)
-            removePartialOutputFile(url);
+            coordinator_.removePartialOutputFile(url);
         return std::nullopt;
     }
     if (state != RecordingSessionState::recording && state != RecordingSessionState::paused)
         return std::nullopt;
-    if (!stateMachine.transition(RecordingSessionState::stopping)) return std::nullopt;
+    if (!coordinator_.stateMachine.transition(RecordingSessionState::stopping)) return std::nullopt;
 
     // Sources. The mixer and focus zoom keep running until the clean-up.
     logInfo("Coordinator", "Gracefully stopping recording");
-    reportMicSilenceAtStopIfNeeded();
-    if (diskSpaceMonitor) diskSpaceMonitor->stopMonitoring();
+    coordinator_.reportMicSilenceAtStopIfNeeded();
+    if (coordinator_.diskSpaceMonitor) coordinator_.diskSpaceMonitor->stopMonitoring();
     endWriterSessionAtStop();
     stopSourcesForStop();
-    environment_.sleep(200ms);
+    coordinator_.environment_.sleep(200ms);
 
-    int drained = drainPendingFrames();
+    int drained = coordinator_.pipeline_->drainPendingFrames();
     if (drained > 0) logInfo("Coordinator", "✅ Processed {} pending frames during graceful stop", drained);
 
     writer = currentWriter();
@@ -115,20 +97,20 @@ std::optional<RecordingCoordinator::Path> RecordingCoordinator::runGracefulStop(
         logWarning("Coordinator",
                    "⚠️ No writer after pending frame processing (graceful stop) - settling to "
                    ".idle");
-        stateMachine.forceState(RecordingSessionState::error);
-        cleanup(false);
-        (void)stateMachine.transition(RecordingSessionState::idle);
+        coordinator_.stateMachine.forceState(RecordingSessionState::error);
+        coordinator_.cleanup(false);
+        (void)coordinator_.stateMachine.transition(RecordingSessionState::idle);
         return std::nullopt;
     }
     const Path outputURL = writer->outputURL();
     // Ends the session without a master: nothing was worth keeping.
     auto endWithoutMaster = [&]() -> std::optional<Path> {
-        cleanup(false);
-        (void)stateMachine.transition(RecordingSessionState::idle);
-        removePartialOutputFile(outputURL);
+        coordinator_.cleanup(false);
+        (void)coordinator_.stateMachine.transition(RecordingSessionState::idle);
+        coordinator_.removePartialOutputFile(outputURL);
         return std::nullopt;
     };
-    if (stateMachine.state() == RecordingSessionState::error) {
+    if (coordinator_.stateMachine.state() == RecordingSessionState::error) {
         logWarning("Coordinator",
                    "⚠️ Recording already in error state after pending frame processing (graceful "
                    "stop), "
@@ -144,7 +126,7 @@ std::optional<RecordingCoordinator::Path> RecordingCoordinator::runGracefulStop(
     }
 
     // Close the inputs and wait (at most 40 × 50 ms) until none asks for more.
-    onWriterQueueSync([&] { markInputsFinished(); });
+    coordinator_.pipeline_->onQueueSync([&] { markInputsFinished(); });
     logInfo("Coordinator", "All inputs marked as finished (graceful stop)");
     int pauses = 0;
     while (writer->status() == AssetWriterStatus::writing) {
@@ -153,7 +135,7 @@ std::optional<RecordingCoordinator::Path> RecordingCoordinator::runGracefulStop(
                     pauses * 50);
             break;
         }
-        environment_.sleep(50ms);
+        coordinator_.environment_.sleep(50ms);
         if (++pauses == 40) {
             logWarning("Coordinator",
                        "⚠️ Timeout waiting for inputs to be ready after markAsFinished() "
@@ -171,12 +153,12 @@ std::optional<RecordingCoordinator::Path> RecordingCoordinator::runGracefulStop(
                        writer);
     }
 
-    (void)stateMachine.transition(RecordingSessionState::finalizing);
-    if (status().videoFramesWritten == 0) {
+    (void)coordinator_.stateMachine.transition(RecordingSessionState::finalizing);
+    if (coordinator_.status().videoFramesWritten == 0) {
         logError("Coordinator",
                  "❌ CRITICAL: 0 video frames written (graceful stop) - aborting finishWriting()");
-        stateMachine.forceState(RecordingSessionState::error);
-        cancelCurrentWriterIfStorageIsOwned();
+        coordinator_.stateMachine.forceState(RecordingSessionState::error);
+        coordinator_.cancelCurrentWriterIfStorageIsOwned();
         return endWithoutMaster();
     }
     if (writer->status() != AssetWriterStatus::writing) {
@@ -188,33 +170,34 @@ std::optional<RecordingCoordinator::Path> RecordingCoordinator::runGracefulStop(
     }
     std::shared_ptr<CameraSidecar> sidecar;
     {
-        std::lock_guard guard(cameraSidecarLock);
-        sidecar = cameraSidecarWriter_;
+        std::lock_guard guard(coordinator_.cameraSidecarLock);
+        sidecar = coordinator_.cameraSidecarWriter_;
     }
-    if (sidecar && !sidecar->finish(sessionStartTime, std::chrono::seconds(10)))
-        setLastCameraSidecarURL(std::nullopt);
+    if (sidecar && !sidecar->finish(coordinator_.pipeline_->sessionStartTime, std::chrono::seconds(10)))
+        coordinator_.setLastCameraSidecarURL(std::nullopt);
 
     const double timeout = RecordingSalvagePolicy::finishWritingTimeout(byteSize(outputURL));
     const auto timeoutNs =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(timeout));
-    const auto session = recordingStorageSession;
-    auto self = shared_from_this();
+    const auto session = coordinator_.session_.storage;
+    auto self = coordinator_.shared_from_this();
 
     auto completion = [self, writer, outputURL, session](bool timedOut) -> std::optional<Path> {
-        if (auto settled = self->settleCompletionOfReplacedSession(writer, outputURL, session, timedOut))
+        if (auto settled =
+                self->stops_->settleCompletionOfReplacedSession(writer, outputURL, session, timedOut))
             return *settled ? std::optional<Path>(outputURL) : std::nullopt;
         const uint64_t size = byteSize(outputURL).value_or(0);
         if (writer->status() == AssetWriterStatus::completed && size > 0) {
             try {
-                self->finishManagedStorage(outputURL, session);
+                ManagedStorageSettlement::finish(outputURL, session);
             } catch (...) {
-                self->markManagedRecovery(session);
+                ManagedStorageSettlement::markRecovery(session);
                 self->cleanup(false);
                 self->stateMachine.forceState(RecordingSessionState::idle);
                 return std::nullopt;
             }
             (void)self->stateMachine.transition(RecordingSessionState::completed);
-            const double duration = self->recordedDuration();
+            const double duration = self->stops_->recordedDuration();
             if (!timedOut) {
                 self->sendEvent(RecordingSessionEvent::Stopped{duration, size});
                 self->sendEvent(RecordingSessionEvent::Finalized{outputURL});
@@ -232,7 +215,7 @@ std::optional<RecordingCoordinator::Path> RecordingCoordinator::runGracefulStop(
             return outputURL;
         }
         // An unfinished writer or an empty file: the partial stays where it is, for recovery.
-        self->markManagedRecovery(session);
+        ManagedStorageSettlement::markRecovery(session);
         if (self->hasThrownStopError) {
             logError("Coordinator",
                      "⚠️ Writer failed in finishWriting callback (graceful), but error already "
@@ -254,7 +237,7 @@ std::optional<RecordingCoordinator::Path> RecordingCoordinator::runGracefulStop(
         return FinalizeResumeOnceGate::awaitCompletion<std::optional<Path>>(
             std::make_exception_ptr(RecordingError(RecordingErrorCode::finalizationTimeout)),
             [this, timeoutNs](FinalizeResumeOnceGate::Fire fire) {
-                environment_.scheduleAfter(timeoutNs, std::move(fire));
+                coordinator_.environment_.scheduleAfter(timeoutNs, std::move(fire));
             },
             nullptr, [writer](FinalizeResumeOnceGate::Done done) { writer->finishWriting(std::move(done)); },
             completion);
@@ -266,19 +249,19 @@ std::optional<RecordingCoordinator::Path> RecordingCoordinator::runGracefulStop(
     }
 }
 
-std::optional<RecordingCoordinator::Path> RecordingCoordinator::runGracefulErrorStateStop() {
+std::optional<StopSequence::Path> StopSequence::runGracefulErrorStateStop() {
     logWarning("Coordinator",
                "⚠️ Recording already in error state (graceful stop), cleaning up gracefully");
     std::shared_ptr<MasterWriter> writer;
     {
-        std::lock_guard guard(writerFieldsLock);
-        writer = assetWriter;
+        std::lock_guard guard(coordinator_.pipeline_->writerFieldsLock);
+        writer = coordinator_.pipeline_->assetWriter;
     }
     std::string message = "Recording failed during capture";
     if (writer && writer->errorDescription()) message = *writer->errorDescription();
     logInfo("Coordinator", "Error message captured: {}", message);
     stopSourcesForStop();
-    if (diskSpaceMonitor) diskSpaceMonitor->stopMonitoring();
+    if (coordinator_.diskSpaceMonitor) coordinator_.diskSpaceMonitor->stopMonitoring();
     std::optional<Path> url;
     if (writer) url = writer->outputURL();
     const bool maySalvage = !writer || writer->status() != AssetWriterStatus::completed;
@@ -287,32 +270,32 @@ std::optional<RecordingCoordinator::Path> RecordingCoordinator::runGracefulError
     switch (outcome.kind) {
         case ErrorStateFinalizeOutcomeKind::finalized:
             try {
-                finishManagedStorage(outcome.url, recordingStorageSession);
+                ManagedStorageSettlement::finish(outcome.url, coordinator_.session_.storage);
             } catch (...) {
                 try {
                     RecordingProjectStorage::mark(RecordingProjectStorage::CaptureState::recoveryRequired,
                                                   outcome.url);
                 } catch (...) {
                 }
-                cleanup(false);
-                stateMachine.forceState(RecordingSessionState::idle);
+                coordinator_.cleanup(false);
+                coordinator_.stateMachine.forceState(RecordingSessionState::idle);
                 return std::nullopt;
             }
-            cleanup(false);
-            (void)stateMachine.transition(RecordingSessionState::idle);
-            updateStatus([](RecordingStatus& s) { s.isRecording = false; });
+            coordinator_.cleanup(false);
+            (void)coordinator_.stateMachine.transition(RecordingSessionState::idle);
+            coordinator_.updateStatus([](RecordingStatus& s) { s.isRecording = false; });
             logInfo("Coordinator", "✅ Error-state graceful stop finalized a playable recording: {}",
                     outcome.url.filename().string());
             return outcome.url;
         case ErrorStateFinalizeOutcomeKind::timedOut:
             // The active-recording marker stays on disk, so the next launch offers the take for recovery.
-            cleanup(true);
-            (void)stateMachine.transition(RecordingSessionState::idle);
+            coordinator_.cleanup(true);
+            (void)coordinator_.stateMachine.transition(RecordingSessionState::idle);
             return std::nullopt;
         default:
-            cleanup(false);
-            (void)stateMachine.transition(RecordingSessionState::idle);
-            if (maySalvage) removePartialOutputFile(url);
+            coordinator_.cleanup(false);
+            (void)coordinator_.stateMachine.transition(RecordingSessionState::idle);
+            if (maySalvage) coordinator_.removePartialOutputFile(url);
             return std::nullopt;
     }
 }

@@ -1,7 +1,10 @@
 // The writer finish: finishWriting under a size-scaled time-out, and its completion, which settles the
 // session in time or late.
+#include "Coordinator/StopSequence.h"
 #include "Coordinator/FinalizeResumeOnceGate.h"
+#include "Coordinator/ManagedStorageSettlement.h"
 #include "Coordinator/RecordingCoordinator.h"
+#include "Coordinator/RecordingSalvagePolicy.h"
 #include "Utilities/Log.h"
 
 #include <algorithm>
@@ -18,42 +21,48 @@ std::optional<uint64_t> fileSize(const std::filesystem::path& url) {
 }
 }  // namespace
 
-double RecordingCoordinator::recordedDuration() const {
-    MediaTime latest = lastVideoTime > lastCameraTime ? lastVideoTime : lastCameraTime;
-    if (latest != MediaTime::zero() && sessionStartTime) return (latest - *sessionStartTime).seconds();
-    if (lastMicAudioTime != MediaTime::zero())
-        return sessionStartTime ? (lastMicAudioTime - *sessionStartTime).seconds() : 0;
+double StopSequence::recordedDuration() const {
+    MediaTime latest = coordinator_.pipeline_->lastVideoTime > coordinator_.pipeline_->lastCameraTime
+                           ? coordinator_.pipeline_->lastVideoTime
+                           : coordinator_.pipeline_->lastCameraTime;
+    if (latest != MediaTime::zero() && coordinator_.pipeline_->sessionStartTime)
+        return (latest - *coordinator_.pipeline_->sessionStartTime).seconds();
+    if (coordinator_.pipeline_->lastMicAudioTime != MediaTime::zero())
+        return coordinator_.pipeline_->sessionStartTime
+                   ? (coordinator_.pipeline_->lastMicAudioTime - *coordinator_.pipeline_->sessionStartTime)
+                         .seconds()
+                   : 0;
     return 0;
 }
 
-std::optional<bool> RecordingCoordinator::settleCompletionOfReplacedSession(
+std::optional<bool> StopSequence::settleCompletionOfReplacedSession(
     const std::shared_ptr<MasterWriter>& writer, const Path& outputURL,
     const std::optional<RecordingStorageSession>& session, bool timedOut) {
     if (!session) return std::nullopt;
-    auto current = recordingStorageSession;
+    auto current = coordinator_.session_.storage;
     if (current && current->id == session->id) return std::nullopt;
     if (writer->status() == AssetWriterStatus::completed) {
         try {
-            finishManagedStorage(outputURL, session);
-            if (timedOut && !recordingStorageSession)
-                sendEvent(RecordingSessionEvent::FinalizedAfterTimeout{outputURL});
+            ManagedStorageSettlement::finish(outputURL, session);
+            if (timedOut && !coordinator_.session_.storage)
+                coordinator_.sendEvent(RecordingSessionEvent::FinalizedAfterTimeout{outputURL});
             return true;
         } catch (...) {
         }
     }
-    markManagedRecovery(session);
+    ManagedStorageSettlement::markRecovery(session);
     return false;
 }
 
-RecordingCoordinator::Path RecordingCoordinator::finishWriter(
-    const std::shared_ptr<MasterWriter>& writer, const Path& outputURL,
-    const std::optional<RecordingStorageSession>& session) {
+StopSequence::Path StopSequence::finishWriter(const std::shared_ptr<MasterWriter>& writer,
+                                              const Path& outputURL,
+                                              const std::optional<RecordingStorageSession>& session) {
     logInfo("Coordinator", "Calling finishWriting()...");
-    auto started = clock->now();
+    auto started = coordinator_.clock->now();
     double timeout = RecordingSalvagePolicy::finishWritingTimeout(fileSize(outputURL));
     logInfo("Coordinator", "finishWriting timeout set to {:.0f}s", timeout);
-    std::weak_ptr<RecordingCoordinator> weak = weak_from_this();
-    auto clockRef = clock;
+    std::weak_ptr<RecordingCoordinator> weak = coordinator_.weak_from_this();
+    auto clockRef = coordinator_.clock;
     auto timeoutNs =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(timeout));
 
@@ -66,7 +75,8 @@ RecordingCoordinator::Path RecordingCoordinator::finishWriter(
                     RecordingProjectStorage::StorageError(StorageErrorCode::identityChanged)));
         };
         if (!self) throw identityChanged();
-        if (auto settled = self->settleCompletionOfReplacedSession(writer, outputURL, session, timedOut)) {
+        if (auto settled =
+                self->stops_->settleCompletionOfReplacedSession(writer, outputURL, session, timedOut)) {
             if (*settled) return outputURL;
             throw identityChanged();
         }
@@ -78,16 +88,16 @@ RecordingCoordinator::Path RecordingCoordinator::finishWriter(
         if (!timedOut && completed) {
             self->finishInteractionSession(outputURL);
             try {
-                self->finishManagedStorage(outputURL, session);
+                ManagedStorageSettlement::finish(outputURL, session);
             } catch (const std::exception& error) {
-                self->markManagedRecovery(session);
+                ManagedStorageSettlement::markRecovery(session);
                 self->cleanup(false);
                 self->stateMachine.forceState(RecordingSessionState::idle);
                 throw RecordingError::writerFinishFailed(error.what(), std::current_exception());
             }
             (void)self->stateMachine.transition(RecordingSessionState::completed);
             uint64_t size = fileSize(outputURL).value_or(0);
-            double duration = self->recordedDuration();
+            double duration = self->stops_->recordedDuration();
             self->sendEvent(RecordingSessionEvent::Stopped{duration, size});
             self->sendEvent(RecordingSessionEvent::Finalized{outputURL});
             self->cleanup(false);
@@ -120,7 +130,8 @@ RecordingCoordinator::Path RecordingCoordinator::finishWriter(
                 (void)self->stateMachine.transition(RecordingSessionState::idle);
                 logInfo("Coordinator", "State machine reset to .idle after error");
             }
-            throw RecordingError::writerFinishFailed(text, std::make_exception_ptr(EngineError(text)));
+            throw RecordingError::writerFinishFailed(
+                text, std::make_exception_ptr(RecordingCoordinator::EngineError(text)));
         }
         // Late: the stop has already thrown; settle what is left.
         if (completed) {
@@ -128,14 +139,14 @@ RecordingCoordinator::Path RecordingCoordinator::finishWriter(
                     "✅ finishWriting completed AFTER timeout - file is intact, announcing late "
                     "finalization");
             try {
-                self->finishManagedStorage(outputURL, session);
+                ManagedStorageSettlement::finish(outputURL, session);
                 self->cleanup(false);
                 self->sendEvent(RecordingSessionEvent::FinalizedAfterTimeout{outputURL});
                 self->stateMachine.forceState(RecordingSessionState::completed);
                 (void)self->stateMachine.transition(RecordingSessionState::idle);
                 return outputURL;
             } catch (...) {
-                self->markManagedRecovery(session);
+                ManagedStorageSettlement::markRecovery(session);
             }
         } else {
             logError("Coordinator",
@@ -152,7 +163,7 @@ RecordingCoordinator::Path RecordingCoordinator::finishWriter(
     return FinalizeResumeOnceGate::awaitCompletion<Path>(
         std::make_exception_ptr(RecordingError(RecordingErrorCode::finalizationTimeout)),
         [this, timeoutNs](FinalizeResumeOnceGate::Fire fire) {
-            environment_.scheduleAfter(timeoutNs, std::move(fire));
+            coordinator_.environment_.scheduleAfter(timeoutNs, std::move(fire));
         },
         [timeout] {
             logWarning("Coordinator",

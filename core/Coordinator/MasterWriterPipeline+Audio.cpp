@@ -1,4 +1,5 @@
 // Audio into the master's one audio track: the microphone-only, system-audio-only and mixed writes.
+#include "Coordinator/MasterWriterPipeline.h"
 #include "Coordinator/RecordingCoordinator.h"
 #include "Coordinator/SampleBufferRetiming.h"
 #include "Utilities/Log.h"
@@ -39,38 +40,38 @@ void boostInPlace(AudioBuffer& buffer, float gain) {
 
 // MARK: - Hooks
 
-void RecordingCoordinator::handleMicrophoneAudio(const AudioBuffer& buffer) {
+void MasterWriterPipeline::handleMicrophoneAudio(const AudioBuffer& buffer) {
     MediaTime time;
     if (cameraOnlyCapture) {
-        auto aligned = timestampSynchronizer->captureAlignedAudioTime(buffer, "cameraMic");
+        auto aligned = coordinator_.timestampSynchronizer->captureAlignedAudioTime(buffer, "cameraMic");
         if (!aligned) return;
         time = *aligned;
     } else {
         // The microphone delivers up to a fragment late: what it captured during a pause arrives after
         // the resume, and would otherwise be written as if recorded then.
-        auto unpaused = timestampSynchronizer->unpausedPresentationTime(buffer.pts);
+        auto unpaused = coordinator_.timestampSynchronizer->unpausedPresentationTime(buffer.pts);
         if (!unpaused) return;
         time = *unpaused;
     }
     int64_t sampleNumber = 0;
     {
-        std::lock_guard guard(micSampleCountLock);
-        sampleNumber = micSampleCount;
+        std::lock_guard guard(coordinator_.micSampleCountLock);
+        sampleNumber = coordinator_.micSampleCount;
     }
-    std::weak_ptr<RecordingCoordinator> weak = weak_from_this();
+    std::weak_ptr<RecordingCoordinator> weak = coordinator_.weak_from_this();
     writerQueue.async([weak, buffer, time, sampleNumber] {
-        if (auto self = weak.lock()) self->writeMicrophoneAudio(buffer, time, sampleNumber);
+        if (auto self = weak.lock()) self->pipeline().writeMicrophoneAudio(buffer, time, sampleNumber);
     });
 }
 
-void RecordingCoordinator::handleSystemAudio(const AudioBuffer& buffer) {
-    std::weak_ptr<RecordingCoordinator> weak = weak_from_this();
+void MasterWriterPipeline::handleSystemAudio(const AudioBuffer& buffer) {
+    std::weak_ptr<RecordingCoordinator> weak = coordinator_.weak_from_this();
     writerQueue.async([weak, buffer] {
-        if (auto self = weak.lock()) self->writeSystemAudio(buffer);
+        if (auto self = weak.lock()) self->pipeline().writeSystemAudio(buffer);
     });
 }
 
-void RecordingCoordinator::handleMixedAudio(const AudioBuffer& buffer) {
+void MasterWriterPipeline::handleMixedAudio(const AudioBuffer& buffer) {
     if (writerQueue.isCurrent()) {
         writeMixedAudio(buffer);
         return;
@@ -78,16 +79,16 @@ void RecordingCoordinator::handleMixedAudio(const AudioBuffer& buffer) {
     writeMixedAudioFromSimpleMixer(buffer);
 }
 
-void RecordingCoordinator::writeMixedAudioFromSimpleMixer(const AudioBuffer& buffer) {
-    std::weak_ptr<RecordingCoordinator> weak = weak_from_this();
+void MasterWriterPipeline::writeMixedAudioFromSimpleMixer(const AudioBuffer& buffer) {
+    std::weak_ptr<RecordingCoordinator> weak = coordinator_.weak_from_this();
     writerQueue.async([weak, buffer] {
-        if (auto self = weak.lock()) self->writeMixedAudio(buffer);
+        if (auto self = weak.lock()) self->pipeline().writeMixedAudio(buffer);
     });
 }
 
 // MARK: - Microphone
 
-void RecordingCoordinator::writeMicrophoneAudio(const AudioBuffer& buffer, const MediaTime& time,
+void MasterWriterPipeline::writeMicrophoneAudio(const AudioBuffer& buffer, const MediaTime& time,
                                                 int64_t sampleNumber) {
     if (!assetWriter) {
         if (shouldLogSample("micNoWriter"))
@@ -98,12 +99,13 @@ void RecordingCoordinator::writeMicrophoneAudio(const AudioBuffer& buffer, const
     if (status == AssetWriterStatus::failed) {
         // Noticed here too: a recording without screen frames has no other path to notice it.
         const std::string description = writerErrorDescription();
-        runWriterFailureShutdown({"microphone early detection",
-                                  {"❌ AssetWriter FAILED in handleMicrophoneAudio - Error: " + description},
-                                  true,
-                                  "Writer failed (microphone): ",
-                                  " (microphone early detection)"},
-                                 description);
+        coordinator_.resilience().runWriterFailureShutdown(
+            {"microphone early detection",
+             {"❌ AssetWriter FAILED in handleMicrophoneAudio - Error: " + description},
+             true,
+             "Writer failed (microphone): ",
+             " (microphone early detection)"},
+            description);
         return;
     }
     if (status != AssetWriterStatus::writing) {
@@ -125,7 +127,7 @@ void RecordingCoordinator::writeMicrophoneAudio(const AudioBuffer& buffer, const
             logError("Coordinator", "❌ ERROR: Failed to normalize microphone timestamp");
         return;
     }
-    if (!(effectiveCaptureScreen && sessionStarted)) startSessionIfNeeded(time);
+    if (!(coordinator_.effectiveCaptureScreen && sessionStarted)) startSessionIfNeeded(time);
     if (!sessionStarted) return;
     if (!sessionStartTime || time < *sessionStartTime) return;
 
@@ -152,7 +154,7 @@ void RecordingCoordinator::writeMicrophoneAudio(const AudioBuffer& buffer, const
                        "⚠️ Microphone format description changed at sample {} (backend: {}): {} "
                        "-> "
                        "{}",
-                       sampleNumber, microphoneCaptureBackend(),
+                       sampleNumber, coordinator_.microphoneCaptureBackend(),
                        describeAudioFormat(lastMicFormatDescription), describeAudioFormat(copy->format));
         }
     }
@@ -161,8 +163,8 @@ void RecordingCoordinator::writeMicrophoneAudio(const AudioBuffer& buffer, const
     if (microphoneContinuity->append(*copy, input)) {
         lastMicFormatDescription = copy->format;
         lastMicAudioTime = time;
-        driftMonitor.updateAudioTimestamp(time);
-        updateStatus([](RecordingStatus& s) { s.audioSamplesWritten += 1; });
+        coordinator_.driftMonitor.updateAudioTimestamp(time);
+        coordinator_.updateStatus([](RecordingStatus& s) { s.audioSamplesWritten += 1; });
         return;
     }
     if (assetWriter->status() == AssetWriterStatus::writing) {
@@ -176,11 +178,11 @@ void RecordingCoordinator::writeMicrophoneAudio(const AudioBuffer& buffer, const
     }
     int64_t audioSamplesWritten = 0;
     {
-        std::lock_guard guard(statusLock);
-        audioSamplesWritten = status_.audioSamplesWritten;
+        std::lock_guard guard(coordinator_.statusLock);
+        audioSamplesWritten = coordinator_.status_.audioSamplesWritten;
     }
     const std::string description = writerErrorDescription();
-    runWriterFailureShutdown(
+    coordinator_.resilience().runWriterFailureShutdown(
         {"microphone",
          {fmt::format("❌ Writer failed during microphone append (status: {})", writerStatusNumber()),
           "Full error details: " + writerFullErrorText(),
@@ -188,8 +190,8 @@ void RecordingCoordinator::writeMicrophoneAudio(const AudioBuffer& buffer, const
               "Audio sample details: PTS={}s duration={:.4f}s lastMicPTS={:.4f}s numSamples={} "
               "format={} formatChangedThisSample={} formatChangesSoFar={} backend={} audioSamplesWritten={}",
               time.seconds(), copy->duration().seconds(), lastMicAudioTime.seconds(), copy->frameCount(),
-              describeAudioFormat(copy->format), formatChanged ? "true" : "false", micFormatChangeCount,
-              microphoneCaptureBackend(), audioSamplesWritten)},
+              describeAudioFormat(copy->format), formatChanged ? "true" : "false",
+              micFormatChangeCount.load(), coordinator_.microphoneCaptureBackend(), audioSamplesWritten)},
          true,
          "Microphone append failed: ",
          " (microphone)"},
@@ -198,14 +200,14 @@ void RecordingCoordinator::writeMicrophoneAudio(const AudioBuffer& buffer, const
 
 // MARK: - System audio
 
-void RecordingCoordinator::writeSystemAudio(AudioBuffer buffer) {
+void MasterWriterPipeline::writeSystemAudio(AudioBuffer buffer) {
     if (!assetWriter) {
         if (shouldLogSample("systemNoWriter")) logDebug("Coordinator", "No assetWriter in handleSystemAudio");
         return;
     }
     const auto status = assetWriter->status();
     if (status == AssetWriterStatus::failed) {
-        runWriterFailureShutdown(
+        coordinator_.resilience().runWriterFailureShutdown(
             {"system audio early detection",
              {"❌ AssetWriter FAILED in handleSystemAudio - Error details:", writerFullErrorText()},
              true,
@@ -216,7 +218,7 @@ void RecordingCoordinator::writeSystemAudio(AudioBuffer buffer) {
     }
     if (status != AssetWriterStatus::writing) {
         if (assetWriter->status() == AssetWriterStatus::failed) {
-            runWriterFailureShutdown(
+            coordinator_.resilience().runWriterFailureShutdown(
                 {"system audio guard check",
                  {"❌ AssetWriter FAILED in handleSystemAudio (guard check) - Error details:",
                   writerFullErrorText()},
@@ -248,7 +250,7 @@ void RecordingCoordinator::writeSystemAudio(AudioBuffer buffer) {
     if (systemAudioContinuity->append(buffer, input)) {
         lastSystemAudioTime = time;
         int64_t count = 0;
-        updateStatus([&](RecordingStatus& s) {
+        coordinator_.updateStatus([&](RecordingStatus& s) {
             s.audioSamplesWritten += 1;
             count = s.audioSamplesWritten;
         });
@@ -266,28 +268,30 @@ void RecordingCoordinator::writeSystemAudio(AudioBuffer buffer) {
         return;
     }
     const std::string description = writerErrorDescription();
-    runWriterFailureShutdown({"system audio append",
-                              {fmt::format("❌ Writer failed during system audio append (status: {}): {}",
-                                           writerStatusNumber(), description),
-                               "Full error details: " + writerFullErrorText()},
-                              true,
-                              "System audio append failed: ",
-                              " (system audio)"},
-                             description);
+    coordinator_.resilience().runWriterFailureShutdown(
+        {"system audio append",
+         {fmt::format("❌ Writer failed during system audio append (status: {}): {}", writerStatusNumber(),
+                      description),
+          "Full error details: " + writerFullErrorText()},
+         true,
+         "System audio append failed: ",
+         " (system audio)"},
+        description);
 }
 
 // MARK: - Mixed audio
 
-void RecordingCoordinator::writeMixedAudio(const AudioBuffer& buffer) {
+void MasterWriterPipeline::writeMixedAudio(const AudioBuffer& buffer) {
     if (!assetWriter) return;
     auto mixedFailure = [this] {
         const std::string description = writerErrorDescription();
-        runWriterFailureShutdown({"mixed audio",
-                                  {"❌ AssetWriter FAILED (mixed audio) - Error: " + description},
-                                  true,
-                                  "Writer failed (mixed audio): ",
-                                  " (mixed audio)"},
-                                 description);
+        coordinator_.resilience().runWriterFailureShutdown(
+            {"mixed audio",
+             {"❌ AssetWriter FAILED (mixed audio) - Error: " + description},
+             true,
+             "Writer failed (mixed audio): ",
+             " (mixed audio)"},
+            description);
     };
     // With microphone and system audio both on, this is the only audio path: it must notice a
     // failed writer itself.
@@ -301,7 +305,7 @@ void RecordingCoordinator::writeMixedAudio(const AudioBuffer& buffer) {
 
     for (int attempt = 0; attempt < mixedAudioReadyAttempts && !mixedAudioInput->isReadyForMoreMediaData();
          ++attempt) {
-        environment_.sleep(std::chrono::milliseconds(1));
+        coordinator_.environment_.sleep(std::chrono::milliseconds(1));
     }
     if (!mixedAudioInput->isReadyForMoreMediaData()) return;
     // The buffer keeps the mixer's own format: the writer converts it to the track's rate.
@@ -309,7 +313,7 @@ void RecordingCoordinator::writeMixedAudio(const AudioBuffer& buffer) {
         if (assetWriter->status() == AssetWriterStatus::failed) mixedFailure();
         return;
     }
-    updateStatus([](RecordingStatus& s) { s.audioSamplesWritten += 1; });
+    coordinator_.updateStatus([](RecordingStatus& s) { s.audioSamplesWritten += 1; });
 }
 
 }  // namespace doziv
