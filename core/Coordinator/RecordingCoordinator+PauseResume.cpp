@@ -3,8 +3,8 @@
 // clean-up that restart uses.
 #include "Coordinator/ManagedStorageSettlement.h"
 #include "Coordinator/RecordingCoordinator.h"
-#include "Interaction/InteractionSession.h"
 #include "Coordinator/StopSequence.h"
+#include "Interaction/InteractionSession.h"
 #include "Utilities/Log.h"
 
 namespace doziv {

@@ -33,6 +33,8 @@ public:
     std::optional<Path> runGracefulErrorStateStop();
 
     void stopSourcesForStop();
+    // Seconds from the writer's session start to the latest written sample.
+    double recordedDuration() const;
     void markInputsFinished();
     // Ends the writer's session at the recording clock's now: what the sources and the mixer's flush
     // still deliver, timed after it, is not written.
@@ -40,10 +42,9 @@ public:
     // A finish completion whose session the coordinator no longer holds settles only its own project:
     // nullopt while `session` is still the current one, else whether its master was kept as ready
     // (false: the project was marked for recovery).
-    std::optional<bool> settleCompletionOfReplacedSession(const std::shared_ptr<MasterWriter>& writer,
-                                                          const Path& outputURL,
-                                                          const std::optional<RecordingStorageSession>& session,
-                                                          bool timedOut);
+    std::optional<bool> settleCompletionOfReplacedSession(
+        const std::shared_ptr<MasterWriter>& writer, const Path& outputURL,
+        const std::optional<RecordingStorageSession>& session, bool timedOut);
 
 private:
     Path finishWriter(const std::shared_ptr<MasterWriter>& writer, const Path& outputURL,
@@ -56,7 +57,6 @@ private:
     ErrorStateFinalizeOutcome finalizeStillWritingWriterAfterError();
     [[noreturn]] void failStop(const std::string& underlying, const Path& outputURL, const char* logLine,
                                bool removePartial);
-    double recordedDuration() const;
     bool anyInputReadyForMoreMediaData() const;
 
     RecordingCoordinator& coordinator_;
