@@ -212,7 +212,8 @@ void MasterWriterPipeline::writeLiveScreenFrame(const std::shared_ptr<VideoFrame
 void MasterWriterPipeline::didWriteScreenFrame(ScreenFrameKind kind, const MediaTime& time,
                                                const std::shared_ptr<VideoFrame>& captured) {
     if (framePacingPolicy)
-        coordinator_.session_.metrics.missingFrameSlots += framePacingPolicy->missingSlots(lastVideoTime, time);
+        coordinator_.session_.metrics.missingFrameSlots +=
+            framePacingPolicy->missingSlots(lastVideoTime, time);
     lastVideoTime = time;
     if (!firstVideoPTS && time.isValid()) firstVideoPTS = time;
     coordinator_.driftMonitor.updateVideoTimestamp(time);
