@@ -92,8 +92,9 @@ MasterWriterPipeline::PendingDrainOutcome MasterWriterPipeline::drainOnePendingF
     if (!videoInput->isReadyForMoreMediaData()) return putBack();
     if (assetWriter->status() != AssetWriterStatus::writing) return PendingDrainOutcome::stopIntake;
 
-    // A frame that waited for a busy input (the encoder starting, say) still gets the slots before it.
-    fillSlotsBefore(pending.presentationTime);
+    // The last waiting frame gets the slots before it (the input was busy starting, say); while frames
+    // queue up the input is short of time, and repeats would take it from real frames.
+    if (pendingFrameCount() == 0) fillSlotsBefore(pending.presentationTime);
     auto stamped = stampWatermark(pending.sampleBuffer);
     if (!stamped) {
         ++droppedFrameCount;
@@ -343,8 +344,10 @@ bool MasterWriterPipeline::writePacingDuplicate(const MediaTime& time) {
 
 void MasterWriterPipeline::fillSlotsBefore(const MediaTime& time) {
     if (!framePacingPolicy || !lastScreenPixelBuffer) return;
-    // At most a second of slots; a longer hole stays a hole (and is counted as missing).
-    const int limit = std::max(1, static_cast<int>(framePacingPolicy->frameDuration.timescale));
+    // At most a quarter of a second of slots (the capture's longest quiet spell between complete
+    // frames); a longer hole stays a hole and is counted as missing, as repeats cost the encoder what
+    // real frames do.
+    const int limit = std::max(1, static_cast<int>(framePacingPolicy->frameDuration.timescale) / 4);
     for (int i = 0; i < limit && videoInput->isReadyForMoreMediaData(); ++i) {
         auto fill = framePacingPolicy->catchUpPTS(lastVideoTime, time);
         if (!fill || !writePacingDuplicate(*fill)) return;

@@ -97,13 +97,14 @@ TEST_F(FramePacing, ANewFrameAfterAQuietSpellLeavesNoSlotEmpty) {
     EXPECT_NEAR(times.back(), 10.25, 1e-6);
     EXPECT_EQ(coordinator->metricsSnapshot().missingFrameSlots, 0);
 
-    // A frame far behind a stalled timer: the slots up to it are filled, one second at most.
-    setNow(12.0);
-    sendFrame(12.0);
+    // A frame far behind a stalled timer: a quarter of a second of slots before it is filled, the
+    // rest stays a hole and is counted.
+    setNow(12.01);
+    sendFrame(12.01);
     times = video->times();
-    EXPECT_NEAR(times.back(), 12.0, 1e-6);
-    EXPECT_EQ(times.size(), 9u + 30u + 1u);
-    EXPECT_EQ(coordinator->metricsSnapshot().missingFrameSlots, 22);
+    EXPECT_NEAR(times.back(), 12.01, 1e-6);
+    EXPECT_EQ(times.size(), 9u + 7u + 1u);
+    EXPECT_EQ(coordinator->metricsSnapshot().missingFrameSlots, 45);
 }
 
 TEST_F(FramePacing, FillsAStaticScreenOneFramePerTickUntilANewFrameArrives) {

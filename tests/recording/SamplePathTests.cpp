@@ -113,18 +113,14 @@ TEST_F(SamplePath, ABusyInputQueuesFiveFramesAndCountsEachOneLost) {
     EXPECT_EQ(coordinator->metricsSnapshot().framesDropped, 2);
     EXPECT_NEAR(coordinator->metricsSnapshot().peakDropRate, 2.0 / 3.0, 1e-9);
 
-    // Each new frame first writes the oldest waiting one (frames 3 … 7 survived); the slots of the two
-    // lost frames before it repeat the last written picture.
+    // Each new frame first writes the oldest waiting one (frames 3 … 7 survived).
     video->ready = true;
     sendFrame(0.8);
     auto times = video->times();
-    ASSERT_EQ(times.size(), 5u);
-    EXPECT_NEAR(times[1], 0.5 + 1.0 / 30, 1e-9);
-    EXPECT_NEAR(times[2], 0.5 + 2.0 / 30, 1e-9);
-    EXPECT_NEAR(times[3], 0.5 + 3 * 0.033, 1e-9);
-    EXPECT_NEAR(times[4], 0.8, 1e-9);
+    ASSERT_EQ(times.size(), 3u);
+    EXPECT_NEAR(times[1], 0.5 + 3 * 0.033, 1e-9);
+    EXPECT_NEAR(times[2], 0.8, 1e-9);
     EXPECT_EQ(coordinator->pipeline().pendingFrameCount(), 4u);
-    EXPECT_EQ(coordinator->pipeline().counters().pacedFrames, 2);
 }
 
 TEST_F(SamplePath, TheTenthBusyFrameEvaluatesTheDropRateOnce) {
