@@ -116,14 +116,19 @@ TEST(ScreenExclusionDesktop, ALeftOutWindowShowsWhatLiesBeneathUntilTheExclusion
     const uint32_t beneath = painter.open(kGreen, 300, 200, 400, 300);
     const uint32_t excluded = painter.open(kRed, 500, 350, 400, 300);
     std::optional<Rect> b, e;
+    // Below and right of the green window, inside the red one.
+    const auto overRootOf = [](const Rect& red) { return Point{red.maxX() - 20, red.maxY() - 20}; };
+    // The window manager reparents and places each window in steps: wait until both stand where they
+    // asked to be, not at a position read halfway.
     ASSERT_TRUE(eventually([&] {
         b = painter.rectOf(beneath);
         e = painter.rectOf(excluded);
-        return b && e && b->intersects(*e) && !b->contains(*e);
+        return b && e && b->width() == 400 && e->width() == 400 && b->intersects(*e) && !b->contains(*e) &&
+               !b->contains(overRootOf(*e));
     })) << "the window manager did not map both windows";
     const Rect both = b->intersection(*e);
     const Point overBoth{both.midX(), both.midY()};
-    const Point overRoot{e->maxX() - 20, e->maxY() - 20};  // below and right of the green window
+    const Point overRoot = overRootOf(*e);
     ASSERT_FALSE(b->contains(overRoot));
 
     auto manager = ScreenCaptureManager::make();
