@@ -6,6 +6,7 @@
 // frame on average for the next grab), the spread (largest minus smallest), the drift per hour (the
 // slope of the offsets), and the first second's offset.
 // DOZIV_BENCH_SECONDS overrides the 60 s take. Run under scripts/with-desktop.
+#include "../tests/support/CommandOutput.h"
 #include "Device/Linux/PulseContext.h"
 #include "Video/AssetReader.h"
 
@@ -50,16 +51,6 @@ double benchSeconds() {
         if (value > 0) return value;
     }
     return 60;
-}
-
-std::string shell(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
 }
 
 pid_t spawn(const std::vector<std::string>& args, const std::string& output = "") {
@@ -359,7 +350,7 @@ void AvSync(benchmark::State& state) {
         waitpid(enginePid, &status, 0);
         waitpid(peerPid, nullptr, 0);
         stopProcess(stimulusPid);
-        std::string master = shell("tail -n 1 '" + enginePath.string() + "'");
+        std::string master = doziv::test::runCommand("tail -n 1 '" + enginePath.string() + "'");
         while (!master.empty() && (master.back() == '\n' || master.back() == ' ')) master.pop_back();
         if (master.empty() || !fsys::exists(master)) {
             state.SkipWithError("the engine made no master");

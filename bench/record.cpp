@@ -7,6 +7,7 @@
 // reports are compared, and with DOZIV_BENCH_REPORT_DIR set they are written there as JSON and
 // Markdown. The master's frame times give the frame slots left empty.
 // DOZIV_BENCH_SECONDS overrides the 60 s per recording. Run under scripts/with-desktop.
+#include "../tests/support/CommandOutput.h"
 #include "Coordinator/RecordingCoordinator.h"
 #include "Device/DeviceEnumerator.h"
 #include "IPC/IPCHandler.h"
@@ -50,16 +51,6 @@ double benchSeconds() {
         if (value > 0) return value;
     }
     return 60;
-}
-
-std::string shell(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
 }
 
 // Spawns argv with DISPLAY set; stdout to `output` when given.
@@ -108,16 +99,17 @@ void stopProcess(pid_t pid) {
 }
 
 double probe(const fs::path& file, const std::string& arguments) {
-    return std::strtod(
-        shell("ffprobe -v error " + arguments + " -of csv=p=0 '" + file.string() + "' 2>/dev/null").c_str(),
-        nullptr);
+    return std::strtod(doziv::test::runCommand("ffprobe -v error " + arguments + " -of csv=p=0 '" +
+                                               file.string() + "' 2>/dev/null")
+                           .c_str(),
+                       nullptr);
 }
 
 // Frame slots of the master's video that hold no frame: gaps between packets beyond one slot.
 long long missingSlots(const fs::path& file, int rate) {
-    std::istringstream text(
-        shell("ffprobe -v error -select_streams v:0 -show_entries packet=pts_time -of csv=p=0 '" +
-              file.string() + "' 2>/dev/null"));
+    std::istringstream text(doziv::test::runCommand(
+        "ffprobe -v error -select_streams v:0 -show_entries packet=pts_time -of csv=p=0 '" + file.string() +
+        "' 2>/dev/null"));
     std::vector<double> times;
     for (std::string line; std::getline(text, line);)
         if (!line.empty()) times.push_back(std::strtod(line.c_str(), nullptr));
