@@ -32,6 +32,10 @@ struct CompositorRenderStyle {
     double shadowOffsetY = 14;
     double shadowOffsetX = 0;
     std::optional<std::string> shadowColorHex;
+    // The card's margin on a canvas without a camera, as a share of the canvas width (unified padding).
+    std::optional<double> screenOnlyCanvasPaddingFraction;
+    // The scale of stage insets when camera scenes are compiled.
+    double stageInsetMultiplier = 1;
 
     // The card look the product offers as its preset.
     static CompositorRenderStyle blurredBackdropPreset();

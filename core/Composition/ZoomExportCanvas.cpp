@@ -1,0 +1,35 @@
+#include "Composition/ZoomExportCanvas.h"
+
+namespace doziv {
+
+std::string_view rawValue(ZoomExportCanvas canvas) {
+    switch (canvas) {
+        case ZoomExportCanvas::original: return "original";
+        case ZoomExportCanvas::vertical: return "vertical";
+        case ZoomExportCanvas::square: return "square";
+        case ZoomExportCanvas::portrait45: return "portrait45";
+        case ZoomExportCanvas::wide169: return "wide169";
+        case ZoomExportCanvas::classic43: return "classic43";
+    }
+    return "original";
+}
+
+std::optional<ZoomExportCanvas> zoomExportCanvasFromRawValue(std::string_view text) {
+    for (const auto canvas : allZoomExportCanvases)
+        if (rawValue(canvas) == text) return canvas;
+    return std::nullopt;
+}
+
+bool isLandscapeLayoutCanvas(ZoomExportCanvas canvas) {
+    return canvas == ZoomExportCanvas::wide169 || canvas == ZoomExportCanvas::classic43;
+}
+
+bool ZoomLandscapeLayoutPolicy::supportsSplit(ZoomExportCanvas canvas) const {
+    return isLandscapeLayoutCanvas(canvas) && (value_ == splitV1 || value_ == splitStageV1);
+}
+
+bool ZoomLandscapeLayoutPolicy::supportsStage(ZoomExportCanvas canvas) const {
+    return isLandscapeLayoutCanvas(canvas) && value_ == splitStageV1;
+}
+
+}  // namespace doziv
