@@ -4,12 +4,18 @@ namespace doziv {
 
 std::string_view rawValue(ZoomExportCanvas canvas) {
     switch (canvas) {
-        case ZoomExportCanvas::original: return "original";
-        case ZoomExportCanvas::vertical: return "vertical";
-        case ZoomExportCanvas::square: return "square";
-        case ZoomExportCanvas::portrait45: return "portrait45";
-        case ZoomExportCanvas::wide169: return "wide169";
-        case ZoomExportCanvas::classic43: return "classic43";
+        case ZoomExportCanvas::original:
+            return "original";
+        case ZoomExportCanvas::vertical:
+            return "vertical";
+        case ZoomExportCanvas::square:
+            return "square";
+        case ZoomExportCanvas::portrait45:
+            return "portrait45";
+        case ZoomExportCanvas::wide169:
+            return "wide169";
+        case ZoomExportCanvas::classic43:
+            return "classic43";
     }
     return "original";
 }

@@ -12,8 +12,8 @@ namespace doziv {
 enum class ZoomExportCanvas { original, vertical, square, portrait45, wide169, classic43 };
 
 inline constexpr std::array<ZoomExportCanvas, 6> allZoomExportCanvases = {
-    ZoomExportCanvas::original, ZoomExportCanvas::vertical, ZoomExportCanvas::square,
-    ZoomExportCanvas::portrait45, ZoomExportCanvas::wide169, ZoomExportCanvas::classic43};
+    ZoomExportCanvas::original,   ZoomExportCanvas::vertical, ZoomExportCanvas::square,
+    ZoomExportCanvas::portrait45, ZoomExportCanvas::wide169,  ZoomExportCanvas::classic43};
 
 std::string_view rawValue(ZoomExportCanvas canvas);
 std::optional<ZoomExportCanvas> zoomExportCanvasFromRawValue(std::string_view text);

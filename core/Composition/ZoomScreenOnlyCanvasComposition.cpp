@@ -18,14 +18,16 @@ double ZoomScreenOnlyCanvasComposition::gapFraction(const CompositorRenderStyle&
         return defaultGapFraction;
     }
     const auto padding = cameraTimeline->layoutPaddingFraction;
-    if (!policy.value(ZoomRenderBuildPolicy::alignedCanvasStackEnabled) || !padding) return defaultGapFraction;
+    if (!policy.value(ZoomRenderBuildPolicy::alignedCanvasStackEnabled) || !padding)
+        return defaultGapFraction;
     // A stored NaN would pass through a clamp; it gets the default instead.
     if (std::isnan(*padding)) return defaultGapFraction;
     return std::clamp(*padding, alignedStackPaddingMinimum, alignedStackPaddingMaximum);
 }
 
-std::optional<Rect> ZoomScreenOnlyCanvasComposition::screenRect(const Rect& masterRect, const Size& renderSize,
-                                                                double gapFraction, bool screenFill) {
+std::optional<Rect> ZoomScreenOnlyCanvasComposition::screenRect(const Rect& masterRect,
+                                                                const Size& renderSize, double gapFraction,
+                                                                bool screenFill) {
     const double aspect =
         masterRect.height() > 0 ? masterRect.width() / masterRect.height() : fallbackScreenAspect;
     if (!(aspect > 0) || !(renderSize.width > 1) || !(renderSize.height > 1)) return std::nullopt;

@@ -67,8 +67,8 @@ struct ZoomScreenOnlyCanvasComposition {
     // Where the card puts the screen, in master space; none when the canvas is degenerate.
     static std::optional<Rect> screenRect(const Rect& masterRect, const Size& renderSize, double gapFraction,
                                           bool screenFill);
-    static ZoomScreenLayoutTimeline screenLayout(const std::optional<Rect>& screenRect, double durationSeconds,
-                                                 bool cinematicTransitions);
+    static ZoomScreenLayoutTimeline screenLayout(const std::optional<Rect>& screenRect,
+                                                 double durationSeconds, bool cinematicTransitions);
     // A camera track that keeps the bubble hidden from the first instant.
     static ZoomCameraTimeline hiddenCameraTimeline();
 

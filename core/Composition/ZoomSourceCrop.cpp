@@ -26,10 +26,9 @@ std::optional<Rect> ZoomSourceCrop::sanitizedRect(const Rect& crop, const Rect& 
     if (cut.isEmpty()) return std::nullopt;
     const Size minimum = minimumSize(masterRect);
     if (cut.width() < minimum.width || cut.height() < minimum.height) return std::nullopt;
-    const bool coversMaster = std::abs(cut.minX() - masterRect.minX()) < 1 &&
-                              std::abs(cut.minY() - masterRect.minY()) < 1 &&
-                              std::abs(cut.maxX() - masterRect.maxX()) < 1 &&
-                              std::abs(cut.maxY() - masterRect.maxY()) < 1;
+    const bool coversMaster =
+        std::abs(cut.minX() - masterRect.minX()) < 1 && std::abs(cut.minY() - masterRect.minY()) < 1 &&
+        std::abs(cut.maxX() - masterRect.maxX()) < 1 && std::abs(cut.maxY() - masterRect.maxY()) < 1;
     if (coversMaster) return std::nullopt;
     return cut;
 }

@@ -43,7 +43,8 @@ ZoomTimelineInfo ZoomSourceCropRemap::remappedTimeline(ZoomTimelineInfo timeline
     return timeline;
 }
 
-ZoomCameraTimeline ZoomSourceCropRemap::remappedCameraTimeline(ZoomCameraTimeline timeline, const Rect& crop) {
+ZoomCameraTimeline ZoomSourceCropRemap::remappedCameraTimeline(ZoomCameraTimeline timeline,
+                                                               const Rect& crop) {
     for (auto& event : timeline.events) {
         shift(event.x, crop.minX());
         shift(event.y, crop.minY());
@@ -70,7 +71,8 @@ ZoomScreenLayoutTimeline ZoomSourceCropRemap::remappedScreenLayout(const ZoomScr
         else
             span.screenRect = clipped;
     }
-    return ZoomScreenLayoutTimeline(std::move(spans), layout.cinematicTransitions(), layout.placementBoundaries());
+    return ZoomScreenLayoutTimeline(std::move(spans), layout.cinematicTransitions(),
+                                    layout.placementBoundaries());
 }
 
 std::vector<ZoomSegment> ZoomSourceCropRemap::remappedSegments(std::vector<ZoomSegment> segments,
@@ -88,8 +90,8 @@ std::vector<ZoomSegment> ZoomSourceCropRemap::remappedSegments(std::vector<ZoomS
     return segments;
 }
 
-std::vector<ZoomRedactionRegion> ZoomSourceCropRemap::remappedRedactions(std::vector<ZoomRedactionRegion> regions,
-                                                                         const Rect& crop) {
+std::vector<ZoomRedactionRegion> ZoomSourceCropRemap::remappedRedactions(
+    std::vector<ZoomRedactionRegion> regions, const Rect& crop) {
     if (regions.empty()) return regions;
     std::vector<ZoomRedactionRegion> kept;
     for (auto& region : regions) {
@@ -101,8 +103,8 @@ std::vector<ZoomRedactionRegion> ZoomSourceCropRemap::remappedRedactions(std::ve
     return kept;
 }
 
-std::vector<ZoomHighlightRegion> ZoomSourceCropRemap::remappedHighlights(std::vector<ZoomHighlightRegion> regions,
-                                                                         const Rect& crop) {
+std::vector<ZoomHighlightRegion> ZoomSourceCropRemap::remappedHighlights(
+    std::vector<ZoomHighlightRegion> regions, const Rect& crop) {
     std::vector<ZoomHighlightRegion> kept;
     for (auto& region : regions) {
         const Rect clipped = moved(region.rect.cgRect(), crop).intersection(croppedSpace(crop));

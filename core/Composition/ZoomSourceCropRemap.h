@@ -17,7 +17,8 @@ namespace doziv {
 struct ZoomSourceCropRemap {
     static ZoomTimelineInfo remappedTimeline(ZoomTimelineInfo timeline, const Rect& crop);
     static ZoomCameraTimeline remappedCameraTimeline(ZoomCameraTimeline timeline, const Rect& crop);
-    static ZoomScreenLayoutTimeline remappedScreenLayout(const ZoomScreenLayoutTimeline& layout, const Rect& crop);
+    static ZoomScreenLayoutTimeline remappedScreenLayout(const ZoomScreenLayoutTimeline& layout,
+                                                         const Rect& crop);
     // Centres are clamped onto the crop; follow keyframes are moved, not clamped.
     static std::vector<ZoomSegment> remappedSegments(std::vector<ZoomSegment> segments, const Rect& crop);
     // A redaction is dropped only when nothing of it is left: a sliver still hides something.

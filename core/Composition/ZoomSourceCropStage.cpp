@@ -24,7 +24,8 @@ std::optional<Rect> ZoomSourceCropStage::croppedScreenRect(const Rect& extent,
     } else {
         const Size natural = rawMasterRect.size;
         const Rect oriented = orientedPixelRect(n, natural, transform);
-        const Rect orientedFrame = transform.apply(Rect(0, 0, std::abs(natural.width), std::abs(natural.height)));
+        const Rect orientedFrame =
+            transform.apply(Rect(0, 0, std::abs(natural.width), std::abs(natural.height)));
         const double ow = orientedFrame.width(), oh = orientedFrame.height();
         if (ow != 0 && oh != 0 && !std::isnan(ow) && !std::isnan(oh)) {
             const double sx = extent.width() / std::abs(ow), sy = extent.height() / std::abs(oh);

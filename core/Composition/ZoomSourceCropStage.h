@@ -19,7 +19,8 @@ struct ZoomSourceCropStage {
     // bottom left (`extent` is the frame's rectangle in that space). None when the crop would leave at
     // most one pixel of the frame in either direction: the frame is then used uncropped. The caller
     // moves the returned rectangle's corner to (0, 0).
-    std::optional<Rect> croppedScreenRect(const Rect& extent, const AffineTransform& preferredTransform) const;
+    std::optional<Rect> croppedScreenRect(const Rect& extent,
+                                          const AffineTransform& preferredTransform) const;
     // The same for a frame stored top row first (our frames), in that frame's pixels.
     std::optional<Rect> croppedScreenRectTopDown(const Size& frameSize,
                                                  const AffineTransform& preferredTransform) const;

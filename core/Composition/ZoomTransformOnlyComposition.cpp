@@ -16,7 +16,8 @@ std::optional<std::pair<double, double>> handoffSpan(const ZoomSegment& segment,
     const auto it = segment.otherFields.find(key);
     if (it == segment.otherFields.end() || !it->is_object()) return std::nullopt;
     const auto start = it->find("start"), end = it->find("end");
-    if (start == it->end() || end == it->end() || !start->is_number() || !end->is_number()) return std::nullopt;
+    if (start == it->end() || end == it->end() || !start->is_number() || !end->is_number())
+        return std::nullopt;
     return std::pair{start->get<double>(), end->get<double>()};
 }
 
@@ -74,8 +75,8 @@ ZoomVideoComposition ZoomTransformOnlyComposition::build(Input input) {
 
     const Point offset = input.sourceCropOffset;
     const auto at = [&](double t) { return MediaTime::fromSeconds(t, transformTimeScale); };
-    const AffineTransform base =
-        transformFor(input.masterRect.offsetBy(offset.x, offset.y), input.outputSize, input.preferredTransform);
+    const AffineTransform base = transformFor(input.masterRect.offsetBy(offset.x, offset.y), input.outputSize,
+                                              input.preferredTransform);
 
     std::vector<ZoomLayerTransformInstruction::Step> steps;
     for (const auto& [first, last] : transformEmissionFrames(sorted, frameCount, input.fps)) {

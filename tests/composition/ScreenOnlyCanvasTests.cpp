@@ -61,7 +61,8 @@ TEST(ScreenOnlyCanvas, GapFractionFollowsPaddingSwitchesAndClamps) {
         {"aligned stack off", style(0.2), camera(0.05), unified, 0.035},
     };
     for (const auto& c : cases) {
-        EXPECT_DOUBLE_EQ(ZoomScreenOnlyCanvasComposition::gapFraction(c.style, c.camera, c.policy), c.expected)
+        EXPECT_DOUBLE_EQ(ZoomScreenOnlyCanvasComposition::gapFraction(c.style, c.camera, c.policy),
+                         c.expected)
             << c.name;
     }
 }
@@ -126,7 +127,8 @@ TEST(ScreenOnlyCanvas, BuildsOneInstructionWithAHiddenCameraAndOneSpan) {
     EXPECT_EQ(composition.frameDuration, MediaTime(1, 30));
     EXPECT_EQ(composition.colorPrimaries, ZoomVideoComposition::bt709);
     ASSERT_EQ(composition.instructions.size(), 1u);
-    const auto* instruction = dynamic_cast<const ZoomCameraLayerInstruction*>(composition.instructions[0].get());
+    const auto* instruction =
+        dynamic_cast<const ZoomCameraLayerInstruction*>(composition.instructions[0].get());
     ASSERT_NE(instruction, nullptr);
     const auto& f = instruction->fields();
     EXPECT_EQ(f.screenTrackID, 7);
@@ -166,7 +168,8 @@ TEST(TransformOnly, EmissionFramesCoverEachSegmentWithAFrameEitherSide) {
               (Runs{{0, 0}, {296, 299}}));
     EXPECT_TRUE(ZoomTransformOnlyComposition::transformEmissionFrames({segment("a", 1, 2)}, 0, 30).empty());
     EXPECT_TRUE(ZoomTransformOnlyComposition::transformEmissionFrames({segment("a", 1, 2)}, 300, 0).empty());
-    EXPECT_TRUE(ZoomTransformOnlyComposition::transformEmissionFrames({segment("a", 1, 2)}, 300, nan).empty());
+    EXPECT_TRUE(
+        ZoomTransformOnlyComposition::transformEmissionFrames({segment("a", 1, 2)}, 300, nan).empty());
     // Absurd times saturate instead of overflowing.
     EXPECT_EQ(ZoomTransformOnlyComposition::transformEmissionFrames({segment("e", 1, 1e300)}, 300, 30),
               (Runs{{0, 0}, {29, 299}}));
@@ -197,7 +200,7 @@ TEST(TransformOnly, SetsTransformsAroundSegmentsAndTheBaseAfterEachRun) {
     const auto& steps = instruction->steps();
     // Frame 0, base at frame 1, frames 29 … 61, base at frame 62, base at the end.
     ASSERT_EQ(steps.size(), 1u + 1 + 33 + 1 + 1);
-    const std::vector<int64_t> values = {steps[0].time.value, steps[1].time.value, steps[2].time.value,
+    const std::vector<int64_t> values = {steps[0].time.value,  steps[1].time.value,  steps[2].time.value,
                                          steps[34].time.value, steps[35].time.value, steps[36].time.value};
     EXPECT_EQ(values, (std::vector<int64_t>{0, 20, 580, 1220, 1240, 6000}));
     for (const auto& step : steps) EXPECT_EQ(step.time.timescale, 600);

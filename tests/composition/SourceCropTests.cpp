@@ -160,8 +160,8 @@ TEST(ZoomSourceCropRemap, TimelinesMovePresentPositionsOnly) {
     ZoomTimelineInfo timeline;
     timeline.events.push_back(ZoomTimelineEvent::make(1, ZoomTimelineEvent::EventType::click, 150, 80));
     timeline.events.push_back(ZoomTimelineEvent::make(2, ZoomTimelineEvent::EventType::keystroke));
-    timeline.cameraFocusFields = Json::array({{{"start", 1}, {"end", 2},
-                                               {"rect", {{"x", 120}, {"y", 60}, {"width", 10}, {"height", 5}}}}});
+    timeline.cameraFocusFields = Json::array(
+        {{{"start", 1}, {"end", 2}, {"rect", {{"x", 120}, {"y", 60}, {"width", 10}, {"height", 5}}}}});
     const auto moved = ZoomSourceCropRemap::remappedTimeline(timeline, crop);
     EXPECT_EQ(moved.events[0].x, 50);
     EXPECT_EQ(moved.events[0].y, 30);
