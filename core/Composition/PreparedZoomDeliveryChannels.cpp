@@ -106,7 +106,8 @@ PreparedZoomDeliveryChannels::PreparedZoomDeliveryChannels(const Inputs& inputs)
             trimRange_ = lower < upper ? std::optional<Range>(Range{lower, upper}) : std::nullopt;
         }
     }
-    captions_ = ZoomSpeedRemap::remappedCaptions(ZoomCutRemap::remappedCaptions(inputs.captions, cuts), speeds);
+    captions_ =
+        ZoomSpeedRemap::remappedCaptions(ZoomCutRemap::remappedCaptions(inputs.captions, cuts), speeds);
     redactions_ = remapped(inputs.redactions);
     highlights_ = remapped(inputs.highlights);
     steps_ = remappedSteps(inputs.steps);
@@ -139,14 +140,16 @@ std::optional<ZoomTimelineInfo> PreparedZoomDeliveryChannels::preparedActionTime
 std::vector<ZoomRedactionRegion> PreparedZoomDeliveryChannels::remapped(
     const std::vector<ZoomRedactionRegion>& redactions) const {
     auto result = ZoomCutRemap::remappedRedactions(redactions, normalizedCuts_);
-    if (!splicedSpeedRegions_.empty()) result = ZoomSpeedRemap::remappedRedactions(result, splicedSpeedRegions_);
+    if (!splicedSpeedRegions_.empty())
+        result = ZoomSpeedRemap::remappedRedactions(result, splicedSpeedRegions_);
     return result;
 }
 
 std::vector<ZoomHighlightRegion> PreparedZoomDeliveryChannels::remapped(
     const std::vector<ZoomHighlightRegion>& highlights) const {
     auto result = ZoomCutRemap::remappedHighlights(highlights, normalizedCuts_);
-    if (!splicedSpeedRegions_.empty()) result = ZoomSpeedRemap::remappedHighlights(result, splicedSpeedRegions_);
+    if (!splicedSpeedRegions_.empty())
+        result = ZoomSpeedRemap::remappedHighlights(result, splicedSpeedRegions_);
     return result;
 }
 
@@ -189,14 +192,15 @@ std::optional<ZoomCanvasFraming> PreparedZoomDeliveryChannels::remapped(
 PreparedZoomDeliveryChannels::CameraLayer PreparedZoomDeliveryChannels::remapped(
     const CameraLayer& layer) const {
     // A start that is not a number, or before zero, counts as zero.
-    const double offset = std::isnan(layer.masterSessionStartSeconds) ? 0.0
-                                                                       : std::max(layer.masterSessionStartSeconds, 0.0);
+    const double offset =
+        std::isnan(layer.masterSessionStartSeconds) ? 0.0 : std::max(layer.masterSessionStartSeconds, 0.0);
     CameraLayer result = layer;
     if (!normalizedCuts_.empty()) {
         result.timeline = ZoomCutRemap::remappedCameraTimeline(result.timeline, normalizedCuts_, offset);
     }
     if (!splicedSpeedRegions_.empty()) {
-        result.timeline = ZoomSpeedRemap::remappedCameraTimeline(result.timeline, splicedSpeedRegions_, offset);
+        result.timeline =
+            ZoomSpeedRemap::remappedCameraTimeline(result.timeline, splicedSpeedRegions_, offset);
     }
     return result;
 }

@@ -42,7 +42,7 @@ public:
         std::optional<ZoomAudioEdit> audioEdit;
         std::vector<ZoomRedactionRegion> redactions;
         std::vector<ZoomHighlightRegion> highlights;
-        std::vector<Range> cutRanges;  // source seconds, any order
+        std::vector<Range> cutRanges;               // source seconds, any order
         std::vector<ZoomSpeedRegion> speedRegions;  // source seconds
         std::optional<ZoomCaptionTrack> captions;
         std::optional<Json> steps;

@@ -109,8 +109,8 @@ std::optional<Json> ZoomChannelRemap::socialBadges(const std::optional<Json>& tr
 namespace {
 
 template <typename Region>
-std::vector<Region> spanned(const std::vector<Region>& regions,
-                            const ZoomChannelRemap::TimeFunction& map, double minimum) {
+std::vector<Region> spanned(const std::vector<Region>& regions, const ZoomChannelRemap::TimeFunction& map,
+                            double minimum) {
     std::vector<Region> result;
     result.reserve(regions.size());
     for (const auto& region : regions) {
@@ -124,13 +124,13 @@ std::vector<Region> spanned(const std::vector<Region>& regions,
 
 }  // namespace
 
-std::vector<ZoomRedactionRegion> ZoomChannelRemap::redactions(
-    const std::vector<ZoomRedactionRegion>& regions, const TimeFunction& map) {
+std::vector<ZoomRedactionRegion> ZoomChannelRemap::redactions(const std::vector<ZoomRedactionRegion>& regions,
+                                                              const TimeFunction& map) {
     return spanned(regions, map, itemMinimumSpan);
 }
 
-std::vector<ZoomHighlightRegion> ZoomChannelRemap::highlights(
-    const std::vector<ZoomHighlightRegion>& regions, const TimeFunction& map) {
+std::vector<ZoomHighlightRegion> ZoomChannelRemap::highlights(const std::vector<ZoomHighlightRegion>& regions,
+                                                              const TimeFunction& map) {
     return spanned(regions, map, itemMinimumSpan);
 }
 
@@ -180,8 +180,7 @@ std::optional<ZoomCanvasFraming> ZoomChannelRemap::canvasFraming(
 }
 
 ZoomCameraTimeline ZoomChannelRemap::cameraTimeline(const ZoomCameraTimeline& timeline,
-                                                    const TimeFunction& map,
-                                                    double geometryTimeOffset) {
+                                                    const TimeFunction& map, double geometryTimeOffset) {
     ZoomCameraTimeline result = timeline;
     for (auto& event : result.events) {
         event.t = geometryTimeOffset + map(event.t - geometryTimeOffset);

@@ -18,7 +18,8 @@ ZoomCutIndex::ZoomCutIndex(std::vector<Range> cuts) : cuts_(std::move(cuts)) {
 
 double ZoomCutIndex::map(double time) const {
     // Cuts that end at or before the time are removed whole; the next one may hold the time.
-    const auto passed = static_cast<size_t>(std::upper_bound(ends_.begin(), ends_.end(), time) - ends_.begin());
+    const auto passed =
+        static_cast<size_t>(std::upper_bound(ends_.begin(), ends_.end(), time) - ends_.begin());
     double removed = removedBefore_[passed];
     if (passed < cuts_.size() && cuts_[passed].first < time) removed += time - cuts_[passed].first;
     return time - removed;

@@ -8,9 +8,9 @@
 
 namespace doziv {
 
-std::optional<ZoomDeliveryTimeMap> ZoomDeliveryTimeMap::make(double sourceDuration,
-                                                             const std::vector<Range>& cutRanges,
-                                                             const std::vector<ZoomSpeedRegion>& speedRegions) {
+std::optional<ZoomDeliveryTimeMap> ZoomDeliveryTimeMap::make(
+    double sourceDuration, const std::vector<Range>& cutRanges,
+    const std::vector<ZoomSpeedRegion>& speedRegions) {
     if (!std::isfinite(sourceDuration) || !(sourceDuration > 0) ||
         !std::isfinite(sourceDuration * ZoomCutRemap::spliceTimescale)) {
         return std::nullopt;

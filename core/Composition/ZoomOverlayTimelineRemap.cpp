@@ -23,7 +23,9 @@ bool isClickType(Type type) {
            type == Type::rightClick;
 }
 
-bool isPointerType(Type type) { return isClickType(type) || type == Type::keystroke; }
+bool isPointerType(Type type) {
+    return isClickType(type) || type == Type::keystroke;
+}
 
 bool hasFinitePosition(const Event& event) {
     return event.x && event.y && std::isfinite(*event.x) && std::isfinite(*event.y);
@@ -88,11 +90,10 @@ public:
         const auto found = lastAtOrBefore(valid_, time);
         if (found && (*found)->t == time) {
             // The first valid sample at that time stands for it.
-            auto first = static_cast<size_t>(std::lower_bound(valid_.begin(), valid_.end(), time,
-                                                              [](const Event* e, double t) {
-                                                                  return e->t < t;
-                                                              }) -
-                                             valid_.begin());
+            auto first =
+                static_cast<size_t>(std::lower_bound(valid_.begin(), valid_.end(), time,
+                                                     [](const Event* e, double t) { return e->t < t; }) -
+                                    valid_.begin());
             return valid_[first]->isCursorInterpolationKnot;
         }
         return true;
@@ -101,10 +102,9 @@ public:
 private:
     using List = std::vector<const Event*>;
     static size_t firstAfter(const List& list, double time) {
-        return static_cast<size_t>(
-            std::upper_bound(list.begin(), list.end(), time,
-                             [](double t, const Event* e) { return t < e->t; }) -
-            list.begin());
+        return static_cast<size_t>(std::upper_bound(list.begin(), list.end(), time,
+                                                    [](double t, const Event* e) { return t < e->t; }) -
+                                   list.begin());
     }
     static std::optional<const Event*> lastAtOrBefore(const List& list, double time) {
         const size_t after = firstAfter(list, time);
@@ -112,10 +112,10 @@ private:
         return list[after - 1];
     }
     static std::optional<const Event*> lastBefore(const List& list, double time) {
-        const auto at = static_cast<size_t>(
-            std::lower_bound(list.begin(), list.end(), time,
-                             [](const Event* e, double t) { return e->t < t; }) -
-            list.begin());
+        const auto at =
+            static_cast<size_t>(std::lower_bound(list.begin(), list.end(), time,
+                                                 [](const Event* e, double t) { return e->t < t; }) -
+                                list.begin());
         if (at == 0) return std::nullopt;
         return list[at - 1];
     }
@@ -198,7 +198,8 @@ ZoomTimelineInfo ZoomOverlayTimelineRemap::acrossCuts(const ZoomTimelineInfo& ti
                 cuts.begin(), cuts.end(), event.t, [](double t, const Range& cut) { return t < cut.second; });
             const auto startsAfter = std::lower_bound(
                 cuts.begin(), cuts.end(), event.t, [](const Range& cut, double t) { return cut.first < t; });
-            const double runStart = endedBefore == cuts.begin() ? -infinity : index.map(std::prev(endedBefore)->second);
+            const double runStart =
+                endedBefore == cuts.begin() ? -infinity : index.map(std::prev(endedBefore)->second);
             const double runEnd = startsAfter == cuts.end() ? infinity : index.map(startsAfter->first);
             copy.cursorRun = ZoomCursorRun{runStart, runEnd, false};
         }
@@ -208,7 +209,8 @@ ZoomTimelineInfo ZoomOverlayTimelineRemap::acrossCuts(const ZoomTimelineInfo& ti
     const CursorSamples cursor(sortedSamples(timeline.events, true));
     const auto& samples = cursor.all();
     if (!samples.empty()) {
-        const Range trace = timeline.cursorTraceTimeRange.value_or(Range{samples.front().t, samples.back().t});
+        const Range trace =
+            timeline.cursorTraceTimeRange.value_or(Range{samples.front().t, samples.back().t});
         result.cursorTraceTimeRange = Range{index.map(trace.first), index.map(trace.second)};
 
         // One forward pass over the samples across the kept runs.
@@ -259,7 +261,8 @@ ZoomTimelineInfo ZoomOverlayTimelineRemap::throughSpeedRegions(const ZoomTimelin
     const CursorSamples cursor(sortedSamples(timeline.events, false));
     const auto& samples = cursor.all();
     if (!samples.empty()) {
-        const Range trace = timeline.cursorTraceTimeRange.value_or(Range{samples.front().t, samples.back().t});
+        const Range trace =
+            timeline.cursorTraceTimeRange.value_or(Range{samples.front().t, samples.back().t});
         result.cursorTraceTimeRange = Range{index.map(trace.first), index.map(trace.second)};
         std::vector<double> boundaries;
         for (const auto& region : regions) {

@@ -31,8 +31,8 @@ double ZoomSpeedIndex::unmap(double deliveredTime) const {
     const double d = deliveredTime;
     if (regions_.empty() || d < regions_.front().start) return d;
     // The first region whose delivered end is at or after d holds it, unless d lies in the gap before.
-    const auto holder = static_cast<size_t>(
-        std::lower_bound(deliveredEnd_.begin(), deliveredEnd_.end(), d) - deliveredEnd_.begin());
+    const auto holder = static_cast<size_t>(std::lower_bound(deliveredEnd_.begin(), deliveredEnd_.end(), d) -
+                                            deliveredEnd_.begin());
     if (holder == regions_.size()) return d + savedBefore_[holder];
     if (holder > 0 && d < regions_[holder].start - savedBefore_[holder]) return d + savedBefore_[holder];
     const auto& region = regions_[holder];

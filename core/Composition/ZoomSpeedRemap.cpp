@@ -51,8 +51,8 @@ std::vector<ZoomSpeedRegion> ZoomSpeedRemap::normalized(const std::vector<ZoomSp
         }
         // An overlapping region keeps the span after the one before it rather than vanishing whole.
         const double lastEnd = kept.back().end;
-        const double minimum = region.start >= lastEnd - overlapTolerance ? trimmedMinimum
-                                                                          : minimumRegionDuration;
+        const double minimum =
+            region.start >= lastEnd - overlapTolerance ? trimmedMinimum : minimumRegionDuration;
         if (region.end - lastEnd >= minimum) kept.push_back({lastEnd, region.end, region.rate});
     }
     return kept;

@@ -43,10 +43,10 @@ public:
                                                           const std::vector<ZoomSpeedRegion>& regions);
     static std::optional<Json> remappedSocialBadges(const std::optional<Json>& track,
                                                     const std::vector<ZoomSpeedRegion>& regions);
-    static std::vector<ZoomRedactionRegion> remappedRedactions(
-        const std::vector<ZoomRedactionRegion>& items, const std::vector<ZoomSpeedRegion>& regions);
-    static std::vector<ZoomHighlightRegion> remappedHighlights(
-        const std::vector<ZoomHighlightRegion>& items, const std::vector<ZoomSpeedRegion>& regions);
+    static std::vector<ZoomRedactionRegion> remappedRedactions(const std::vector<ZoomRedactionRegion>& items,
+                                                               const std::vector<ZoomSpeedRegion>& regions);
+    static std::vector<ZoomHighlightRegion> remappedHighlights(const std::vector<ZoomHighlightRegion>& items,
+                                                               const std::vector<ZoomSpeedRegion>& regions);
     // Unlike its cut twin it drops no marker for being detached or for where it lies.
     static std::optional<Json> remappedSteps(const std::optional<Json>& track,
                                              const std::vector<ZoomSpeedRegion>& regions);

@@ -45,10 +45,10 @@ TEST(ChannelRemaps, SegmentsKeepIdentityAndDropSpansTooShort) {
 
 TEST(ChannelRemaps, SpanThresholdsOfTheTimedTracks) {
     ZoomAudioEdit audio;
-    audio.mutedRanges = {{0.5, 0.625, std::nullopt}, {0.5, 0.5625, 0.3}, {5, 5.1, std::nullopt}};
+    audio.mutedRanges = {{0.5, 0.625, std::nullopt}, {0.5, 0.5625, 0.3}, {0, 0.1, std::nullopt}};
     const auto mapped = ZoomCutRemap::remappedAudioEdit(audio, {{8, 9}});
     ASSERT_EQ(mapped->mutedRanges.size(), 2u);  // 0.125 s and exactly 0.1 s stay
-    EXPECT_EQ(mapped->mutedRanges[1].start, 5);
+    EXPECT_EQ(mapped->mutedRanges[1].end, 0.1);
 
     ZoomRedactionRegion inside;
     inside.id = "r";
@@ -109,9 +109,15 @@ ZoomTimelineEvent sample(double t, double x) {
 
 TEST(OverlayTimelineRemap, CursorJumpsAcrossACutAndPointerEventsInsideAreDropped) {
     ZoomTimelineInfo timeline;
-    timeline.events = {sample(1, 10), ZoomTimelineEvent::make(2, Type::click), sample(2, 20),
-                       ZoomTimelineEvent::make(2.5, Type::click), ZoomTimelineEvent::make(2.5, Type::scroll),
-                       sample(2.5, 25), ZoomTimelineEvent::make(3, Type::click), sample(3, 30), sample(4, 40)};
+    timeline.events = {sample(1, 10),
+                       ZoomTimelineEvent::make(2, Type::click),
+                       sample(2, 20),
+                       ZoomTimelineEvent::make(2.5, Type::click),
+                       ZoomTimelineEvent::make(2.5, Type::scroll),
+                       sample(2.5, 25),
+                       ZoomTimelineEvent::make(3, Type::click),
+                       sample(3, 30),
+                       sample(4, 40)};
     const auto out = ZoomCutRemap::remappedOverlayTimeline(timeline, {{2, 3}})->events;
     struct Expected {
         double t;
@@ -120,8 +126,10 @@ TEST(OverlayTimelineRemap, CursorJumpsAcrossACutAndPointerEventsInsideAreDropped
         bool knot;
     };
     const Expected expected[] = {
-        {1, Type::cursorSample, 10, false},  {2, Type::click, std::nullopt, false},
-        {2, Type::scroll, std::nullopt, false}, {2, Type::click, std::nullopt, false},
+        {1, Type::cursorSample, 10, false},
+        {2, Type::click, std::nullopt, false},
+        {2, Type::scroll, std::nullopt, false},
+        {2, Type::click, std::nullopt, false},
         // The end knot (just before source 2) and the start knot (standing for the sample at 3) take the
         // knot flag of the recorded samples at the splice's two sides.
         {2, Type::cursorSample, 20, false},

@@ -33,10 +33,10 @@ TEST(CutNormalisation, ClipsSortsMergesAndDropsShortCuts) {
         {{{3, 3.1}}, 10, {}},
         {{{1, 2}}, 0, {}},
         {{{1, 2}}, nan, {}},
-        {{{1, 1.125}}, 10, {}},                  // 0.125 s is below the minimum
+        {{{1, 1.125}}, 10, {}},                          // 0.125 s is below the minimum
         {{{1, 1.125}, {1.125, 1.25}}, 10, {{1, 1.25}}},  // applied after merging
-        {{{4, 4.2}}, 10, {{4, 4.2}}},            // exactly the minimum stays
-        {{{6, 5}, {2, 2}}, 10, {}},              // no time enclosed
+        {{{4, 4.2}}, 10, {{4, 4.2}}},                    // exactly the minimum stays
+        {{{6, 5}, {2, 2}}, 10, {}},                      // no time enclosed
         {{{8, 9}, {1, 2}}, 10, {{1, 2}, {8, 9}}},
     };
     for (const auto& c : cases) {
@@ -45,9 +45,11 @@ TEST(CutNormalisation, ClipsSortsMergesAndDropsShortCuts) {
 }
 
 TEST(CutNormalisation, QuantisesOutwardToTheSpliceGridInWholeTicks) {
-    EXPECT_EQ(ZoomCutRemap::quantizedToSpliceGrid({{1.0, 1.2001}, {1.2005, 2.0}}, 10, 600), (Ranges{{1.0, 2.0}}));
+    EXPECT_EQ(ZoomCutRemap::quantizedToSpliceGrid({{1.0, 1.2001}, {1.2005, 2.0}}, 10, 600),
+              (Ranges{{1.0, 2.0}}));
     EXPECT_EQ(ZoomCutRemap::quantizedToSpliceGrid({{10.0001, 11.9999}}, 20, 600), (Ranges{{10.0, 12.0}}));
-    EXPECT_EQ(ZoomCutRemap::quantizedToSpliceGrid({{1.0, 1.1}}, 10, 600), (Ranges{{1.0, 1.1}}));  // no minimum
+    EXPECT_EQ(ZoomCutRemap::quantizedToSpliceGrid({{1.0, 1.1}}, 10, 600),
+              (Ranges{{1.0, 1.1}}));  // no minimum
     EXPECT_EQ(ZoomCutRemap::quantizedToSpliceGrid({{1.3, 1.7}}, 10, 0), (Ranges{{1.3, 1.7}}));
     EXPECT_EQ(ZoomCutRemap::quantizedToSpliceGrid({{9.99, 10.5}}, 10, 600), (Ranges{{9.99, 10}}));
 
@@ -63,8 +65,10 @@ TEST(CutNormalisation, QuantisesOutwardToTheSpliceGridInWholeTicks) {
 
 TEST(CutRemap, MapsAndUnmapsAroundTheCuts) {
     const Ranges cuts{{1, 2}, {4, 5}};
-    const std::pair<double, double> forward[] = {{0.5, 0.5}, {1.5, 1}, {2, 1}, {3, 2}, {4.5, 3}, {6, 4}, {-1, -1}};
-    for (const auto& [source, spliced] : forward) EXPECT_EQ(ZoomCutRemap::map(source, cuts), spliced) << source;
+    const std::pair<double, double> forward[] = {{0.5, 0.5}, {1.5, 1}, {2, 1},  {3, 2},
+                                                 {4.5, 3},   {6, 4},   {-1, -1}};
+    for (const auto& [source, spliced] : forward)
+        EXPECT_EQ(ZoomCutRemap::map(source, cuts), spliced) << source;
     const std::pair<double, double> backward[] = {{1, 2}, {2.5, 3.5}, {3, 5}, {-1, 0}};
     for (const auto& [spliced, source] : backward) {
         EXPECT_EQ(ZoomCutRemap::unmap(spliced, cuts), source) << spliced;
@@ -84,7 +88,7 @@ TEST(SpeedNormalisation, KeepsAllowedRatesAndClipsOverlapsToTheFreeSpan) {
         // An overlapping region keeps the span after the one before it instead of vanishing.
         {{{2, 4, 2}, {3, 6, 4}}, 10, {{2, 4, 2}, {4, 6, 4}}},
         {{{2, 4, 2}, {3.99995, 5, 4}}, 10, {{2, 4, 2}, {4, 5, 4}}},
-        {{{2, 4, 2}, {3, 4.1, 4}}, 10, {{2, 4, 2}}},  // what is left is too short
+        {{{2, 4, 2}, {3, 4.1, 4}}, 10, {{2, 4, 2}}},    // what is left is too short
         {{{2, 4, 2}, {2.5, 3.5, 4}}, 10, {{2, 4, 2}}},  // wholly covered
         {{{1, 2, 1}, {3, 4, 1.5}, {5, 6, 8}}, 10, {}},
         {{{1, inf, 2}, {nan, 3, 2}}, 10, {}},
@@ -109,7 +113,9 @@ TEST(SpeedRemap, MapsThroughRegionsAndCarriesRegionsThroughCuts) {
     EXPECT_EQ(ZoomSpeedRemap::regionsMappedThroughCuts({{1, 5, 2}}, {{0.5, 5.5}}), Regions{});
 }
 
-bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b)); }
+bool sameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+}
 
 // The indexed maps answer exactly what the linear walks answer, bit for bit, on random edits.
 TEST(TimeIndexes, AgreeBitForBitWithTheLinearWalks) {
@@ -123,8 +129,8 @@ TEST(TimeIndexes, AgreeBitForBitWithTheLinearWalks) {
             const double start = unit(random) * duration;
             raw.emplace_back(start, start + unit(random) * 5);
         }
-        const Ranges cuts = ZoomCutRemap::quantizedToSpliceGrid(ZoomCutRemap::normalized(raw, duration), duration,
-                                                                ZoomCutRemap::spliceTimescale);
+        const Ranges cuts = ZoomCutRemap::quantizedToSpliceGrid(ZoomCutRemap::normalized(raw, duration),
+                                                                duration, ZoomCutRemap::spliceTimescale);
         const double spliced = duration - ZoomCutRemap::removedDuration(cuts);
         Regions rawRegions;
         const int regionCount = static_cast<int>(unit(random) * 40);

@@ -1,0 +1,208 @@
+#include "Composition/ZoomVideoCompositionBuilder.h"
+
+#include "Composition/ZoomCutRemap.h"
+#include "Composition/ZoomHeadGapFill.h"
+#include "Composition/ZoomMediaAsset.h"
+#include "Composition/ZoomRenderTiming.h"
+#include "Composition/ZoomSpeedRemap.h"
+#include "Composition/ZoomTailHold.h"
+#include "Utilities/DozivSignposts.h"
+#include "Utilities/Log.h"
+#include "Utilities/UserDefaults.h"
+#include "ZoomTimeline/ZoomEditTracks.h"
+#include "ZoomTimeline/ZoomTimelineDocument.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace doziv {
+
+namespace {
+
+constexpr std::string_view category = "ZoomVideoCompositionBuilder";
+constexpr std::string_view developmentBundleIdentifier = "com.doziv.ruvozodu.dev";
+
+const char* describe(ZoomVideoCompositionBuilder::BuildError::Kind kind) {
+    using Kind = ZoomVideoCompositionBuilder::BuildError::Kind;
+    switch (kind) {
+        case Kind::noVideoTrack: return "Source has no video track";
+        case Kind::compositionTrackFailed: return "Failed to create composition video track";
+        case Kind::blurredBackdropUnavailable: return "Blurred backdrop composition unavailable";
+        case Kind::nothingToDeliver: return "The cuts and speed-ups leave nothing of the recording to play";
+    }
+    return "";
+}
+
+bool flag(std::string_view key) { return UserDefaults::standard().isEnabledUnlessFalse(std::string(key)); }
+
+Size renderSizeOf(const ZoomCaptureInfo& capture, const ZoomMediaAsset& asset) {
+    if (capture.outputSize.width > 0 && capture.outputSize.height > 0) {
+        return {static_cast<double>(capture.outputSize.width), static_cast<double>(capture.outputSize.height)};
+    }
+    const auto& facts = asset.videoFacts();
+    if (!facts) return {};
+    const bool quarterTurn = facts->rotationDegrees % 180 != 0;
+    return quarterTurn ? Size{static_cast<double>(facts->height), static_cast<double>(facts->width)}
+                       : Size{static_cast<double>(facts->width), static_cast<double>(facts->height)};
+}
+
+void insertMasterAudio(const ZoomMediaAsset& asset, ZoomComposition& composition, const MediaTime& duration) {
+    for (const auto& track : asset.audioTracks()) {
+        const MediaTime start = MediaTime::minimum(track.start, duration);
+        composition.addTrack(ZoomCompositionTrack::MediaType::audio)
+            .insert(asset.path(), track.streamIndex, start, duration - start, start);
+    }
+}
+
+}  // namespace
+
+ZoomVideoCompositionBuilder::BuildError::BuildError(Kind kind) : Error(describe(kind)), kind_(kind) {}
+
+bool ZoomVideoCompositionBuilder::isUnifiedPaddingEnabled() { return flag(unifiedPaddingFlagKey); }
+bool ZoomVideoCompositionBuilder::isCanvasSceneCompilationEnabled() { return flag(canvasSceneCompilationFlagKey); }
+bool ZoomVideoCompositionBuilder::isOverlaysWithDesignEnabled(bool isDevelopmentBuild) {
+    return isDevelopmentBuild || flag(overlaysWithDesignFlagKey);
+}
+bool ZoomVideoCompositionBuilder::isMaskOverlayComposeEnabled(bool isDevelopmentBuild) {
+    return isDevelopmentBuild || flag(maskOverlayComposeFlagKey);
+}
+
+ZoomVideoCompositionBuilder::BuiltComposition ZoomVideoCompositionBuilder::build(const BuildInputs& inputs) {
+    const ZoomRenderBuildPolicy policy =
+        inputs.buildPolicy ? *inputs.buildPolicy : ZoomRenderBuildPolicy::current(UserDefaults::standard());
+    // Ends on every exit, with a result or an error.
+    const DozivSignposts::Interval interval = DozivSignposts::beginInterval("CompositionBuild");
+
+    // Source asset.
+    const ZoomMediaAsset asset = ZoomMediaAsset::open(inputs.sourceURL);
+    if (!asset.videoTrack()) throw BuildError(BuildError::Kind::noVideoTrack);
+    const MediaTime sourceDuration = asset.duration();
+    const double sourceSeconds = sourceDuration.seconds();
+    if (!sourceDuration.isNumeric() || !(sourceSeconds > 0)) {
+        throw ZoomMediaAssetError("The recording " + inputs.sourceURL.filename().string() + " holds no video to play.");
+    }
+    BuiltComposition built;
+    built.buildPolicy = policy;
+    built.frameRate = asset.resolvedFrameRate();
+    built.frameDuration = ZoomRenderTiming::frameDuration(built.frameRate);
+
+    // Time base. Edits that leave nothing are refused rather than built into an empty video.
+    const auto cuts = ZoomCutRemap::normalized(inputs.cutRanges, sourceSeconds);
+    const MediaTime spliced = ZoomCompositionTimeEdits::splicedDuration(sourceDuration, cuts);
+    if (!(spliced.seconds() > 0)) throw BuildError(BuildError::Kind::nothingToDeliver);
+    const auto speeds = ZoomSpeedRemap::normalized(inputs.speedRegions, spliced.seconds());
+    const MediaTime sped = ZoomCompositionTimeEdits::spedDuration(spliced, speeds);
+    if (!(sped.seconds() > 0)) throw BuildError(BuildError::Kind::nothingToDeliver);
+    const bool holdsTail = inputs.replacementAudioURL && policy.value(ZoomRenderBuildPolicy::dubTailHoldEnabled) &&
+                           !inputs.skipDubTailHold;
+
+    // Tracks on the master's clock.
+    ZoomComposition& composition = built.composition;
+    ZoomHeadGapFill::insertVideoTrack(asset, composition.addTrack(ZoomCompositionTrack::MediaType::video),
+                                      sourceDuration, policy.value(ZoomRenderBuildPolicy::headGapFillEnabled));
+    if (inputs.replacementAudioURL) {
+        const auto dub = ZoomCompositionTimeEdits::insertReplacementAudio(*inputs.replacementAudioURL, composition,
+                                                                          sourceDuration, holdsTail);
+        if (!dub.usable) {
+            built.replacementAudioUnusable = true;
+            built.replacementAudioReason = dub.reason;
+            logWarning(category, "Replacement audio unusable — keeping the recording's audio");
+            insertMasterAudio(asset, composition, sourceDuration);
+        }
+    } else {
+        insertMasterAudio(asset, composition, sourceDuration);
+    }
+
+    // The camera layer is composed by the camera-layer stage; here it is only checked, and a take
+    // whose camera file is gone is delivered with its screen alone, saying so.
+    if (inputs.cameraLayer) {
+        std::error_code error;
+        built.cameraLayerDropped = true;
+        built.cameraLayerDropReason =
+            std::filesystem::is_regular_file(inputs.cameraLayer->cameraURL, error)
+                ? "The camera layer cannot be composed; the screen is shown alone."
+                : "The camera recording is missing; the screen is shown alone.";
+        logWarning(category, "Camera layer unavailable — rendering screen layer only");
+    }
+
+    // Screen path: splice, scale, hold.
+    ZoomCompositionTimeEdits::applyCutSplice(composition, cuts, sourceDuration);
+    ZoomCompositionTimeEdits::applySpeedScale(composition, speeds);
+    built.contentDuration = sped;
+    built.duration = ZoomTailHold::extendCompositionIfNeeded(composition, sped, holdsTail);
+
+    built.renderSize = renderSizeOf(inputs.capture, asset);
+    built.masterRect = Rect(0, 0, built.renderSize.width, built.renderSize.height);
+    built.renderSegments = enabledOnly(inputs.segments);
+    std::stable_sort(built.renderSegments.begin(), built.renderSegments.end(),
+                     [](const ZoomSegment& a, const ZoomSegment& b) { return a.start < b.start; });
+    if (inputs.includeEditorGeometry) built.renderSegmentsInSourceCoordinates = built.renderSegments;
+    built.redactions = inputs.redactions;
+    built.highlights = inputs.highlights;
+    built.captions = inputs.captions;
+    built.steps = inputs.steps;
+    built.stepBoundaries = inputs.stepBoundaries;
+    built.socialBadges = inputs.socialBadges;
+    built.overlayTimeline = inputs.overlayTimeline;
+    built.deliveredTrimRange = inputs.deliveredTrimRange;
+    built.audioEdit = inputs.audioEdit;
+    logDebug(category, "Built {:.3f}s ({:.3f}s content) at {:.3f} fps from {} cuts and {} speed regions",
+             built.duration.seconds(), sped.seconds(), built.frameRate, cuts.size(), speeds.size());
+    return built;
+}
+
+ZoomVideoCompositionBuilder::BuiltComposition ZoomVideoCompositionBuilder::build(
+    const std::filesystem::path& master, const ZoomTimelineDocument& document, const DocumentOptions& options) {
+    document.validateMasks();
+    const double duration = ZoomMediaAsset::open(master).duration().seconds();
+
+    PreparedZoomDeliveryChannels::Inputs channels;
+    channels.masterDurationSeconds = duration;
+    channels.segments = enabledOnly(document.segments());
+    if (document.exportTrim) channels.trimRange = document.exportTrim->trimRange(duration);
+    channels.audioEdit = ZoomEditTracks::audio(document);
+    channels.redactions = ZoomEditTracks::redactions(document);
+    channels.highlights = ZoomEditTracks::highlights(document);
+    for (const auto& cut : document.sectionCuts.value_or(std::vector<ZoomExportCutRange>{})) {
+        if (const auto range = cut.closedRange()) channels.cutRanges.push_back(*range);
+    }
+    for (const auto& region : document.speedRegions.value_or(std::vector<ZoomExportSpeedRegion>{})) {
+        channels.speedRegions.push_back({region.start, region.end, region.rate});
+    }
+    channels.captions = ZoomEditTracks::captions(document);
+    channels.steps = document.steps;
+    channels.socialBadges = document.socialBadges();
+    channels.overlayTimeline = document.timeline;
+    channels.canvasFraming = ZoomEditTracks::canvasFraming(document);
+    if (const auto camera = ZoomEditTracks::camera(document); camera && options.cameraURL) {
+        channels.cameraLayer = PreparedZoomDeliveryChannels::CameraLayer{
+            *options.cameraURL, options.cameraMasterSessionStartSeconds, *camera};
+    }
+    channels.capture = document.capture;
+    const PreparedZoomDeliveryChannels prepared(channels);
+
+    BuildInputs inputs;
+    inputs.sourceURL = master;
+    inputs.segments = prepared.segments();
+    inputs.capture = document.capture;
+    inputs.overlayTimeline = prepared.overlayTimeline();
+    inputs.cameraLayer = prepared.cameraLayer();
+    inputs.redactions = prepared.redactions();
+    inputs.highlights = prepared.highlights();
+    inputs.cutRanges = prepared.normalizedCuts();
+    inputs.speedRegions = prepared.splicedSpeedRegions();
+    inputs.captions = prepared.captions();
+    inputs.steps = prepared.steps();
+    inputs.stepBoundaries = prepared.stepBoundaries();
+    inputs.socialBadges = prepared.socialBadges();
+    inputs.deliveredTrimRange = prepared.trimRange();
+    inputs.audioEdit = prepared.audioEdit();
+    inputs.replacementAudioURL = options.replacementAudioURL;
+    inputs.skipDubTailHold = prepared.skipDubTailHold();
+    inputs.includeEditorGeometry = options.includeEditorGeometry;
+    inputs.actionTimeline = prepared.actionTimeline();
+    inputs.buildPolicy = options.buildPolicy;
+    return build(inputs);
+}
+
+}  // namespace doziv
