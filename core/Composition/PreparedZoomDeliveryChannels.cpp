@@ -99,7 +99,7 @@ PreparedZoomDeliveryChannels::PreparedZoomDeliveryChannels(const Inputs& inputs)
         segments_ = ZoomSpeedRemap::remappedSegments(segments_, speeds);
         audioEdit_ = ZoomSpeedRemap::remappedAudioEdit(audioEdit_, speeds);
         socialBadges_ = ZoomSpeedRemap::remappedSocialBadges(socialBadges_, speeds);
-        overlayTimeline_ = ZoomSpeedRemap::remappedOverlayTimeline(overlayTimeline_, speeds);
+        overlayTimeline_ = ZoomSpeedRemap::remappedOverlayTimeline(std::move(overlayTimeline_), speeds);
         if (trimRange_) {
             const double lower = ZoomSpeedRemap::map(trimRange_->first, speeds);
             const double upper = ZoomSpeedRemap::map(trimRange_->second, speeds);
@@ -122,13 +122,24 @@ std::optional<ZoomTimelineInfo> PreparedZoomDeliveryChannels::preparedActionTime
     const auto& source = inputs.actionTimeline ? inputs.actionTimeline : inputs.overlayTimeline;
     if (!source) return std::nullopt;
     const auto focusFields = source->cameraFocusFields;
-    ZoomTimelineInfo actions = *source;
-    std::erase_if(actions.events, [&](const ZoomTimelineEvent& event) {
-        return !isAction(event.type) || strictlyInsideACut(event.t, normalizedCuts_);
-    });
-    std::optional<ZoomTimelineInfo> result = ZoomCutRemap::remappedOverlayTimeline(actions, normalizedCuts_);
+    // Everything of the timeline but its events, then only the discrete actions outside cuts.
+    ZoomTimelineInfo actions;
+    actions.epoch = source->epoch;
+    actions.pauseExcluded = source->pauseExcluded;
+    actions.overlayStyle = source->overlayStyle;
+    actions.cursorExcludedFromCapture = source->cursorExcludedFromCapture;
+    actions.syntheticPointerSpans = source->syntheticPointerSpans;
+    actions.cursorTraceTimeRange = source->cursorTraceTimeRange;
+    actions.pointerRenderSwitches = source->pointerRenderSwitches;
+    actions.cameraFocusFields = source->cameraFocusFields;
+    for (const auto& event : source->events) {
+        if (isAction(event.type) && !strictlyInsideACut(event.t, normalizedCuts_))
+            actions.events.push_back(event);
+    }
+    std::optional<ZoomTimelineInfo> result =
+        ZoomCutRemap::remappedOverlayTimeline(std::move(actions), normalizedCuts_);
     if (!splicedSpeedRegions_.empty()) {
-        result = ZoomSpeedRemap::remappedOverlayTimeline(result, splicedSpeedRegions_);
+        result = ZoomSpeedRemap::remappedOverlayTimeline(std::move(result), splicedSpeedRegions_);
     }
     if (focusFields) {
         result->cameraFocusFields =

@@ -24,6 +24,10 @@ void ZoomComposition::removeTimeRange(const MediaTime& start, const MediaTime& d
     for (auto& track : tracks_) track.removeTimeRange(start, duration);
 }
 
+void ZoomComposition::removeTimeRanges(const std::vector<std::pair<MediaTime, MediaTime>>& ranges) {
+    for (auto& track : tracks_) track.removeTimeRanges(ranges);
+}
+
 void ZoomComposition::scaleTimeRange(const MediaTime& start, const MediaTime& duration,
                                      const MediaTime& toDuration) {
     for (auto& track : tracks_) track.scaleTimeRange(start, duration, toDuration);

@@ -1,6 +1,7 @@
 #pragma once
 #include "Composition/ZoomCompositionTrack.h"
 
+#include <utility>
 #include <vector>
 
 namespace doziv {
@@ -17,6 +18,8 @@ public:
     MediaTime duration() const;
 
     void removeTimeRange(const MediaTime& start, const MediaTime& duration);
+    // Ascending, disjoint (start, end) spans removed from every track in one pass each.
+    void removeTimeRanges(const std::vector<std::pair<MediaTime, MediaTime>>& ranges);
     void scaleTimeRange(const MediaTime& start, const MediaTime& duration, const MediaTime& toDuration);
 
 private:

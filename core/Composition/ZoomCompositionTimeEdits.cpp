@@ -13,18 +13,22 @@ namespace {
 
 constexpr int32_t spliceTimescale = 600;
 
-MediaTime atSplice(double seconds) { return MediaTime::fromSeconds(seconds, spliceTimescale); }
+MediaTime atSplice(double seconds) {
+    return MediaTime::fromSeconds(seconds, spliceTimescale);
+}
 
 }  // namespace
 
-std::pair<MediaTime, MediaTime> ZoomCompositionTimeEdits::cutTimes(const Range& cut, const MediaTime& masterDuration) {
+std::pair<MediaTime, MediaTime> ZoomCompositionTimeEdits::cutTimes(const Range& cut,
+                                                                   const MediaTime& masterDuration) {
     const double masterSeconds = masterDuration.seconds();
-    const MediaTime end = std::isfinite(masterSeconds) && cut.second >= masterSeconds ? masterDuration
-                                                                                      : atSplice(cut.second);
+    const MediaTime end =
+        std::isfinite(masterSeconds) && cut.second >= masterSeconds ? masterDuration : atSplice(cut.second);
     return {atSplice(cut.first), end};
 }
 
-MediaTime ZoomCompositionTimeEdits::splicedDuration(const MediaTime& masterDuration, const std::vector<Range>& cuts) {
+MediaTime ZoomCompositionTimeEdits::splicedDuration(const MediaTime& masterDuration,
+                                                    const std::vector<Range>& cuts) {
     MediaTime result = masterDuration;
     for (const auto& cut : cuts) {
         const auto [start, end] = cutTimes(cut, masterDuration);
@@ -46,13 +50,22 @@ MediaTime ZoomCompositionTimeEdits::spedDuration(const MediaTime& splicedDuratio
 
 void ZoomCompositionTimeEdits::applyCutSplice(ZoomComposition& composition, const std::vector<Range>& cuts,
                                               const MediaTime& masterDuration) {
-    std::vector<Range> latestFirst = cuts;
-    std::stable_sort(latestFirst.begin(), latestFirst.end(),
-                     [](const Range& a, const Range& b) { return a.first > b.first; });
-    for (const auto& cut : latestFirst) {
-        const auto [start, end] = cutTimes(cut, masterDuration);
-        composition.removeTimeRange(start, end - start);
+    // Removing every cut in one pass per track is the same as removing them from the latest, which
+    // leaves the positions of the cuts still to go unchanged.
+    std::vector<Range> ascending = cuts;
+    std::stable_sort(ascending.begin(), ascending.end(),
+                     [](const Range& a, const Range& b) { return a.first < b.first; });
+    std::vector<std::pair<MediaTime, MediaTime>> ranges;
+    for (const auto& cut : ascending) {
+        auto [start, end] = cutTimes(cut, masterDuration);
+        if (!(start < end)) continue;
+        if (!ranges.empty() && start <= ranges.back().second) {
+            ranges.back().second = MediaTime::maximum(ranges.back().second, end);
+        } else {
+            ranges.emplace_back(start, end);
+        }
     }
+    composition.removeTimeRanges(ranges);
 }
 
 void ZoomCompositionTimeEdits::applySpeedScale(ZoomComposition& composition,
@@ -72,13 +85,16 @@ ZoomCompositionTimeEdits::DubOutcome ZoomCompositionTimeEdits::insertReplacement
     bool allowTailOverhang) {
     const ZoomMediaAsset asset = ZoomMediaAsset::open(dub);
     const auto audio = asset.audioTracks();
-    if (audio.empty()) throw ZoomVideoCompositionBuilder::BuildError(ZoomVideoCompositionBuilder::BuildError::Kind::compositionTrackFailed);
+    if (audio.empty())
+        throw ZoomVideoCompositionBuilder::BuildError(
+            ZoomVideoCompositionBuilder::BuildError::Kind::compositionTrackFailed);
     const MediaTime insert =
         ZoomTailHold::audioInsertDuration(asset.duration(), compositionDuration, allowTailOverhang);
     DubOutcome outcome;
     if (!(insert.seconds() > minimumDubSeconds)) {
         // An empty or unreadable dub would leave the delivery silent: the master's audio stays.
-        outcome.reason = "The replacement audio is empty or too short to use; the recording's own audio is kept.";
+        outcome.reason =
+            "The replacement audio is empty or too short to use; the recording's own audio is kept.";
         return outcome;
     }
     composition.addTrack(ZoomCompositionTrack::MediaType::audio)

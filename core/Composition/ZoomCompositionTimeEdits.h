@@ -29,11 +29,11 @@ public:
     };
 
     static MediaTime splicedDuration(const MediaTime& masterDuration, const std::vector<Range>& cuts);
-    static MediaTime spedDuration(const MediaTime& splicedDuration, const std::vector<ZoomSpeedRegion>& regions);
+    static MediaTime spedDuration(const MediaTime& splicedDuration,
+                                  const std::vector<ZoomSpeedRegion>& regions);
     // The cut on the composition's clock: its start at 1/600 s, its end at the master's end when it
     // reaches it.
     static std::pair<MediaTime, MediaTime> cutTimes(const Range& cut, const MediaTime& masterDuration);
-    // Latest cut first, so each removal leaves the source positions of the cuts still to go unchanged.
     static void applyCutSplice(ZoomComposition& composition, const std::vector<Range>& cuts,
                                const MediaTime& masterDuration);
     // Latest region first, for the same reason.

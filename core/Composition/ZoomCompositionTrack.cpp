@@ -14,9 +14,11 @@ MediaTime scaled(const MediaTime& value, const MediaTime& numerator, const Media
     if (numerator == denominator) return value;
     if (numerator.timescale == denominator.timescale && numerator.value > 0 && denominator.value > 0 &&
         numerator.value <= INT32_MAX && denominator.value <= INT32_MAX) {
-        return value.multiplyByRatio(static_cast<int32_t>(numerator.value), static_cast<int32_t>(denominator.value));
+        return value.multiplyByRatio(static_cast<int32_t>(numerator.value),
+                                     static_cast<int32_t>(denominator.value));
     }
-    return MediaTime::fromSeconds(value.seconds() * numerator.seconds() / denominator.seconds(), fineTimescale);
+    return MediaTime::fromSeconds(value.seconds() * numerator.seconds() / denominator.seconds(),
+                                  fineTimescale);
 }
 
 }  // namespace
@@ -33,8 +35,9 @@ MediaTime ZoomCompositionTrack::end() const {
 }
 
 const ZoomCompositionTrack::Segment* ZoomCompositionTrack::segmentAt(double seconds) const {
-    const auto found = std::upper_bound(segments_.begin(), segments_.end(), seconds,
-                                        [](double t, const Segment& s) { return t < s.targetEnd().seconds(); });
+    const auto found =
+        std::upper_bound(segments_.begin(), segments_.end(), seconds,
+                         [](double t, const Segment& s) { return t < s.targetEnd().seconds(); });
     if (found == segments_.end() || seconds < found->targetStart.seconds()) return nullptr;
     return &*found;
 }
@@ -45,24 +48,66 @@ std::optional<double> ZoomCompositionTrack::sourceSecondsAt(double seconds) cons
     return segment->sourceSeconds(seconds);
 }
 
+std::pair<ZoomCompositionTrack::Segment, ZoomCompositionTrack::Segment> ZoomCompositionTrack::split(
+    const Segment& segment, const MediaTime& time) {
+    Segment head = segment;
+    Segment tail = segment;
+    head.targetDuration = time - segment.targetStart;
+    tail.targetStart = time;
+    tail.targetDuration = segment.targetDuration - head.targetDuration;
+    if (!segment.isEmpty()) {
+        const MediaTime sourceHead =
+            scaled(head.targetDuration, segment.sourceDuration, segment.targetDuration);
+        head.sourceDuration = sourceHead;
+        tail.sourceStart = segment.sourceStart + sourceHead;
+        tail.sourceDuration = segment.sourceDuration - sourceHead;
+    }
+    return {head, tail};
+}
+
 void ZoomCompositionTrack::splitAt(const MediaTime& time) {
     for (size_t i = 0; i < segments_.size(); ++i) {
-        Segment& segment = segments_[i];
+        const Segment& segment = segments_[i];
         if (!(segment.targetStart < time && time < segment.targetEnd())) continue;
-        Segment tail = segment;
-        const MediaTime head = time - segment.targetStart;
-        tail.targetStart = time;
-        tail.targetDuration = segment.targetDuration - head;
-        segment.targetDuration = head;
-        if (!segment.isEmpty()) {
-            const MediaTime sourceHead = scaled(head, segment.sourceDuration, segment.targetDuration + tail.targetDuration);
-            tail.sourceStart = segment.sourceStart + sourceHead;
-            tail.sourceDuration = segment.sourceDuration - sourceHead;
-            segment.sourceDuration = sourceHead;
-        }
+        auto [head, tail] = split(segment, time);
+        segments_[i] = head;
         segments_.insert(segments_.begin() + static_cast<std::ptrdiff_t>(i) + 1, tail);
         return;
     }
+}
+
+void ZoomCompositionTrack::removeTimeRanges(const std::vector<std::pair<MediaTime, MediaTime>>& ranges) {
+    std::vector<Segment> kept;
+    kept.reserve(segments_.size() + ranges.size());
+    MediaTime removed = MediaTime::zero();
+    size_t next = 0;
+    const auto keep = [&](Segment piece) {
+        piece.targetStart = piece.targetStart - removed;
+        kept.push_back(std::move(piece));
+    };
+    for (const auto& segment : segments_) {
+        Segment piece = segment;
+        while (true) {
+            while (next < ranges.size() && ranges[next].second <= piece.targetStart) {
+                removed = removed + (ranges[next].second - ranges[next].first);
+                ++next;
+            }
+            const MediaTime end = piece.targetEnd();
+            if (next == ranges.size() || ranges[next].first >= end) {
+                keep(piece);
+                break;
+            }
+            if (ranges[next].first <= piece.targetStart) {
+                if (ranges[next].second >= end) break;  // wholly removed
+                piece = split(piece, ranges[next].second).second;
+                continue;
+            }
+            auto [head, tail] = split(piece, ranges[next].first);
+            keep(head);
+            piece = tail;
+        }
+    }
+    segments_ = std::move(kept);
 }
 
 void ZoomCompositionTrack::insert(const std::filesystem::path& source, int sourceTrack,

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace doziv {
@@ -47,12 +48,17 @@ public:
                 const MediaTime& sourceDuration, const MediaTime& at);
     // Removes a span of the composition's clock; what follows moves earlier.
     void removeTimeRange(const MediaTime& start, const MediaTime& duration);
+    // Removes many spans, given ascending and disjoint as (start, end), in one pass: the same as
+    // removing them one by one from the latest.
+    void removeTimeRanges(const std::vector<std::pair<MediaTime, MediaTime>>& ranges);
     // Plays a span of the composition's clock over a new length; what follows moves accordingly.
     void scaleTimeRange(const MediaTime& start, const MediaTime& duration, const MediaTime& toDuration);
 
 private:
     // Splits the segment holding `time` strictly inside it, so a segment starts there.
     void splitAt(const MediaTime& time);
+    // The part of a segment before and from a time strictly inside it.
+    static std::pair<Segment, Segment> split(const Segment& segment, const MediaTime& time);
 
     MediaType mediaType_;
     std::vector<Segment> segments_;

@@ -192,9 +192,9 @@ std::optional<ZoomCaptionTrack> ZoomCutRemap::remappedCaptions(const std::option
 }
 
 std::optional<ZoomTimelineInfo> ZoomCutRemap::remappedOverlayTimeline(
-    const std::optional<ZoomTimelineInfo>& timeline, const std::vector<Range>& cuts) {
+    std::optional<ZoomTimelineInfo> timeline, const std::vector<Range>& cuts) {
     if (!timeline || cuts.empty()) return timeline;
-    return ZoomOverlayTimelineRemap::acrossCuts(*timeline, cuts);
+    return ZoomOverlayTimelineRemap::acrossCuts(std::move(*timeline), cuts);
 }
 
 }  // namespace doziv

@@ -58,8 +58,9 @@ public:
                                                      double geometryTimeOffset);
     static std::optional<ZoomCaptionTrack> remappedCaptions(const std::optional<ZoomCaptionTrack>& track,
                                                             const std::vector<Range>& cuts);
-    static std::optional<ZoomTimelineInfo> remappedOverlayTimeline(
-        const std::optional<ZoomTimelineInfo>& timeline, const std::vector<Range>& cuts);
+    // Takes the timeline by value: a caller done with it moves it in and nothing is copied.
+    static std::optional<ZoomTimelineInfo> remappedOverlayTimeline(std::optional<ZoomTimelineInfo> timeline,
+                                                                   const std::vector<Range>& cuts);
 };
 
 }  // namespace doziv

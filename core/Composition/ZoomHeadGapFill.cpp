@@ -17,7 +17,8 @@ void ZoomHeadGapFill::plainInsert(const ZoomMediaAsset& asset, ZoomCompositionTr
     const auto video = asset.videoTrack();
     if (!video) throw ZoomMediaAssetError("Source has no video track");
     // The source's own empty stretch comes along as an empty segment: nothing is shown there.
-    const MediaTime mediaStart = MediaTime::minimum(MediaTime::maximum(video->start, MediaTime::zero()), duration);
+    const MediaTime mediaStart =
+        MediaTime::minimum(MediaTime::maximum(video->start, MediaTime::zero()), duration);
     target.insert(asset.path(), video->streamIndex, mediaStart, duration - mediaStart, mediaStart);
 }
 
@@ -31,7 +32,8 @@ void ZoomHeadGapFill::insertVideoTrack(const ZoomMediaAsset& asset, ZoomComposit
     }
     const auto facts = asset.videoFacts();
     const double fps = facts ? static_cast<double>(facts->nominalFrameRate) : 0.0;
-    const MediaTime frame = MediaTime::fromSeconds(std::isfinite(fps) && fps > 1 ? 1.0 / fps : 1.0 / 30.0, 600);
+    const MediaTime frame =
+        MediaTime::fromSeconds(std::isfinite(fps) && fps > 1 ? 1.0 / fps : 1.0 / 30.0, 600);
     const MediaTime held = MediaTime::minimum(frame, video->duration);
     if (!(held > MediaTime::zero())) return plainInsert(asset, target, duration);
     target.insert(asset.path(), video->streamIndex, gap, held, MediaTime::zero());

@@ -18,7 +18,8 @@ public:
     static void insertVideoTrack(const ZoomMediaAsset& asset, ZoomCompositionTrack& target,
                                  const MediaTime& duration, bool enabled);
     // The video from zero as it is: nothing over the gap.
-    static void plainInsert(const ZoomMediaAsset& asset, ZoomCompositionTrack& target, const MediaTime& duration);
+    static void plainInsert(const ZoomMediaAsset& asset, ZoomCompositionTrack& target,
+                            const MediaTime& duration);
 };
 
 }  // namespace doziv

@@ -53,8 +53,8 @@ MediaTime streamTime(int64_t value, AVRational base) {
 
 int rotationOf(const AVStream* stream) {
     size_t size = 0;
-    const auto* matrix = reinterpret_cast<const int32_t*>(
-        av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size));
+    const auto* matrix =
+        reinterpret_cast<const int32_t*>(av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size));
     if (!matrix || size < 9 * sizeof(int32_t)) return 0;
     const double degrees = -av_display_rotation_get(matrix);  // counter-clockwise to clockwise
     if (!std::isfinite(degrees)) return 0;
@@ -151,9 +151,8 @@ std::vector<MediaTime> ZoomMediaAsset::sampledFrameDurations(int count) const {
     return durations;
 }
 
-std::optional<std::pair<MediaTime, MediaTime>> ZoomMediaAsset::frameSpanBefore(const std::filesystem::path& path,
-                                                                              int streamIndex,
-                                                                              const MediaTime& end) {
+std::optional<std::pair<MediaTime, MediaTime>> ZoomMediaAsset::frameSpanBefore(
+    const std::filesystem::path& path, int streamIndex, const MediaTime& end) {
     if (!end.isNumeric()) return std::nullopt;
     FormatContext context;
     try {
@@ -192,8 +191,9 @@ double ZoomMediaAsset::resolvedFrameRate() const {
     if (!ZoomRenderTiming::needsSampling(videoFacts_->nominalFrameRate, videoFacts_->minimumFrameDuration)) {
         return ZoomRenderTiming::resolvedFrameRate(videoFacts_->nominalFrameRate);
     }
-    return ZoomRenderTiming::resolvedFrameRate(videoFacts_->nominalFrameRate, videoFacts_->minimumFrameDuration,
-                                               sampledFrameDurations(ZoomRenderTiming::maximumSampledDurations));
+    return ZoomRenderTiming::resolvedFrameRate(
+        videoFacts_->nominalFrameRate, videoFacts_->minimumFrameDuration,
+        sampledFrameDurations(ZoomRenderTiming::maximumSampledDurations));
 }
 
 }  // namespace doziv

@@ -53,7 +53,8 @@ public:
     // The presentation span (start, end) of the last frame of a stream that starts before `end`: what a
     // held last frame shows. Nothing when the file or stream has no such frame.
     static std::optional<std::pair<MediaTime, MediaTime>> frameSpanBefore(const std::filesystem::path& path,
-                                                                           int streamIndex, const MediaTime& end);
+                                                                          int streamIndex,
+                                                                          const MediaTime& end);
     // The render rate of the video track: the stream's rates, and sampled frame timing when they disagree.
     double resolvedFrameRate() const;
 

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <optional>
-#include <span>
 
 namespace doziv {
 
@@ -35,16 +35,17 @@ bool hasFinitePosition(const Event& event) {
 // and animation time at any moment, each by binary search over the samples that carry that value.
 class CursorSamples {
 public:
-    explicit CursorSamples(std::vector<Event> samples) : samples_(std::move(samples)) {
-        for (const auto& sample : samples_) {
-            if (hasFinitePosition(sample)) valid_.push_back(&sample);
-            if (sample.cursorVisible) visibility_.push_back(&sample);
-            if (sample.cursorAnimationTime) animated_.push_back(&sample);
-            if (sample.shape) shapes_.push_back(&sample);
+    // `samples`: the cursor samples sorted by time; they must outlive this object unchanged.
+    explicit CursorSamples(std::vector<const Event*> samples) : samples_(std::move(samples)) {
+        for (const Event* sample : samples_) {
+            if (hasFinitePosition(*sample)) valid_.push_back(sample);
+            if (sample->cursorVisible) visibility_.push_back(sample);
+            if (sample->cursorAnimationTime) animated_.push_back(sample);
+            if (sample->shape) shapes_.push_back(sample);
         }
     }
 
-    const std::vector<Event>& all() const { return samples_; }
+    const std::vector<const Event*>& all() const { return samples_; }
     bool carriesVisibility() const { return !visibility_.empty(); }
     bool carriesAnimation() const { return !animated_.empty(); }
 
@@ -120,7 +121,7 @@ private:
         return list[at - 1];
     }
 
-    std::vector<Event> samples_;
+    List samples_;
     List valid_;
     List visibility_;
     List animated_;
@@ -134,20 +135,59 @@ Event makeKnot(double t) {
     return knot;
 }
 
-std::vector<Event> sortedSamples(const std::vector<Event>& events, bool finiteOnly) {
-    std::vector<Event> samples;
+std::vector<const Event*> sortedSamples(const std::vector<Event>& events, bool finiteOnly) {
+    std::vector<const Event*> samples;
     for (const auto& event : events) {
-        if (event.type == Type::cursorSample && (!finiteOnly || std::isfinite(event.t))) {
-            samples.push_back(event);
-        }
+        if (event.type == Type::cursorSample && (!finiteOnly || std::isfinite(event.t)))
+            samples.push_back(&event);
     }
-    std::stable_sort(samples.begin(), samples.end(),
-                     [](const Event& a, const Event& b) { return a.t < b.t; });
+    const auto earlier = [](const Event* a, const Event* b) { return a->t < b->t; };
+    if (!std::is_sorted(samples.begin(), samples.end(), earlier)) {
+        std::stable_sort(samples.begin(), samples.end(), earlier);
+    }
     return samples;
 }
 
-void stableSortByTime(std::vector<Event>& events) {
-    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.t < b.t; });
+bool byTime(const Event& a, const Event& b) {
+    return a.t < b.t;
+}
+
+// `first` then `second` in time order, ties keeping `first` before `second` and each list's own order:
+// a merge when both are already in order (the usual case), a stable sort otherwise.
+// `storage` lends its allocation to the result.
+std::vector<Event> stableMerged(std::vector<Event> first, std::vector<Event> second,
+                                std::vector<Event> storage = {}) {
+    if (second.empty() && std::is_sorted(first.begin(), first.end(), byTime)) return first;
+    std::vector<Event> merged = std::move(storage);
+    merged.clear();
+    merged.reserve(first.size() + second.size());
+    if (std::is_sorted(first.begin(), first.end(), byTime) &&
+        std::is_sorted(second.begin(), second.end(), byTime)) {
+        std::merge(std::make_move_iterator(first.begin()), std::make_move_iterator(first.end()),
+                   std::make_move_iterator(second.begin()), std::make_move_iterator(second.end()),
+                   std::back_inserter(merged), byTime);
+        return merged;
+    }
+    std::move(first.begin(), first.end(), std::back_inserter(merged));
+    std::move(second.begin(), second.end(), std::back_inserter(merged));
+    std::stable_sort(merged.begin(), merged.end(), byTime);
+    return merged;
+}
+
+// The timeline's other fields, without its events.
+ZoomTimelineInfo withoutEvents(ZoomTimelineInfo&& timeline, std::vector<Event>& events) {
+    events = std::move(timeline.events);
+    timeline.events.clear();
+    return std::move(timeline);
+}
+
+// The run of the cursor at a time: that of the latest sample at or before it (the first sample when
+// none is); the samples of one run all carry the same run. With no run there, the first sample's.
+std::optional<ZoomCursorRun> runAt(double time, const std::vector<const Event*>& samples) {
+    const auto after = std::upper_bound(samples.begin(), samples.end(), time,
+                                        [](double t, const Event* e) { return t < e->t; });
+    const Event* latest = after == samples.begin() ? samples.front() : *std::prev(after);
+    return latest->cursorRun ? latest->cursorRun : samples.front()->cursorRun;
 }
 
 // A knot pinning the cursor at one side of a splice; nothing when the cursor has no place there and no
@@ -173,15 +213,70 @@ std::optional<Event> spliceKnot(const CursorSamples& cursor, double at, double p
 
 }  // namespace
 
-ZoomTimelineInfo ZoomOverlayTimelineRemap::acrossCuts(const ZoomTimelineInfo& timeline,
+ZoomTimelineInfo ZoomOverlayTimelineRemap::acrossCuts(ZoomTimelineInfo timeline,
                                                       const std::vector<Range>& cuts) {
     const ZoomCutIndex index(cuts);
-    ZoomTimelineInfo result = timeline;
-    std::vector<Event> events;
-    events.reserve(timeline.events.size());
+    std::vector<Event> input;
+    ZoomTimelineInfo result = withoutEvents(std::move(timeline), input);
+    const CursorSamples cursor(sortedSamples(input, true));
+    const auto& samples = cursor.all();
+
+    // Knots first, while every sample is still in place to interpolate from.
+    struct RunKnots {
+        std::optional<Event> start;
+        std::optional<Event> end;
+    };
+    std::vector<RunKnots> knots(cuts.size() + 1);
+    if (!samples.empty()) {
+        for (size_t run = 0; run <= cuts.size(); ++run) {
+            const double a = run == 0 ? -infinity : cuts[run - 1].second;
+            const double b = run == cuts.size() ? infinity : cuts[run].first;
+            const double removed = index.removedBefore(run);
+            if (!(a < b)) continue;
+            const ZoomCursorRun spliced{a - removed, b - removed, false};
+            if (std::isfinite(a)) knots[run].start = spliceKnot(cursor, a, a - removed, true, spliced);
+            if (std::isfinite(b)) knots[run].end = spliceKnot(cursor, b, b - removed, false, spliced);
+        }
+        const Range trace =
+            result.cursorTraceTimeRange.value_or(Range{samples.front()->t, samples.back()->t});
+        result.cursorTraceTimeRange = Range{index.map(trace.first), index.map(trace.second)};
+    }
+
+    // The cursor path of every kept run, in one forward pass over the samples.
+    std::vector<Event> path;
+    path.reserve(samples.size() + 2 * cuts.size());
+    size_t next = 0;
+    for (size_t run = 0; run <= cuts.size() && !samples.empty(); ++run) {
+        const double a = run == 0 ? -infinity : cuts[run - 1].second;
+        const double b = run == cuts.size() ? infinity : cuts[run].first;
+        const double removed = index.removedBefore(run);
+        if (!(a < b)) continue;
+        const ZoomCursorRun spliced{a - removed, b - removed, false};
+        if (knots[run].start) path.push_back(std::move(*knots[run].start));
+        while (next < samples.size() && samples[next]->t < a) ++next;  // inside the cut before
+        bool skippedAtStart = false;
+        for (; next < samples.size() && samples[next]->t < b; ++next) {
+            if (samples[next]->t == a && !skippedAtStart) {
+                skippedAtStart = true;  // the start knot stands for it
+                continue;
+            }
+            Event copy = std::move(*const_cast<Event*>(samples[next]));
+            if (copy.t == a) copy.shape.reset();
+            copy.t -= removed;
+            if (!hasFinitePosition(copy)) {
+                copy.x.reset();
+                copy.y.reset();
+            }
+            copy.cursorRun = spliced;
+            path.push_back(std::move(copy));
+        }
+        if (knots[run].end) path.push_back(std::move(*knots[run].end));
+    }
 
     // Events: pointer events inside a cut are not drawn; the rest collapse onto the splice point.
-    for (const auto& event : timeline.events) {
+    std::vector<Event> events;
+    events.reserve(input.size() - samples.size());
+    for (auto& event : input) {
         if (event.type == Type::cursorSample) continue;
         // The first cut that ends after the time is the only one that can hold it.
         const auto holder = std::upper_bound(cuts.begin(), cuts.end(), event.t,
@@ -190,107 +285,61 @@ ZoomTimelineInfo ZoomOverlayTimelineRemap::acrossCuts(const ZoomTimelineInfo& ti
             event.t < holder->second) {
             continue;
         }
-        Event copy = event;
-        copy.t = index.map(event.t);
         if (isClickType(event.type)) {
             // The kept run the click belongs to, in spliced time.
-            const auto endedBefore = std::upper_bound(
-                cuts.begin(), cuts.end(), event.t, [](double t, const Range& cut) { return t < cut.second; });
             const auto startsAfter = std::lower_bound(
                 cuts.begin(), cuts.end(), event.t, [](const Range& cut, double t) { return cut.first < t; });
-            const double runStart =
-                endedBefore == cuts.begin() ? -infinity : index.map(std::prev(endedBefore)->second);
+            const double runStart = holder == cuts.begin() ? -infinity : index.map(std::prev(holder)->second);
             const double runEnd = startsAfter == cuts.end() ? infinity : index.map(startsAfter->first);
-            copy.cursorRun = ZoomCursorRun{runStart, runEnd, false};
+            event.cursorRun = ZoomCursorRun{runStart, runEnd, false};
         }
-        events.push_back(std::move(copy));
+        event.t = index.map(event.t);
+        events.push_back(std::move(event));
     }
-
-    const CursorSamples cursor(sortedSamples(timeline.events, true));
-    const auto& samples = cursor.all();
-    if (!samples.empty()) {
-        const Range trace =
-            timeline.cursorTraceTimeRange.value_or(Range{samples.front().t, samples.back().t});
-        result.cursorTraceTimeRange = Range{index.map(trace.first), index.map(trace.second)};
-
-        // One forward pass over the samples across the kept runs.
-        size_t next = 0;
-        for (size_t run = 0; run <= cuts.size(); ++run) {
-            const double a = run == 0 ? -infinity : cuts[run - 1].second;
-            const double b = run == cuts.size() ? infinity : cuts[run].first;
-            const double removed = index.removedBefore(run);
-            if (!(a < b)) continue;
-            const ZoomCursorRun spliced{a - removed, b - removed, false};
-            if (std::isfinite(a)) {
-                if (auto knot = spliceKnot(cursor, a, a - removed, true, spliced)) events.push_back(*knot);
-            }
-            while (next < samples.size() && samples[next].t < a) ++next;  // inside the cut before
-            bool skippedAtStart = false;
-            for (; next < samples.size() && samples[next].t < b; ++next) {
-                Event copy = samples[next];
-                if (copy.t == a) {
-                    if (!skippedAtStart) {
-                        skippedAtStart = true;  // the start knot stands for it
-                        continue;
-                    }
-                    copy.shape.reset();
-                }
-                copy.t -= removed;
-                if (!hasFinitePosition(copy)) {
-                    copy.x.reset();
-                    copy.y.reset();
-                }
-                copy.cursorRun = spliced;
-                events.push_back(std::move(copy));
-            }
-            if (std::isfinite(b)) {
-                if (auto knot = spliceKnot(cursor, b, b - removed, false, spliced)) events.push_back(*knot);
-            }
-        }
-    }
-    stableSortByTime(events);
-    result.events = std::move(events);
+    result.events = stableMerged(std::move(events), std::move(path), std::move(input));
     return result;
 }
 
-ZoomTimelineInfo ZoomOverlayTimelineRemap::throughSpeedRegions(const ZoomTimelineInfo& timeline,
+ZoomTimelineInfo ZoomOverlayTimelineRemap::throughSpeedRegions(ZoomTimelineInfo timeline,
                                                                const std::vector<ZoomSpeedRegion>& regions) {
     const ZoomSpeedIndex index(regions);
-    ZoomTimelineInfo result = timeline;
-    std::vector<Event> events = timeline.events;
-    const CursorSamples cursor(sortedSamples(timeline.events, false));
-    const auto& samples = cursor.all();
-    if (!samples.empty()) {
-        const Range trace =
-            timeline.cursorTraceTimeRange.value_or(Range{samples.front().t, samples.back().t});
-        result.cursorTraceTimeRange = Range{index.map(trace.first), index.map(trace.second)};
-        std::vector<double> boundaries;
-        for (const auto& region : regions) {
-            boundaries.push_back(region.start);
-            boundaries.push_back(region.end);
-        }
-        std::sort(boundaries.begin(), boundaries.end());
-        boundaries.erase(std::unique(boundaries.begin(), boundaries.end()), boundaries.end());
-        for (const double q : boundaries) {
-            if (!(samples.front().t < q && q < samples.back().t)) continue;
-            const auto at = std::lower_bound(samples.begin(), samples.end(), q,
-                                             [](const Event& e, double t) { return e.t < t; });
-            const bool onSample = at != samples.end() && at->t == q;
-            if (onSample) continue;
-            const auto point = cursor.interpolatedPoint(q);
-            if (!point) continue;
-            Event knot = makeKnot(q);
-            knot.x = point->x;
-            knot.y = point->y;
-            if (cursor.carriesVisibility()) knot.cursorVisible = true;
-            if (cursor.carriesAnimation()) knot.cursorAnimationTime = cursor.animationTime(q);
-            const auto slice = ZoomCursorRun::samples(q, std::span<const Event>(samples));
-            if (!slice.empty()) knot.cursorRun = slice.front().cursorRun;
-            knot.isCursorInterpolationKnot = true;
-            events.push_back(std::move(knot));
+    std::vector<Event> events;
+    ZoomTimelineInfo result = withoutEvents(std::move(timeline), events);
+    std::vector<Event> knots;
+    {
+        const CursorSamples cursor(sortedSamples(events, false));
+        const auto& samples = cursor.all();
+        if (!samples.empty()) {
+            const Range trace =
+                result.cursorTraceTimeRange.value_or(Range{samples.front()->t, samples.back()->t});
+            result.cursorTraceTimeRange = Range{index.map(trace.first), index.map(trace.second)};
+            std::vector<double> boundaries;
+            for (const auto& region : regions) {
+                boundaries.push_back(region.start);
+                boundaries.push_back(region.end);
+            }
+            std::sort(boundaries.begin(), boundaries.end());
+            boundaries.erase(std::unique(boundaries.begin(), boundaries.end()), boundaries.end());
+            std::vector<Event> sorted;  // the run lookup reads a contiguous list
+            for (const double q : boundaries) {
+                if (!(samples.front()->t < q && q < samples.back()->t)) continue;
+                const auto at = std::lower_bound(samples.begin(), samples.end(), q,
+                                                 [](const Event* e, double t) { return e->t < t; });
+                if (at != samples.end() && (*at)->t == q) continue;
+                const auto point = cursor.interpolatedPoint(q);
+                if (!point) continue;
+                Event knot = makeKnot(q);
+                knot.x = point->x;
+                knot.y = point->y;
+                if (cursor.carriesVisibility()) knot.cursorVisible = true;
+                if (cursor.carriesAnimation()) knot.cursorAnimationTime = cursor.animationTime(q);
+                knot.cursorRun = runAt(q, samples);
+                knot.isCursorInterpolationKnot = true;
+                knots.push_back(std::move(knot));
+            }
         }
     }
-    stableSortByTime(events);
+    events = stableMerged(std::move(events), std::move(knots));
     for (auto& event : events) {
         event.t = index.map(event.t);
         if (event.cursorRun) {

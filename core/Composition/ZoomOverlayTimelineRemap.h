@@ -17,9 +17,9 @@ public:
     using Range = std::pair<double, double>;
 
     // Source time to spliced time; `cuts` normalised and not empty.
-    static ZoomTimelineInfo acrossCuts(const ZoomTimelineInfo& timeline, const std::vector<Range>& cuts);
+    static ZoomTimelineInfo acrossCuts(ZoomTimelineInfo timeline, const std::vector<Range>& cuts);
     // Spliced time to delivered time; `regions` normalised and not empty.
-    static ZoomTimelineInfo throughSpeedRegions(const ZoomTimelineInfo& timeline,
+    static ZoomTimelineInfo throughSpeedRegions(ZoomTimelineInfo timeline,
                                                 const std::vector<ZoomSpeedRegion>& regions);
 };
 

@@ -36,7 +36,9 @@ bool isUsable(const MediaTime& duration) {
     return duration.isNumeric() && std::isfinite(seconds) && seconds > 0;
 }
 
-bool isSupportedSourceRate(double rate) { return rate >= lowestSourceRate && rate <= highestSourceRate; }
+bool isSupportedSourceRate(double rate) {
+    return rate >= lowestSourceRate && rate <= highestSourceRate;
+}
 
 std::optional<double> sourceRate(const MediaTime& minimumFrameDuration) {
     if (!isUsable(minimumFrameDuration)) return std::nullopt;
@@ -94,7 +96,8 @@ MediaTime ZoomRenderTiming::frameDuration(double fps) {
 }
 
 int32_t ZoomRenderTiming::exportTimeScale(const MediaTime& frameDuration) {
-    if (!frameDuration.isNumeric() || !(frameDuration.seconds() > 0) || frameDuration.timescale < 1) return 600;
+    if (!frameDuration.isNumeric() || !(frameDuration.seconds() > 0) || frameDuration.timescale < 1)
+        return 600;
     const int64_t g = std::gcd(static_cast<int64_t>(frameDuration.timescale), int64_t{600});
     const int64_t n = frameDuration.timescale / g;
     if (n <= 3'579'139) return static_cast<int32_t>(n * 600);

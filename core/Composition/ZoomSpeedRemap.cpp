@@ -152,9 +152,9 @@ std::optional<ZoomCaptionTrack> ZoomSpeedRemap::remappedCaptions(
 }
 
 std::optional<ZoomTimelineInfo> ZoomSpeedRemap::remappedOverlayTimeline(
-    const std::optional<ZoomTimelineInfo>& timeline, const std::vector<ZoomSpeedRegion>& regions) {
+    std::optional<ZoomTimelineInfo> timeline, const std::vector<ZoomSpeedRegion>& regions) {
     if (!timeline || regions.empty()) return timeline;
-    return ZoomOverlayTimelineRemap::throughSpeedRegions(*timeline, regions);
+    return ZoomOverlayTimelineRemap::throughSpeedRegions(std::move(*timeline), regions);
 }
 
 }  // namespace doziv

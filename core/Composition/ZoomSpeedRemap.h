@@ -58,7 +58,7 @@ public:
     static std::optional<ZoomCaptionTrack> remappedCaptions(const std::optional<ZoomCaptionTrack>& track,
                                                             const std::vector<ZoomSpeedRegion>& regions);
     static std::optional<ZoomTimelineInfo> remappedOverlayTimeline(
-        const std::optional<ZoomTimelineInfo>& timeline, const std::vector<ZoomSpeedRegion>& regions);
+        std::optional<ZoomTimelineInfo> timeline, const std::vector<ZoomSpeedRegion>& regions);
 };
 
 }  // namespace doziv

@@ -13,8 +13,10 @@ namespace {
 
 const char* describe(ZoomTailHold::TailHoldError kind) {
     switch (kind) {
-        case ZoomTailHold::TailHoldError::noMediaSegment: return "The video has no frame to hold at its end.";
-        case ZoomTailHold::TailHoldError::missingSource: return "The video's source file cannot be found.";
+        case ZoomTailHold::TailHoldError::noMediaSegment:
+            return "The video has no frame to hold at its end.";
+        case ZoomTailHold::TailHoldError::missingSource:
+            return "The video's source file cannot be found.";
     }
     return "";
 }
@@ -23,7 +25,9 @@ const char* describe(ZoomTailHold::TailHoldError kind) {
 
 ZoomTailHold::Failure::Failure(TailHoldError kind) : Error(describe(kind)), kind_(kind) {}
 
-bool ZoomTailHold::isEnabled() { return UserDefaults::standard().isEnabledUnlessFalse(std::string(featureFlagKey)); }
+bool ZoomTailHold::isEnabled() {
+    return UserDefaults::standard().isEnabledUnlessFalse(std::string(featureFlagKey));
+}
 
 double ZoomTailHold::extensionSeconds(double contentDuration, double dubDuration, double maxHold,
                                       double minimumOverrun) {
@@ -76,9 +80,10 @@ void ZoomTailHold::trimAudioTracks(ZoomComposition& composition, const MediaTime
     }
 }
 
-MediaTime ZoomTailHold::extendCompositionIfNeeded(ZoomComposition& composition, const MediaTime& contentDuration,
-                                                  bool enabled) {
-    if (!enabled || !contentDuration.isNumeric() || !(contentDuration > MediaTime::zero())) return contentDuration;
+MediaTime ZoomTailHold::extendCompositionIfNeeded(ZoomComposition& composition,
+                                                  const MediaTime& contentDuration, bool enabled) {
+    if (!enabled || !contentDuration.isNumeric() || !(contentDuration > MediaTime::zero()))
+        return contentDuration;
     const double content = contentDuration.seconds();
     double audioEnd = content;
     bool anyAudio = false;
@@ -87,12 +92,14 @@ MediaTime ZoomTailHold::extendCompositionIfNeeded(ZoomComposition& composition, 
         audioEnd = anyAudio ? std::max(audioEnd, track.end().seconds()) : track.end().seconds();
         anyAudio = true;
     }
-    if (!(content > 0) || !(audioEnd > 0) || !(audioEnd - content > minimumOverrunSeconds)) return contentDuration;
+    if (!(content > 0) || !(audioEnd > 0) || !(audioEnd - content > minimumOverrunSeconds))
+        return contentDuration;
     const double hold = std::min(audioEnd - content, maxTailHoldSeconds);
     const MediaTime holdTime = MediaTime::fromSeconds(hold, 600);
     std::vector<std::pair<ZoomCompositionTrack*, MediaTime>> videoEnds;
     for (auto& track : composition.tracks()) {
-        if (track.mediaType() == ZoomCompositionTrack::MediaType::video) videoEnds.emplace_back(&track, track.end());
+        if (track.mediaType() == ZoomCompositionTrack::MediaType::video)
+            videoEnds.emplace_back(&track, track.end());
     }
     if (videoEnds.empty()) return contentDuration;
     try {
@@ -108,7 +115,8 @@ MediaTime ZoomTailHold::extendCompositionIfNeeded(ZoomComposition& composition, 
     }
     const MediaTime newEnd = contentDuration + holdTime;
     trimAudioTracks(composition, newEnd);
-    logInfo("ZoomTailHold", "Held last frame for {:.2f}s so dub can complete (content={:.2f}s)", hold, content);
+    logInfo("ZoomTailHold", "Held last frame for {:.2f}s so dub can complete (content={:.2f}s)", hold,
+            content);
     return newEnd;
 }
 

@@ -26,8 +26,10 @@ public:
     static constexpr double minimumOverrunSeconds = 0.05;
 
     static bool isEnabled();
-    static double extensionSeconds(double contentDuration, double dubDuration, double maxHold, double minimumOverrun);
-    static MediaTime audioInsertDuration(const MediaTime& dubDuration, const MediaTime& masterDuration, bool enabled);
+    static double extensionSeconds(double contentDuration, double dubDuration, double maxHold,
+                                   double minimumOverrun);
+    static MediaTime audioInsertDuration(const MediaTime& dubDuration, const MediaTime& masterDuration,
+                                         bool enabled);
     // Appends the last frame of the track's last media segment, played over `holdDuration`.
     static void appendFrozenTail(ZoomCompositionTrack& track, const MediaTime& holdDuration);
     static void trimAudioTracks(ZoomComposition& composition, const MediaTime& end);

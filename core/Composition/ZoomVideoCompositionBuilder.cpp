@@ -25,19 +25,26 @@ constexpr std::string_view developmentBundleIdentifier = "com.doziv.ruvozodu.dev
 const char* describe(ZoomVideoCompositionBuilder::BuildError::Kind kind) {
     using Kind = ZoomVideoCompositionBuilder::BuildError::Kind;
     switch (kind) {
-        case Kind::noVideoTrack: return "Source has no video track";
-        case Kind::compositionTrackFailed: return "Failed to create composition video track";
-        case Kind::blurredBackdropUnavailable: return "Blurred backdrop composition unavailable";
-        case Kind::nothingToDeliver: return "The cuts and speed-ups leave nothing of the recording to play";
+        case Kind::noVideoTrack:
+            return "Source has no video track";
+        case Kind::compositionTrackFailed:
+            return "Failed to create composition video track";
+        case Kind::blurredBackdropUnavailable:
+            return "Blurred backdrop composition unavailable";
+        case Kind::nothingToDeliver:
+            return "The cuts and speed-ups leave nothing of the recording to play";
     }
     return "";
 }
 
-bool flag(std::string_view key) { return UserDefaults::standard().isEnabledUnlessFalse(std::string(key)); }
+bool flag(std::string_view key) {
+    return UserDefaults::standard().isEnabledUnlessFalse(std::string(key));
+}
 
 Size renderSizeOf(const ZoomCaptureInfo& capture, const ZoomMediaAsset& asset) {
     if (capture.outputSize.width > 0 && capture.outputSize.height > 0) {
-        return {static_cast<double>(capture.outputSize.width), static_cast<double>(capture.outputSize.height)};
+        return {static_cast<double>(capture.outputSize.width),
+                static_cast<double>(capture.outputSize.height)};
     }
     const auto& facts = asset.videoFacts();
     if (!facts) return {};
@@ -58,8 +65,12 @@ void insertMasterAudio(const ZoomMediaAsset& asset, ZoomComposition& composition
 
 ZoomVideoCompositionBuilder::BuildError::BuildError(Kind kind) : Error(describe(kind)), kind_(kind) {}
 
-bool ZoomVideoCompositionBuilder::isUnifiedPaddingEnabled() { return flag(unifiedPaddingFlagKey); }
-bool ZoomVideoCompositionBuilder::isCanvasSceneCompilationEnabled() { return flag(canvasSceneCompilationFlagKey); }
+bool ZoomVideoCompositionBuilder::isUnifiedPaddingEnabled() {
+    return flag(unifiedPaddingFlagKey);
+}
+bool ZoomVideoCompositionBuilder::isCanvasSceneCompilationEnabled() {
+    return flag(canvasSceneCompilationFlagKey);
+}
 bool ZoomVideoCompositionBuilder::isOverlaysWithDesignEnabled(bool isDevelopmentBuild) {
     return isDevelopmentBuild || flag(overlaysWithDesignFlagKey);
 }
@@ -79,7 +90,8 @@ ZoomVideoCompositionBuilder::BuiltComposition ZoomVideoCompositionBuilder::build
     const MediaTime sourceDuration = asset.duration();
     const double sourceSeconds = sourceDuration.seconds();
     if (!sourceDuration.isNumeric() || !(sourceSeconds > 0)) {
-        throw ZoomMediaAssetError("The recording " + inputs.sourceURL.filename().string() + " holds no video to play.");
+        throw ZoomMediaAssetError("The recording " + inputs.sourceURL.filename().string() +
+                                  " holds no video to play.");
     }
     BuiltComposition built;
     built.buildPolicy = policy;
@@ -93,16 +105,17 @@ ZoomVideoCompositionBuilder::BuiltComposition ZoomVideoCompositionBuilder::build
     const auto speeds = ZoomSpeedRemap::normalized(inputs.speedRegions, spliced.seconds());
     const MediaTime sped = ZoomCompositionTimeEdits::spedDuration(spliced, speeds);
     if (!(sped.seconds() > 0)) throw BuildError(BuildError::Kind::nothingToDeliver);
-    const bool holdsTail = inputs.replacementAudioURL && policy.value(ZoomRenderBuildPolicy::dubTailHoldEnabled) &&
-                           !inputs.skipDubTailHold;
+    const bool holdsTail = inputs.replacementAudioURL &&
+                           policy.value(ZoomRenderBuildPolicy::dubTailHoldEnabled) && !inputs.skipDubTailHold;
 
     // Tracks on the master's clock.
     ZoomComposition& composition = built.composition;
     ZoomHeadGapFill::insertVideoTrack(asset, composition.addTrack(ZoomCompositionTrack::MediaType::video),
-                                      sourceDuration, policy.value(ZoomRenderBuildPolicy::headGapFillEnabled));
+                                      sourceDuration,
+                                      policy.value(ZoomRenderBuildPolicy::headGapFillEnabled));
     if (inputs.replacementAudioURL) {
-        const auto dub = ZoomCompositionTimeEdits::insertReplacementAudio(*inputs.replacementAudioURL, composition,
-                                                                          sourceDuration, holdsTail);
+        const auto dub = ZoomCompositionTimeEdits::insertReplacementAudio(
+            *inputs.replacementAudioURL, composition, sourceDuration, holdsTail);
         if (!dub.usable) {
             built.replacementAudioUnusable = true;
             built.replacementAudioReason = dub.reason;
@@ -118,10 +131,9 @@ ZoomVideoCompositionBuilder::BuiltComposition ZoomVideoCompositionBuilder::build
     if (inputs.cameraLayer) {
         std::error_code error;
         built.cameraLayerDropped = true;
-        built.cameraLayerDropReason =
-            std::filesystem::is_regular_file(inputs.cameraLayer->cameraURL, error)
-                ? "The camera layer cannot be composed; the screen is shown alone."
-                : "The camera recording is missing; the screen is shown alone.";
+        built.cameraLayerDropReason = std::filesystem::is_regular_file(inputs.cameraLayer->cameraURL, error)
+                                          ? "The camera layer cannot be composed; the screen is shown alone."
+                                          : "The camera recording is missing; the screen is shown alone.";
         logWarning(category, "Camera layer unavailable — rendering screen layer only");
     }
 
@@ -152,7 +164,8 @@ ZoomVideoCompositionBuilder::BuiltComposition ZoomVideoCompositionBuilder::build
 }
 
 ZoomVideoCompositionBuilder::BuiltComposition ZoomVideoCompositionBuilder::build(
-    const std::filesystem::path& master, const ZoomTimelineDocument& document, const DocumentOptions& options) {
+    const std::filesystem::path& master, const ZoomTimelineDocument& document,
+    const DocumentOptions& options) {
     document.validateMasks();
     const double duration = ZoomMediaAsset::open(master).duration().seconds();
 

@@ -32,7 +32,12 @@ public:
 
     class BuildError : public Error {
     public:
-        enum class Kind { noVideoTrack, compositionTrackFailed, blurredBackdropUnavailable, nothingToDeliver };
+        enum class Kind {
+            noVideoTrack,
+            compositionTrackFailed,
+            blurredBackdropUnavailable,
+            nothingToDeliver
+        };
         explicit BuildError(Kind kind);
         Kind kind() const { return kind_; }
 

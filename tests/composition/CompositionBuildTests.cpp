@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <random>
 
 namespace doziv::test {
 namespace {
@@ -30,7 +31,9 @@ constexpr int barWidth = 20;  // 16 bits across 320 pixels
 // and two audio channels, a ramp of t/20 (its value tells the audio position) and a 440 Hz tone.
 class CompositionMedia : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { folder_ = new TemporaryFolder(std::filesystem::temp_directory_path(), "comptime-"); }
+    static void SetUpTestSuite() {
+        folder_ = new TemporaryFolder(std::filesystem::temp_directory_path(), "comptime-");
+    }
     static void TearDownTestSuite() {
         delete folder_;
         folder_ = nullptr;
@@ -42,12 +45,15 @@ protected:
         if (std::filesystem::exists(path)) return path;
         std::string command = "ffmpeg -v error -y";
         if (withVideo) {
-            command += " -f lavfi -i \"testsrc2=s=320x240:r=30:d=" + std::to_string(seconds) +
-                       ",format=yuv444p,geq=lum='if(lt(Y,16),255*mod(floor(N/pow(2,floor(X/20))),2),lum(X,Y))'"
-                       ":cb='if(lt(Y,16),128,cb(X,Y))':cr='if(lt(Y,16),128,cr(X,Y))'\"";
+            command +=
+                " -f lavfi -i \"testsrc2=s=320x240:r=30:d=" + std::to_string(seconds) +
+                ",format=yuv444p,geq=lum='if(lt(Y,16),255*mod(floor(N/pow(2,floor(X/20))),2),lum(X,Y))'"
+                ":cb='if(lt(Y,16),128,cb(X,Y))':cr='if(lt(Y,16),128,cr(X,Y))'\"";
         }
         if (withAudio) {
-            command += " -f lavfi -i \"aevalsrc='t/20|0.3*sin(2*PI*440*t)':s=48000:d=" + std::to_string(seconds) + "\"";
+            command +=
+                " -f lavfi -i \"aevalsrc='t/20|0.3*sin(2*PI*440*t)':s=48000:d=" + std::to_string(seconds) +
+                "\"";
         }
         if (withVideo) command += " -c:v libx264 -g 15 -pix_fmt yuv420p";
         if (withAudio) command += " -c:a pcm_f32le";
@@ -78,7 +84,8 @@ protected:
         AssetReader reader(file, false, true);
         reader.seek(MediaTime::fromSeconds(seconds, 48000));
         const auto buffer = reader.nextAudioBuffer();
-        return buffer && !buffer->samples.empty() ? buffer->samples[0] : std::numeric_limits<double>::quiet_NaN();
+        return buffer && !buffer->samples.empty() ? buffer->samples[0]
+                                                  : std::numeric_limits<double>::quiet_NaN();
     }
 
     static ZoomRenderBuildPolicy policy(bool dubTailHold) {
@@ -191,10 +198,11 @@ TEST_F(CompositionMedia, BadInputGivesAClearErrorOrTheClampedEdit) {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
     // Cuts outside the recording are clipped, NaN times ignored, an overlapping region clipped.
-    const auto clamped = Builder::build(
-        master(), document({{-5, 1, std::nullopt}, {11, 20, std::nullopt}, {nan, 4, std::nullopt}},
-                           {{2, 4, 2}, {3, 5, 2}, {6, nan, 4}}),
-        options);
+    const auto clamped =
+        Builder::build(master(),
+                       document({{-5, 1, std::nullopt}, {11, 20, std::nullopt}, {nan, 4, std::nullopt}},
+                                {{2, 4, 2}, {3, 5, 2}, {6, nan, 4}}),
+                       options);
     EXPECT_NEAR(clamped.contentDuration.seconds(), 10 - 1.5, 1e-9);  // 10 s spliced, 3 s at 2×
 
     struct Failure {
@@ -206,9 +214,13 @@ TEST_F(CompositionMedia, BadInputGivesAClearErrorOrTheClampedEdit) {
     std::ofstream(empty).put('\n');
     const auto audioOnly = make("audio-only.mkv", 2, true, false);
     const Failure failures[] = {
-        {"everything cut", [&] { Builder::build(master(), document({{0, 12, std::nullopt}}, {}), options); },
+        {"everything cut",
+         [&] {
+             Builder::build(master(), document({{0, 12, std::nullopt}}, {}), options);
+         },
          "leave nothing"},
-        {"missing master", [&] { Builder::build(folder_->path() / "gone.mkv", document({}, {}), options); }, "missing"},
+        {"missing master", [&] { Builder::build(folder_->path() / "gone.mkv", document({}, {}), options); },
+         "missing"},
         {"zero-length master", [&] { Builder::build(empty, document({}, {}), options); }, "empty.mkv"},
         {"no video", [&] { Builder::build(audioOnly, document({}, {}), options); }, "no video track"},
     };
@@ -235,6 +247,39 @@ TEST_F(CompositionMedia, MissingCameraSidecarFallsBackToTheScreenWithAFlag) {
     EXPECT_TRUE(built.cameraLayerDropped);
     EXPECT_NE(built.cameraLayerDropReason.find("missing"), std::string::npos);
     EXPECT_EQ(built.composition.tracks(Kind::video).size(), 1u);
+}
+
+// Removing all cuts in one pass leaves the same segments as removing them one by one from the latest.
+TEST(CompositionTimeEdits, OnePassSpliceEqualsRemovingCutsFromTheLatest) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> tick(0, 6000);
+    for (int trial = 0; trial < 50; ++trial) {
+        ZoomCompositionTrack batch(Kind::video);
+        batch.insert("m.mkv", 0, MediaTime(3, 10), MediaTime(5, 1), MediaTime(3, 10));  // an empty head
+        batch.scaleTimeRange(MediaTime(1, 1), MediaTime(2, 1), MediaTime(1, 1));
+        ZoomCompositionTrack single = batch;
+        std::vector<std::pair<MediaTime, MediaTime>> ranges;
+        int at = 0;
+        while (true) {
+            at += tick(random) / 10 + 1;
+            const int length = tick(random) / 20 + 1;
+            if (at + length > 3000) break;
+            ranges.emplace_back(MediaTime(at, 600), MediaTime(at + length, 600));
+            at += length;
+        }
+        batch.removeTimeRanges(ranges);
+        for (auto it = ranges.rbegin(); it != ranges.rend(); ++it)
+            single.removeTimeRange(it->first, it->second - it->first);
+        ASSERT_EQ(batch.segments().size(), single.segments().size());
+        for (size_t i = 0; i < batch.segments().size(); ++i) {
+            const auto& a = batch.segments()[i];
+            const auto& b = single.segments()[i];
+            ASSERT_EQ(a.targetStart, b.targetStart);
+            ASSERT_EQ(a.targetDuration, b.targetDuration);
+            ASSERT_EQ(a.sourceStart, b.sourceStart);
+            ASSERT_EQ(a.sourceDuration, b.sourceDuration);
+        }
+    }
 }
 
 TEST(CompositionTimeEdits, SplicesScalesAndHoldsWithTheWorkedNumbers) {

@@ -16,11 +16,22 @@ TEST(RenderTiming, NominalRatesKeepWholeAndNtscRatesAndClampTheRest) {
         double expected;
     };
     const Case cases[] = {
-        {29.97f, 30000.0 / 1001.0}, {23.976f, 24000.0 / 1001.0}, {59.94f, 60000.0 / 1001.0},
-        {25, 25}, {30, 30}, {60, 60}, {15, 24}, {23, 24}, {120, 60},
-        {0, 30}, {1, 30}, {nanf, 30}, {inff, 30},
+        {29.97f, 30000.0 / 1001.0},
+        {23.976f, 24000.0 / 1001.0},
+        {59.94f, 60000.0 / 1001.0},
+        {25, 25},
+        {30, 30},
+        {60, 60},
+        {15, 24},
+        {23, 24},
+        {120, 60},
+        {0, 30},
+        {1, 30},
+        {nanf, 30},
+        {inff, 30},
     };
-    for (const auto& c : cases) EXPECT_EQ(ZoomRenderTiming::resolvedFrameRate(c.nominal), c.expected) << c.nominal;
+    for (const auto& c : cases)
+        EXPECT_EQ(ZoomRenderTiming::resolvedFrameRate(c.nominal), c.expected) << c.nominal;
     EXPECT_NEAR(ZoomRenderTiming::resolvedFrameRate(24.5f), 24.5, 1e-6);  // one unit of 1/600,000,000 s
     EXPECT_NEAR(ZoomRenderTiming::resolvedFrameRate(27.5f), 27.5, 1e-6);
 }
@@ -31,8 +42,12 @@ TEST(RenderTiming, FrameDurationsAreExact) {
         MediaTime expected;
     };
     const Case cases[] = {
-        {30000.0 / 1001.0, MediaTime(1001, 30000)}, {59.94, MediaTime(1001, 60000)}, {60, MediaTime(1, 60)},
-        {0.5, MediaTime(1, 1)}, {-5, MediaTime(1, 30)}, {0, MediaTime(1, 30)},
+        {30000.0 / 1001.0, MediaTime(1001, 30000)},
+        {59.94, MediaTime(1001, 60000)},
+        {60, MediaTime(1, 60)},
+        {0.5, MediaTime(1, 1)},
+        {-5, MediaTime(1, 30)},
+        {0, MediaTime(1, 30)},
         {std::numeric_limits<double>::quiet_NaN(), MediaTime(1, 30)},
     };
     for (const auto& c : cases) {
