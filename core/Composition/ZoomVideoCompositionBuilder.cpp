@@ -20,7 +20,6 @@ namespace doziv {
 namespace {
 
 constexpr std::string_view category = "ZoomVideoCompositionBuilder";
-constexpr std::string_view developmentBundleIdentifier = "com.doziv.ruvozodu.dev";
 
 const char* describe(ZoomVideoCompositionBuilder::BuildError::Kind kind) {
     using Kind = ZoomVideoCompositionBuilder::BuildError::Kind;
