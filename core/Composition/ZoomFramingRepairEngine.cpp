@@ -4,7 +4,8 @@ namespace doziv {
 
 std::string ZoomFramingPreparationError::text(Kind kind) {
     switch (kind) {
-        case Kind::invalidDuration: return "Dazu framing needs a valid recording duration.";
+        case Kind::invalidDuration:
+            return "Dazu framing needs a valid recording duration.";
         case Kind::budgetExceeded:
             return "This zoom improvement exceeds the preparation limit. The original framing is preserved.";
     }

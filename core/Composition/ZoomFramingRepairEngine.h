@@ -88,8 +88,8 @@ public:
 class ZoomIdentityFramingRepairEngine : public ZoomFramingRepairEngine {
 public:
     Prepared prepare(const PrepareInput& input) override;
-    Finished finish(const Prepared& prepared, const std::vector<ZoomSegment>& baseline, const Rect& masterRect,
-                    const Point& sourceOrigin) override;
+    Finished finish(const Prepared& prepared, const std::vector<ZoomSegment>& baseline,
+                    const Rect& masterRect, const Point& sourceOrigin) override;
 };
 
 }  // namespace doziv

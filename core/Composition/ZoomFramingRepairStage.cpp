@@ -13,7 +13,8 @@ ZoomFramingRepairStage::ZoomFramingRepairStage(Input input) : input_(std::move(i
     overlayTimeline_ = guided(workingSegments_);
 }
 
-std::optional<ZoomTimelineInfo> ZoomFramingRepairStage::guided(const std::vector<ZoomSegment>& segments) const {
+std::optional<ZoomTimelineInfo> ZoomFramingRepairStage::guided(
+    const std::vector<ZoomSegment>& segments) const {
     if (!input_.baseOverlayTimeline || !input_.guideOverlay) return input_.baseOverlayTimeline;
     return input_.guideOverlay(*input_.baseOverlayTimeline, segments);
 }
@@ -37,7 +38,8 @@ void ZoomFramingRepairStage::prepare() {
                                             input_.refineMotion, input_.leadFactor, input_.fps});
         setWorkingSegments(prepared_->segments);
     } catch (const ZoomFramingPreparationError& error) {
-        logWarning("ZoomVideoCompositionBuilder", "Framing repair skipped (original framing kept): {}", error.what());
+        logWarning("ZoomVideoCompositionBuilder", "Framing repair skipped (original framing kept): {}",
+                   error.what());
         prepared_.reset();
         keepOriginalFraming();
     }
@@ -55,7 +57,8 @@ void ZoomFramingRepairStage::runFramingStage(const std::function<void(ZoomFramin
 
 void ZoomFramingRepairStage::finishScreenFraming() {
     if (!prepared_) return;
-    auto finished = input_.engine->finish(*prepared_, input_.renderSegments, input_.masterRect, input_.sourceOrigin);
+    auto finished =
+        input_.engine->finish(*prepared_, input_.renderSegments, input_.masterRect, input_.sourceOrigin);
     setWorkingSegments(std::move(finished.segments));
     report_ = std::move(finished.report);
 }

@@ -21,7 +21,8 @@ public:
     // The re-drawn cursor's output rectangle for a shape and zoom growth.
     using FootprintMeasure = std::function<Rect(ZoomCursorShape shape, double zoomGrowth)>;
     // The overlay timeline with the pointer guided to the given segments (unchanged with the guide off).
-    using OverlayGuide = std::function<ZoomTimelineInfo(const ZoomTimelineInfo&, const std::vector<ZoomSegment>&)>;
+    using OverlayGuide =
+        std::function<ZoomTimelineInfo(const ZoomTimelineInfo&, const std::vector<ZoomSegment>&)>;
 
     static constexpr size_t footprintCacheLimit = 4096;
 

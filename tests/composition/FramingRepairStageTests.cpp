@@ -20,11 +20,14 @@ class ShiftingEngine : public ZoomFramingRepairEngine {
 public:
     bool refusePrepare = false, refuseFinish = false;
     Prepared prepare(const PrepareInput& input) override {
-        if (refusePrepare) throw ZoomFramingPreparationError(ZoomFramingPreparationError::Kind::invalidDuration);
+        if (refusePrepare)
+            throw ZoomFramingPreparationError(ZoomFramingPreparationError::Kind::invalidDuration);
         return {input.baseline, {}};
     }
-    Finished finish(const Prepared& prepared, const std::vector<ZoomSegment>&, const Rect&, const Point&) override {
-        if (refuseFinish) throw ZoomFramingPreparationError(ZoomFramingPreparationError::Kind::budgetExceeded);
+    Finished finish(const Prepared& prepared, const std::vector<ZoomSegment>&, const Rect&,
+                    const Point&) override {
+        if (refuseFinish)
+            throw ZoomFramingPreparationError(ZoomFramingPreparationError::Kind::budgetExceeded);
         auto moved = prepared.segments;
         for (auto& s : moved) s.start += 1;
         ZoomFramingRepairReport report;
@@ -35,7 +38,8 @@ public:
 
 ZoomFramingRepairRequest request() {
     ZoomFramingRepairRequest r;
-    r.constrainedReport.entries.push_back({"a", std::nullopt, ZoomFramingRepairReport::Entry::Status::constrained, 0, 0});
+    r.constrainedReport.entries.push_back(
+        {"a", std::nullopt, ZoomFramingRepairReport::Entry::Status::constrained, 0, 0});
     return r;
 }
 
