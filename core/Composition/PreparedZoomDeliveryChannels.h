@@ -1,4 +1,5 @@
 #pragma once
+#include "Composition/ZoomCameraLayerPlan.h"
 #include "Composition/ZoomSpeedRegion.h"
 #include "Utilities/Json.h"
 #include "ZoomTimeline/ZoomAudioEdit.h"
@@ -26,14 +27,7 @@ class PreparedZoomDeliveryChannels {
 public:
     using Range = std::pair<double, double>;
 
-    // The camera track of a delivery: the camera file and where the master's session started on the
-    // camera's clock; only the timeline is moved.
-    struct CameraLayer {
-        std::filesystem::path cameraURL;
-        double masterSessionStartSeconds = 0;
-        ZoomCameraTimeline timeline;
-        friend bool operator==(const CameraLayer&, const CameraLayer&) = default;
-    };
+    using CameraLayer = ZoomCameraLayer;
 
     struct Inputs {
         double masterDurationSeconds = 0;

@@ -1,11 +1,15 @@
 #include "Composition/ZoomVideoCompositionBuilder.h"
 
+#include "Composition/ZoomCameraLayerPlan.h"
 #include "Composition/ZoomCutRemap.h"
 #include "Composition/ZoomHeadGapFill.h"
 #include "Composition/ZoomMediaAsset.h"
 #include "Composition/ZoomRenderTiming.h"
+#include "Composition/ZoomSourceCrop.h"
+#include "Composition/ZoomSourceCropRemap.h"
 #include "Composition/ZoomSpeedRemap.h"
 #include "Composition/ZoomTailHold.h"
+#include "Composition/ZoomTransformOnlyComposition.h"
 #include "Utilities/DozivSignposts.h"
 #include "Utilities/Log.h"
 #include "Utilities/UserDefaults.h"
@@ -50,6 +54,39 @@ Size renderSizeOf(const ZoomCaptureInfo& capture, const ZoomMediaAsset& asset) {
     const bool quarterTurn = facts->rotationDegrees % 180 != 0;
     return quarterTurn ? Size{static_cast<double>(facts->height), static_cast<double>(facts->width)}
                        : Size{static_cast<double>(facts->width), static_cast<double>(facts->height)};
+}
+
+// The display rotation as the transform that stands the picture upright.
+AffineTransform preferredTransformOf(const ZoomMediaAsset& asset) {
+    const auto& facts = asset.videoFacts();
+    if (!facts) return AffineTransform::identity();
+    const auto w = static_cast<double>(facts->width);
+    const auto h = static_cast<double>(facts->height);
+    switch (facts->rotationDegrees) {
+        case 90:
+            return {0, 1, -1, 0, h, 0};
+        case 180:
+            return {-1, 0, 0, -1, w, h};
+        case 270:
+            return {0, -1, 1, 0, 0, w};
+        default:
+            return AffineTransform::identity();
+    }
+}
+
+// Segment centres and path keyframes back in uncropped master pixels, for the editor's overlays.
+std::vector<ZoomSegment> inSourceCoordinates(std::vector<ZoomSegment> segments, const Rect& crop) {
+    for (auto& segment : segments) {
+        segment.center.x += crop.origin.x;
+        segment.center.y += crop.origin.y;
+        if (segment.centerKeyframes) {
+            for (auto& keyframe : *segment.centerKeyframes) {
+                keyframe.x += crop.origin.x;
+                keyframe.y += crop.origin.y;
+            }
+        }
+    }
+    return segments;
 }
 
 void insertMasterAudio(const ZoomMediaAsset& asset, ZoomComposition& composition, const MediaTime& duration) {
@@ -125,15 +162,18 @@ ZoomVideoCompositionBuilder::BuiltComposition ZoomVideoCompositionBuilder::build
         insertMasterAudio(asset, composition, sourceDuration);
     }
 
-    // The camera layer is composed by the camera-layer stage; here it is only checked, and a take
-    // whose camera file is gone is delivered with its screen alone, saying so.
+    // A camera layer that cannot be used leaves the screen alone, and the result says why. The camera
+    // compositing itself belongs to the camera-layer stage; until a build runs it, the screen path
+    // serves every delivery and a supplied camera layer is reported as dropped.
     if (inputs.cameraLayer) {
-        std::error_code error;
+        const auto outcome = ZoomCameraLayerPlan::make(*inputs.cameraLayer, sourceDuration, policy,
+                                                       ZoomCameraLayerPlan::probeCameraFile);
         built.cameraLayerDropped = true;
-        built.cameraLayerDropReason = std::filesystem::is_regular_file(inputs.cameraLayer->cameraURL, error)
-                                          ? "The camera layer cannot be composed; the screen is shown alone."
-                                          : "The camera recording is missing; the screen is shown alone.";
-        logWarning(category, "Camera layer unavailable — rendering screen layer only");
+        built.cameraLayerDropReason = outcome.reason;
+        if (!outcome.fellBackToScreenOnly) {
+            built.cameraLayerDropReason = "the camera layer cannot be composed";
+            logWarning(category, "Camera layer unavailable — rendering screen layer only");
+        }
     }
 
     // Screen path: splice, scale, hold.
@@ -142,19 +182,56 @@ ZoomVideoCompositionBuilder::BuiltComposition ZoomVideoCompositionBuilder::build
     built.contentDuration = sped;
     built.duration = ZoomTailHold::extendCompositionIfNeeded(composition, sped, holdsTail);
 
-    built.renderSize = renderSizeOf(inputs.capture, asset);
-    built.masterRect = Rect(0, 0, built.renderSize.width, built.renderSize.height);
+    // Source crop: the channels move into the cropped picture, whose size is the output's.
+    const Size rawSize = renderSizeOf(inputs.capture, asset);
+    const Rect rawMaster(0, 0, rawSize.width, rawSize.height);
+    if (inputs.sourceCrop && policy.value(ZoomRenderBuildPolicy::sourceCropEnabled)) {
+        built.sourceCrop = ZoomSourceCrop::resolvedBuildRect(inputs.sourceCrop, rawMaster);
+    }
+    const Rect crop = built.sourceCrop.value_or(rawMaster);
+    built.renderSize = crop.size;
+    built.masterRect = Rect(0, 0, crop.size.width, crop.size.height);
     built.renderSegments = enabledOnly(inputs.segments);
     std::stable_sort(built.renderSegments.begin(), built.renderSegments.end(),
                      [](const ZoomSegment& a, const ZoomSegment& b) { return a.start < b.start; });
-    if (inputs.includeEditorGeometry) built.renderSegmentsInSourceCoordinates = built.renderSegments;
     built.redactions = inputs.redactions;
     built.highlights = inputs.highlights;
+    built.overlayTimeline = inputs.overlayTimeline;
+    if (built.sourceCrop) {
+        built.renderSegments = ZoomSourceCropRemap::remappedSegments(std::move(built.renderSegments), crop);
+        built.redactions = ZoomSourceCropRemap::remappedRedactions(std::move(built.redactions), crop);
+        built.highlights = ZoomSourceCropRemap::remappedHighlights(std::move(built.highlights), crop);
+        if (built.overlayTimeline) {
+            built.overlayTimeline =
+                ZoomSourceCropRemap::remappedTimeline(std::move(*built.overlayTimeline), crop);
+        }
+    }
+    if (inputs.includeEditorGeometry) {
+        built.renderSegmentsInSourceCoordinates =
+            built.sourceCrop ? inSourceCoordinates(built.renderSegments, crop) : built.renderSegments;
+    }
+
+    // The original canvas's video composition: the zoom transform, set only around zooms.
+    ZoomTransformOnlyComposition::Input transform;
+    transform.segments = built.renderSegments;
+    transform.masterRect = built.masterRect;
+    transform.outputSize = built.renderSize;
+    transform.preferredTransform = preferredTransformOf(asset);
+    transform.duration = built.duration;
+    transform.fps = built.frameRate;
+    transform.frameDuration = built.frameDuration;
+    transform.reduceMotion = inputs.reduceMotion;
+    transform.sourceCropOffset = crop.origin;
+    const Rect wholePicture = built.masterRect;
+    transform.zoomCrop =
+        inputs.zoomCrop ? inputs.zoomCrop
+                        : [wholePicture](double, const std::vector<ZoomSegment>&) { return wholePicture; };
+    built.videoComposition = ZoomTransformOnlyComposition::build(std::move(transform));
+
     built.captions = inputs.captions;
     built.steps = inputs.steps;
     built.stepBoundaries = inputs.stepBoundaries;
     built.socialBadges = inputs.socialBadges;
-    built.overlayTimeline = inputs.overlayTimeline;
     built.deliveredTrimRange = inputs.deliveredTrimRange;
     built.audioEdit = inputs.audioEdit;
     logDebug(category, "Built {:.3f}s ({:.3f}s content) at {:.3f} fps from {} cuts and {} speed regions",
@@ -187,8 +264,8 @@ ZoomVideoCompositionBuilder::BuiltComposition ZoomVideoCompositionBuilder::build
     channels.overlayTimeline = document.timeline;
     channels.canvasFraming = ZoomEditTracks::canvasFraming(document);
     if (const auto camera = ZoomEditTracks::camera(document); camera && options.cameraURL) {
-        channels.cameraLayer = PreparedZoomDeliveryChannels::CameraLayer{
-            *options.cameraURL, options.cameraMasterSessionStartSeconds, *camera};
+        channels.cameraLayer =
+            ZoomCameraLayer{*options.cameraURL, *camera, options.cameraMasterSessionStartSeconds};
     }
     channels.capture = document.capture;
     const PreparedZoomDeliveryChannels prepared(channels);
@@ -213,6 +290,12 @@ ZoomVideoCompositionBuilder::BuiltComposition ZoomVideoCompositionBuilder::build
     inputs.skipDubTailHold = prepared.skipDubTailHold();
     inputs.includeEditorGeometry = options.includeEditorGeometry;
     inputs.actionTimeline = prepared.actionTimeline();
+    if (document.sourceCrop) {
+        const auto& r = *document.sourceCrop;
+        inputs.sourceCrop = Rect(r.x, r.y, r.width, r.height);
+    }
+    inputs.reduceMotion = options.reduceMotion;
+    inputs.zoomCrop = options.zoomCrop;
     inputs.buildPolicy = options.buildPolicy;
     return build(inputs);
 }

@@ -3,6 +3,7 @@
 #include "Composition/ZoomComposition.h"
 #include "Composition/ZoomCompositionTimeEdits.h"
 #include "Composition/ZoomSpeedRegion.h"
+#include "Composition/ZoomVideoComposition.h"
 #include "Utilities/Error.h"
 #include "Utilities/Geometry.h"
 #include "Utilities/MediaTime.h"
@@ -10,6 +11,7 @@
 #include "ZoomTimeline/ZoomRenderBuildPolicy.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,7 +64,7 @@ public:
         std::vector<ZoomSegment> segments;
         ZoomCaptureInfo capture;
         std::optional<ZoomTimelineInfo> overlayTimeline;
-        std::optional<PreparedZoomDeliveryChannels::CameraLayer> cameraLayer;
+        std::optional<ZoomCameraLayer> cameraLayer;
         std::vector<ZoomRedactionRegion> redactions;
         std::vector<ZoomHighlightRegion> highlights;
         std::vector<Range> cutRanges;
@@ -77,14 +79,22 @@ public:
         bool skipDubTailHold = false;
         bool includeEditorGeometry = false;
         std::optional<ZoomTimelineInfo> actionTimeline;
+        // The crop of the master the user drew, in master pixels; used on the original canvas.
+        std::optional<Rect> sourceCrop;
+        bool reduceMotion = false;
+        // The zoom crop (master space, after the source crop) at a time; none shows the whole picture.
+        std::function<Rect(double time, const std::vector<ZoomSegment>& sortedSegments)> zoomCrop;
         std::optional<ZoomRenderBuildPolicy> buildPolicy;  // none: the current switches
     };
 
     // What a renderer draws from.
     struct BuiltComposition {
         ZoomComposition composition;
-        MediaTime duration;         // content plus any held tail
-        MediaTime contentDuration;  // source minus cuts, with speed applied
+        // How the composed video becomes output frames: the zoom transform of the original canvas.
+        ZoomVideoComposition videoComposition;
+        std::optional<Rect> sourceCrop;  // the crop in force, in master pixels
+        MediaTime duration;              // content plus any held tail
+        MediaTime contentDuration;       // source minus cuts, with speed applied
         double frameRate = 30;
         MediaTime frameDuration;
         Size renderSize;
@@ -119,6 +129,8 @@ public:
         std::optional<std::filesystem::path> cameraURL;  // the camera sidecar, when the take has one
         double cameraMasterSessionStartSeconds = 0;
         bool includeEditorGeometry = false;
+        bool reduceMotion = false;
+        std::function<Rect(double time, const std::vector<ZoomSegment>& sortedSegments)> zoomCrop;
         std::optional<ZoomRenderBuildPolicy> buildPolicy;
     };
     // The edited video of a master and its document: the document's channels prepared for delivery,

@@ -211,7 +211,7 @@ TEST(PreparedDeliveryChannels, CarriesEveryChannelThroughCutsThenSpeed) {
     EXPECT_EQ(prepared->events[1].t, 2);
 
     // A camera layer whose session start is not a number is moved with no offset.
-    PreparedZoomDeliveryChannels::CameraLayer layer;
+    ZoomCameraLayer layer;
     layer.masterSessionStartSeconds = std::numeric_limits<double>::quiet_NaN();
     layer.timeline.events = {ZoomCameraEvent::mirror(4, true)};
     inputs.cameraLayer = layer;

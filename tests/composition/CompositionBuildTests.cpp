@@ -235,17 +235,44 @@ TEST_F(CompositionMedia, BadInputGivesAClearErrorOrTheClampedEdit) {
     }
 }
 
+TEST_F(CompositionMedia, SourceCropMovesTheChannelsAndSizesTheOutput) {
+    ZoomTimelineDocument doc = document({}, {});
+    doc.sourceCrop = ZoomPixelRect{10.4, 20.6, 201, 99};
+    ZoomSegment zoom;
+    zoom.id = "z";
+    zoom.start = 1;
+    zoom.end = 3;
+    zoom.scale = 2;
+    zoom.center = {110, 71};
+    doc.setSegments({zoom});
+    Builder::DocumentOptions options;
+    options.buildPolicy = policy(false);
+    options.includeEditorGeometry = true;
+    const auto built = Builder::build(master(), doc, options);
+    ASSERT_TRUE(built.sourceCrop);
+    EXPECT_EQ(*built.sourceCrop, Rect(10, 21, 200, 98));  // even whole pixels
+    EXPECT_EQ(built.masterRect, Rect(0, 0, 200, 98));
+    EXPECT_EQ(built.renderSize, (Size{200, 98}));
+    ASSERT_EQ(built.renderSegments.size(), 1u);
+    EXPECT_EQ(built.renderSegments[0].center, (ZoomPoint{100, 50}));
+    EXPECT_EQ(built.renderSegmentsInSourceCoordinates[0].center, (ZoomPoint{110, 71}));
+    EXPECT_EQ(built.videoComposition.renderSize, (Size{200, 98}));
+    EXPECT_EQ(built.videoComposition.frameDuration, MediaTime(1, 30));
+    EXPECT_FALSE(built.videoComposition.instructions.empty());
+}
+
 TEST_F(CompositionMedia, MissingCameraSidecarFallsBackToTheScreenWithAFlag) {
     ZoomTimelineDocument doc = document({}, {});
     ZoomCameraTimeline camera;
-    camera.events = {ZoomCameraEvent::mirror(0, false)};
+    camera.events = {ZoomCameraEvent::geometry(0, Rect(200, 150, 100, 80))};
     doc.setCamera(camera.toJson());
     Builder::DocumentOptions options;
     options.buildPolicy = policy(false);
     options.cameraURL = folder_->path() / "master-camera.mp4";
     const auto built = Builder::build(master(), doc, options);
     EXPECT_TRUE(built.cameraLayerDropped);
-    EXPECT_NE(built.cameraLayerDropReason.find("missing"), std::string::npos);
+    EXPECT_NE(built.cameraLayerDropReason.find("camera recording could not be opened"), std::string::npos)
+        << built.cameraLayerDropReason;
     EXPECT_EQ(built.composition.tracks(Kind::video).size(), 1u);
 }
 
