@@ -7,6 +7,7 @@
 // slope of the offsets), and the first second's offset.
 // DOZIV_BENCH_SECONDS overrides the 60 s take. Run under scripts/with-desktop.
 #include "../tests/support/CommandOutput.h"
+#include "BenchDuration.h"
 #include "Device/Linux/PulseContext.h"
 #include "Video/AssetReader.h"
 
@@ -44,14 +45,6 @@ std::string selfPath;
 constexpr double kFrameRate = 30;
 constexpr int kRate = 48000;
 constexpr double kBeepSeconds = 0.1;
-
-double benchSeconds() {
-    if (const char* text = std::getenv("DOZIV_BENCH_SECONDS")) {
-        const double value = std::strtod(text, nullptr);
-        if (value > 0) return value;
-    }
-    return 60;
-}
 
 pid_t spawn(const std::vector<std::string>& args, const std::string& output = "") {
     std::vector<std::string> copy = args;
@@ -285,7 +278,7 @@ void print(const char* who, const Figures& f) {
 }
 
 void AvSync(benchmark::State& state) {
-    const double seconds = benchSeconds();
+    const double seconds = doziv::bench::benchSeconds();
     const fsys::path folder = fsys::temp_directory_path() / fmt::format("doziv-avsync-{}", getpid());
     fsys::create_directories(folder);
     const fsys::path engine =

@@ -8,6 +8,7 @@
 // Markdown. The master's frame times give the frame slots left empty.
 // DOZIV_BENCH_SECONDS overrides the 60 s per recording. Run under scripts/with-desktop.
 #include "../tests/support/CommandOutput.h"
+#include "BenchDuration.h"
 #include "Coordinator/RecordingCoordinator.h"
 #include "Device/DeviceEnumerator.h"
 #include "IPC/IPCHandler.h"
@@ -44,14 +45,6 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 std::string selfPath;
-
-double benchSeconds() {
-    if (const char* text = std::getenv("DOZIV_BENCH_SECONDS")) {
-        double value = std::strtod(text, nullptr);
-        if (value > 0) return value;
-    }
-    return 60;
-}
 
 // Spawns argv with DISPLAY set; stdout to `output` when given.
 pid_t spawn(const std::vector<std::string>& args, const std::string& display,
@@ -300,7 +293,7 @@ std::string startOwnDisplay(int width, int height, pid_t& xvfb) {
 }
 
 void BM_Record(benchmark::State& state, Scenario scenario) {
-    const double seconds = benchSeconds();
+    const double seconds = doziv::bench::benchSeconds();
     const char* current = std::getenv("DISPLAY");
     if (!current) {
         state.SkipWithError("needs a display: run under scripts/with-desktop");

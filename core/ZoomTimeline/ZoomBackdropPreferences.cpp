@@ -1,7 +1,10 @@
 #include "ZoomTimeline/ZoomBackdropPreferences.h"
 
+#include "ZoomTimeline/ZoomBackdropFeatureFlags.h"
 #include "ZoomTimeline/ZoomJsonSupport.h"
+#include "ZoomTimeline/ZoomRenderStyle.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -87,6 +90,64 @@ void ZoomBackdropPreferences::setShadow(Shadow shadow) {
     customShadow = shadow == Shadow::none    ? std::optional<double>(0)
                    : shadow == Shadow::light ? std::optional<double>(0.5)
                                              : std::nullopt;
+}
+
+ZoomRenderStyle ZoomBackdropPreferences::renderStyle() const {
+    return renderStyle(UserDefaults::standard());
+}
+
+ZoomRenderStyle ZoomBackdropPreferences::renderStyle(const UserDefaults& defaults) const {
+    const ZoomRenderStyle& preset = ZoomRenderStyle::blurredBackdropPreset();
+    ZoomRenderStyle style = preset;
+    style.blurredBackdrop = mode != ZoomBackdropMode::off;
+    style.constantCard = mode == ZoomBackdropMode::fullClip;
+    style.background = background;
+    if (background.kind == ZoomBackdropBackground::Kind::image &&
+        !ZoomBackdropFeatureFlags::imageBackgroundEnabled(defaults))
+        style.background = ZoomBackdropBackground::contentBlur();
+
+    // The size presets scale the card preset's padding, blur, corners and shadow.
+    const double presetPadding = 1 - preset.paddingScale;
+    double sizePadding = preset.paddingScale;
+    double cornerRadius = preset.cornerRadius;
+    double shadowRadius = preset.shadowRadius;
+    double shadowOpacity = preset.shadowOpacity;
+    double shadowOffsetY = preset.shadowOffsetY;
+    switch (size) {
+        case ZoomBackdropSize::subtle:
+            sizePadding = 1 - presetPadding * 0.5;
+            cornerRadius = preset.cornerRadius * 0.75;
+            shadowRadius = preset.shadowRadius * 0.6;
+            shadowOpacity = preset.shadowOpacity * 0.8;
+            shadowOffsetY = preset.shadowOffsetY * 0.6;
+            break;
+        case ZoomBackdropSize::balanced:
+            break;
+        case ZoomBackdropSize::bold:
+            sizePadding = 1 - presetPadding * 1.6;
+            style.blurRadius = preset.blurRadius * 1.33;
+            cornerRadius = preset.cornerRadius * 1.5;
+            shadowRadius = preset.shadowRadius * 1.35;
+            shadowOpacity = std::min(1.0, preset.shadowOpacity * 1.15);
+            shadowOffsetY = preset.shadowOffsetY * 1.4;
+            break;
+    }
+
+    if (customPadding) {
+        const double padding = *customPadding;
+        style.paddingScale =
+            !(padding >= paddingMinimum) ? paddingMinimum : std::min(padding, paddingMaximum);
+        style.screenOnlyCanvasPaddingFraction = (1 - style.paddingScale) * 0.5;
+    } else {
+        style.paddingScale = sizePadding;
+        style.screenOnlyCanvasPaddingFraction.reset();
+    }
+    style.cornerRadius = corners() == Corners::square ? 0 : cornerRadius;
+    const double shadowStrength = shadow() == Shadow::none ? 0 : shadow() == Shadow::light ? 0.5 : 1;
+    style.shadowRadius = shadowRadius * shadowStrength;
+    style.shadowOpacity = shadowOpacity * shadowStrength;
+    style.shadowOffsetY = shadowOffsetY * shadowStrength;
+    return style;
 }
 
 Json ZoomBackdropPreferences::toJson() const {

@@ -7,6 +7,9 @@
 
 namespace doziv {
 
+class UserDefaults;
+struct ZoomRenderStyle;
+
 enum class ZoomBackdropMode { off, fullClip, zoomsOnly };
 enum class ZoomBackdropSize { subtle, balanced, bold };
 std::string_view rawValue(ZoomBackdropMode mode);
@@ -43,6 +46,10 @@ struct ZoomBackdropPreferences {
     void setCorners(Corners corners);
     Shadow shadow() const;
     void setShadow(Shadow shadow);
+
+    // The render style these preferences draw. Reads the image-background switch from `defaults`.
+    ZoomRenderStyle renderStyle(const UserDefaults& defaults) const;
+    ZoomRenderStyle renderStyle() const;  // the standard defaults
 
     Json toJson() const;
     static ZoomBackdropPreferences fromJson(const Json& value, std::string_view path = {});

@@ -222,43 +222,35 @@ void ZoomTimelineDocument::preservePreviousSchemaIfNeeded(const Path& sidecar) c
     if (readIfPresent(sidecar) != existing) throw ZoomTimelineError::schemaUpgradeSourceChanged();
 }
 
-void ZoomTimelineDocument::write(const Path& sidecar) const {
+bool ZoomTimelineDocument::writeUnderLock(const Path& sidecar, bool compact, bool onlyIfChanged) const {
     LeaseScope lease(sidecar, kSaveEdits);
     validatePreparedWriteDestination(sidecar);
     ZoomSidecarWriteLock lock(sidecar);
     std::optional<ZoomTimelineDocument> titled;
     const ZoomTimelineDocument& document = forFirstWrite(sidecar, titled);
-    const std::string bytes = document.encodedData();
-    document.preservePreviousSchemaIfNeeded(sidecar);
-    fs::writeFileAtomically(sidecar, bytes);
-}
-
-bool ZoomTimelineDocument::writeIfChanged(const Path& sidecar) const {
-    LeaseScope lease(sidecar, kSaveEdits);
-    validatePreparedWriteDestination(sidecar);
-    ZoomSidecarWriteLock lock(sidecar);
-    std::optional<ZoomTimelineDocument> titled;
-    const ZoomTimelineDocument& document = forFirstWrite(sidecar, titled);
-    const std::string bytes = document.encodedData();
-    try {
-        if (readIfPresent(sidecar) == bytes) return false;
-    } catch (const Error&) {
-        // An unreadable file counts as changed.
+    const std::string bytes = compact ? document.encodedCompactData() : document.encodedData();
+    if (onlyIfChanged) {
+        try {
+            if (readIfPresent(sidecar) == bytes) return false;
+        } catch (const Error&) {
+            // An unreadable file counts as changed.
+        }
     }
     document.preservePreviousSchemaIfNeeded(sidecar);
     fs::writeFileAtomically(sidecar, bytes);
     return true;
 }
 
+void ZoomTimelineDocument::write(const Path& sidecar) const {
+    writeUnderLock(sidecar, /*compact=*/false, /*onlyIfChanged=*/false);
+}
+
+bool ZoomTimelineDocument::writeIfChanged(const Path& sidecar) const {
+    return writeUnderLock(sidecar, /*compact=*/false, /*onlyIfChanged=*/true);
+}
+
 void ZoomTimelineDocument::writeCrashFlush(const Path& sidecar) const {
-    LeaseScope lease(sidecar, kSaveEdits);
-    validatePreparedWriteDestination(sidecar);
-    ZoomSidecarWriteLock lock(sidecar);
-    std::optional<ZoomTimelineDocument> titled;
-    const ZoomTimelineDocument& document = forFirstWrite(sidecar, titled);
-    const std::string bytes = document.encodedCompactData();
-    document.preservePreviousSchemaIfNeeded(sidecar);
-    fs::writeFileAtomically(sidecar, bytes);
+    writeUnderLock(sidecar, /*compact=*/true, /*onlyIfChanged=*/false);
 }
 
 ZoomTimelinePreparedWrite ZoomTimelineDocument::prepareWrite(

@@ -196,6 +196,9 @@ private:
                                               std::optional<ZoomTimelineDocument>& storage) const;
     std::string encodeForWrite(bool pretty) const;
     void preservePreviousSchemaIfNeeded(const Path& sidecarURL) const;
+    // Writes under the save lease and the sidecar lock, pretty-printed or compact; with `onlyIfChanged`
+    // an identical file on disk is left alone. Returns whether it wrote.
+    bool writeUnderLock(const Path& sidecarURL, bool compact, bool onlyIfChanged) const;
 
     std::vector<ZoomSegment> segments_;
     std::optional<bool> automaticZoomsBypassed_;

@@ -1,4 +1,3 @@
-#include "AllocationCounter.h"
 #include "Composition/ZoomCameraLayerInstruction.h"
 #include "Compositor/ZoomCameraLayerCompositor.h"
 #include "Raster/PixelOps.h"
@@ -6,6 +5,7 @@
 #include "Utilities/ThreadPool.h"
 #include "Video/VideoFrame.h"
 #include "support/GoldenImage.h"
+#include "support/allocation/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -183,11 +183,11 @@ TEST(CompositorFrame, NoAllocationsPerFrameAfterWarmUp) {
         compositor.renderFrame(instruction, i / 10.0, screen.get(), camera.get(), *out);
     };
     for (int i = 0; i < 30; ++i) frame(i);
-    compositorAllocations::count = 0;
-    compositorAllocations::counting = true;
+    testAllocations::count = 0;
+    testAllocations::counting = true;
     for (int i = 0; i < 30; ++i) frame(i);
-    compositorAllocations::counting = false;
-    EXPECT_EQ(compositorAllocations::count.load(), 0u);
+    testAllocations::counting = false;
+    EXPECT_EQ(testAllocations::count.load(), 0u);
 }
 
 TEST(CompositorRequests, CancelUnexpectedInstructionAndMissingBuffer) {

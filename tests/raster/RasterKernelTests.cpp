@@ -1,4 +1,3 @@
-#include "AllocationCounter.h"
 #include "Raster/CoverageMask.h"
 #include "Raster/GaussianBlur.h"
 #include "Raster/PixelOps.h"
@@ -6,6 +5,7 @@
 #include "Raster/Resampler.h"
 #include "Utilities/ThreadPool.h"
 #include "Video/VideoFrame.h"
+#include "support/allocation/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -290,11 +290,11 @@ TEST(RasterKernels, NoAllocationsPerFrameAfterWarmUp) {
         PixelOps::fillMasked(PixelView::of(*frame), bubble, {255, 255, 255, 255}, 255, context);
     };
     for (int i = 0; i < 40; ++i) drawFrame(i);
-    rasterAllocations::count = 0;
-    rasterAllocations::counting = true;
+    testAllocations::count = 0;
+    testAllocations::counting = true;
     for (int i = 0; i < 40; ++i) drawFrame(i);
-    rasterAllocations::counting = false;
-    EXPECT_EQ(rasterAllocations::count.load(), 0u);
+    testAllocations::counting = false;
+    EXPECT_EQ(testAllocations::count.load(), 0u);
 }
 
 }  // namespace

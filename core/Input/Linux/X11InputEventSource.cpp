@@ -63,6 +63,24 @@ std::optional<uint32_t> propertyCardinal(xcb_connection_t* c, xcb_window_t windo
     return *static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
 }
 
+// The current cursor's image, hot spot, name and serial through XFixes.
+std::optional<CursorImageDescription> readCursorImage(xcb_connection_t* c) {
+    Reply<xcb_xfixes_get_cursor_image_and_name_reply_t> reply(
+        xcb_xfixes_get_cursor_image_and_name_reply(c, xcb_xfixes_get_cursor_image_and_name(c), nullptr));
+    if (!reply) return std::nullopt;
+    CursorImageDescription cursor;
+    cursor.width = reply->width;
+    cursor.height = reply->height;
+    cursor.hotX = reply->xhot;
+    cursor.hotY = reply->yhot;
+    cursor.serial = reply->cursor_serial;
+    cursor.name.assign(xcb_xfixes_get_cursor_image_and_name_name(reply.get()), reply->nbytes);
+    const auto* pixels = xcb_xfixes_get_cursor_image_and_name_cursor_image(reply.get());
+    const int count = xcb_xfixes_get_cursor_image_and_name_cursor_image_length(reply.get());
+    cursor.pixels.assign(reinterpret_cast<const char*>(pixels), size_t(count) * sizeof(uint32_t));
+    return cursor;
+}
+
 }  // namespace
 
 struct X11InputEventSource::Connection {
@@ -270,21 +288,7 @@ void X11InputEventSource::handleGenericEvent(const void* raw) {
 
 void X11InputEventSource::handleCursorChange() {
     if (!handlers_.onCursor || !events_->xfixesEventBase) return;
-    xcb_connection_t* c = events_->c;
-    Reply<xcb_xfixes_get_cursor_image_and_name_reply_t> reply(
-        xcb_xfixes_get_cursor_image_and_name_reply(c, xcb_xfixes_get_cursor_image_and_name(c), nullptr));
-    if (!reply) return;
-    CursorImageDescription cursor;
-    cursor.width = reply->width;
-    cursor.height = reply->height;
-    cursor.hotX = reply->xhot;
-    cursor.hotY = reply->yhot;
-    cursor.serial = reply->cursor_serial;
-    cursor.name.assign(xcb_xfixes_get_cursor_image_and_name_name(reply.get()), reply->nbytes);
-    const auto* pixels = xcb_xfixes_get_cursor_image_and_name_cursor_image(reply.get());
-    const int count = xcb_xfixes_get_cursor_image_and_name_cursor_image_length(reply.get());
-    cursor.pixels.assign(reinterpret_cast<const char*>(pixels), size_t(count) * sizeof(uint32_t));
-    handlers_.onCursor(cursor);
+    if (auto cursor = readCursorImage(events_->c)) handlers_.onCursor(*cursor);
 }
 
 void X11InputEventSource::handleActiveWindowChange() {
@@ -331,21 +335,7 @@ std::optional<Point> X11InputEventSource::pointerPosition() {
 std::optional<CursorImageDescription> X11InputEventSource::currentCursor() {
     std::lock_guard lock(queryMutex_);
     if (!queries_) return std::nullopt;
-    xcb_connection_t* c = queries_->c;
-    Reply<xcb_xfixes_get_cursor_image_and_name_reply_t> reply(
-        xcb_xfixes_get_cursor_image_and_name_reply(c, xcb_xfixes_get_cursor_image_and_name(c), nullptr));
-    if (!reply) return std::nullopt;
-    CursorImageDescription cursor;
-    cursor.width = reply->width;
-    cursor.height = reply->height;
-    cursor.hotX = reply->xhot;
-    cursor.hotY = reply->yhot;
-    cursor.serial = reply->cursor_serial;
-    cursor.name.assign(xcb_xfixes_get_cursor_image_and_name_name(reply.get()), reply->nbytes);
-    const auto* pixels = xcb_xfixes_get_cursor_image_and_name_cursor_image(reply.get());
-    const int count = xcb_xfixes_get_cursor_image_and_name_cursor_image_length(reply.get());
-    cursor.pixels.assign(reinterpret_cast<const char*>(pixels), size_t(count) * sizeof(uint32_t));
-    return cursor;
+    return readCursorImage(queries_->c);
 }
 
 bool X11InputEventSource::keyboardGrabbedElsewhere() {
