@@ -76,10 +76,10 @@ ZoomRenderStyle::ResolvedBackdropStyle ZoomRenderStyle::resolved(double intensit
 bool ZoomRenderStyle::carriesCardLook() const {
     if (blurredBackdrop) return true;
     const ZoomRenderStyle& base = plain();
-    return background.kind != ZoomBackdropBackground::Kind::contentBlur || cornerRadius != base.cornerRadius ||
-           shadowRadius != base.shadowRadius || shadowOpacity != base.shadowOpacity ||
-           shadowOffsetY != base.shadowOffsetY || shadowOffsetX != base.shadowOffsetX ||
-           shadowColorHex.has_value();
+    return background.kind != ZoomBackdropBackground::Kind::contentBlur ||
+           cornerRadius != base.cornerRadius || shadowRadius != base.shadowRadius ||
+           shadowOpacity != base.shadowOpacity || shadowOffsetY != base.shadowOffsetY ||
+           shadowOffsetX != base.shadowOffsetX || shadowColorHex.has_value();
 }
 
 double ZoomRenderStyle::stageInsetMultiplier() const {
@@ -113,7 +113,8 @@ ZoomRenderStyle ZoomRenderStyle::fromJson(const Json& value, std::string_view pa
     style.constantCard = json::requiredBool(value, "constantCard", path);
     style.background = ZoomBackdropBackground::fromJson(zoomjson::required(value, "background", path));
     style.paddingScale = json::requiredDouble(value, "paddingScale", path);
-    style.screenOnlyCanvasPaddingFraction = json::optionalDouble(value, "screenOnlyCanvasPaddingFraction", path);
+    style.screenOnlyCanvasPaddingFraction =
+        json::optionalDouble(value, "screenOnlyCanvasPaddingFraction", path);
     style.blurRadius = json::requiredDouble(value, "blurRadius", path);
     style.backdropDownscale = json::requiredDouble(value, "backdropDownscale", path);
     style.backdropDimming = json::requiredDouble(value, "backdropDimming", path);
