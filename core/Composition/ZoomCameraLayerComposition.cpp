@@ -58,7 +58,8 @@ ZoomVideoComposition ZoomCameraLayerComposition::build(Input input) {
     composition.renderSize = input.outputSize;
     composition.instructions.push_back(std::make_shared<const ZoomCameraLayerInstruction>(std::move(f)));
     if (overlays)
-        logInfo("ZoomVideoCompositionBuilder", "Camera-layer composition: cursor overlays drawn by the compositor");
+        logInfo("ZoomVideoCompositionBuilder",
+                "Camera-layer composition: cursor overlays drawn by the compositor");
     logInfo("ZoomVideoCompositionBuilder", "Camera layer composition active (anchor offset: {:.3f}s)",
             anchor.seconds());
     return composition;

@@ -39,7 +39,7 @@ struct ZoomCameraLayerComposition {
         Size outputSize;
         Size naturalSize;
         AffineTransform preferredTransform;
-        MediaTime compositionDuration;  // after any tail extension
+        MediaTime compositionDuration;             // after any tail extension
         std::optional<MediaTime> contentDuration;  // the delivery's; the composition's when absent
         MediaTime frameDuration;
         bool reduceMotion = false;

@@ -11,6 +11,9 @@
 namespace doziv {
 
 // One press, release or key of the user's, seen globally (whatever window has the focus).
+// Bits of InputEvent::modifiers.
+enum InputModifier : uint8_t { shift = 1, control = 2, alt = 4, super = 8 };
+
 struct InputEvent {
     enum class Kind { buttonPress, buttonRelease, keyPress, keyRelease };
     Kind kind = Kind::buttonPress;
@@ -19,6 +22,9 @@ struct InputEvent {
     // Held in memory only: it goes to the recorder, which keeps it only in an overlay channel.
     std::optional<std::string> keyLabel;
     bool isModifier = false;  // Shift, Control, Alt and the like, pressed alone
+    // The modifier keys held once the event took effect (InputModifier bits): a Control press carries
+    // `control`, its release no longer does, and a click carries what was held while clicking.
+    uint8_t modifiers = 0;
     // The pointer in root coordinates (origin top left of the X screen) when the event was handled.
     Point rootPosition;
     // How long ago the server saw the event, in seconds (0 when unknown).

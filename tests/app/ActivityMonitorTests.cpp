@@ -39,8 +39,8 @@ protected:
         env.ownPID = 4242;
         return env;
     }
-    void press(int button, double x, double y, double age = 0) {
-        send(InputEvent::Kind::buttonPress, button, x, y, age);
+    void press(int button, double x, double y, double age = 0, uint8_t modifiers = 0) {
+        send(InputEvent::Kind::buttonPress, button, x, y, age, modifiers);
     }
     void release(int button, double x, double y) { send(InputEvent::Kind::buttonRelease, button, x, y, 0); }
     void key(const char* label, bool modifier) {
@@ -55,9 +55,10 @@ protected:
         e.kind = InputEvent::Kind::keyRelease;
         deliver(e);
     }
-    void send(InputEvent::Kind kind, int button, double x, double y, double age) {
+    void send(InputEvent::Kind kind, int button, double x, double y, double age, uint8_t modifiers = 0) {
         InputEvent e;
         e.kind = kind;
+        e.modifiers = modifiers;
         e.button = button;
         e.rootPosition = {x, y};
         e.age = age;
@@ -97,11 +98,12 @@ TEST_F(ActivityMonitor, ClicksAreDebouncedFlippedAndKeptOffOurOwnWindows) {
     press(3, 300, 300);  // right click 0.2 s after the first click
     now_ += 0.2;
     key("Control_L", true);
-    press(1, 10, 10);  // Ctrl+click is a right click
+    keyUp();                                      // another key let go while Control stays down
+    press(1, 10, 10, 0, InputModifier::control);  // Ctrl+click is a right click
     keyUp();
     now_ += 0.2;
     key("Alt_L", true);
-    press(1, 10, 10);
+    press(1, 10, 10, 0, InputModifier::alt);
     keyUp();
     now_ += 0.2;
     press(1, 1900, 500);  // over our own window: not seen

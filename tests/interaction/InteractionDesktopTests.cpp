@@ -8,7 +8,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace doziv::test {
 namespace {
@@ -60,6 +62,39 @@ TEST(InteractionDesktopTest, RealInputLeavesClicksDragsKeysShapesAndFocusInTheSi
             EXPECT_LE(e.t, driven.clickWindows[0].second + 0.05);
             break;
         }
+}
+
+TEST(InteractionDesktopTest, ClicksAndKeysCarryTheModifiersHeld) {
+    DOZIV_REQUIRE_DISPLAY();
+    auto source = makeInputEventSource();
+    ASSERT_TRUE(source);
+    std::mutex mutex;
+    std::vector<InputEvent> events;
+    InputEventSource::Handlers handlers;
+    handlers.onInput = [&](const InputEvent& e) {
+        std::lock_guard lock(mutex);
+        events.push_back(e);
+    };
+    ASSERT_TRUE(source->start(handlers));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int status = 0;
+    runCommand(
+        "xdotool mousemove 5 5 keydown ctrl click 1 keyup ctrl keydown shift click 3 keyup shift click 1",
+        &status);
+    ASSERT_EQ(status, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    source->stop();
+
+    std::vector<uint8_t> presses, keyReleases;
+    for (const auto& e : events) {
+        if (e.kind == InputEvent::Kind::buttonPress) presses.push_back(e.modifiers);
+        if (e.kind == InputEvent::Kind::keyRelease) keyReleases.push_back(e.modifiers);
+    }
+    const std::vector<uint8_t> expected = {InputModifier::control, InputModifier::shift, 0};
+    EXPECT_EQ(presses, expected);
+    // Every release here lets go of the only modifier held, so none carries one.
+    EXPECT_GE(keyReleases.size(), 2u);
+    for (const uint8_t held : keyReleases) EXPECT_EQ(held, 0);
 }
 
 }  // namespace

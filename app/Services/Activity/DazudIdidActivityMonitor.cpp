@@ -19,10 +19,6 @@ double monotonicSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-bool isModifierNamed(const InputEvent& e, const char* name) {
-    return e.isModifier && e.keyLabel && e.keyLabel->find(name) != std::string::npos;
-}
-
 }  // namespace
 
 DazudIdidActivityMonitor::Environment DazudIdidActivityMonitor::desktopEnvironment() {
@@ -123,16 +119,8 @@ QPointF DazudIdidActivityMonitor::toDesktop(Point root) const {
 
 void DazudIdidActivityMonitor::handleInput(const InputEvent& e) {
     if (!source_) return;
-    // Modifier state comes from the key stream, which the clicks need even when keys are not reported.
-    // Releases carry no key name, so any release ends a held Ctrl or Alt: at worst a Ctrl+click right
-    // after another shortcut counts as a plain click.
-    if (e.kind == InputEvent::Kind::keyRelease) {
-        controlDown_ = altDown_ = false;
-        return;
-    }
+    if (e.kind == InputEvent::Kind::keyRelease) return;
     if (e.kind == InputEvent::Kind::keyPress) {
-        if (isModifierNamed(e, "Control")) controlDown_ = true;
-        if (isModifierNamed(e, "Alt") || isModifierNamed(e, "Meta")) altDown_ = true;
         if (!e.isModifier && !clicksOnly_) dispatchGuarded(onKeystroke_);
         return;
     }
@@ -159,11 +147,11 @@ void DazudIdidActivityMonitor::handleInput(const InputEvent& e) {
     if (env_.isOwnWindowAtPoint && env_.isOwnWindowAtPoint(point)) return;
     if (wheel) {
         registerScroll(point);
-    } else if (right || (left && controlDown_)) {
+    } else if (right || (left && (e.modifiers & InputModifier::control))) {
         registerRightClick(point, uptime);
     } else {
         if (!paused_ && !clicksOnly_) pendingDragDown_ = DragDown{point, uptime};
-        registerClick(point, altDown_, uptime);
+        registerClick(point, (e.modifiers & InputModifier::alt) != 0, uptime);
     }
 }
 

@@ -101,8 +101,6 @@ private:
     bool clicksOnly_ = false;
     bool paused_ = false;
     bool degraded_ = false;
-    bool controlDown_ = false;
-    bool altDown_ = false;
     double lastClickFire_ = 0;
     double lastScrollFire_ = 0;
     std::optional<DragDown> pendingDragDown_;

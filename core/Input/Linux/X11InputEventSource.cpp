@@ -63,6 +63,20 @@ std::optional<uint32_t> propertyCardinal(xcb_connection_t* c, xcb_window_t windo
     return *static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
 }
 
+// The modifiers the keyboard state holds now, as InputModifier bits.
+uint8_t modifierMask(xkb_state* state) {
+    if (!state) return 0;
+    const auto held = [state](const char* name) {
+        return xkb_state_mod_name_is_active(state, name, XKB_STATE_MODS_EFFECTIVE) > 0;
+    };
+    uint8_t mask = 0;
+    if (held(XKB_MOD_NAME_SHIFT)) mask |= InputModifier::shift;
+    if (held(XKB_MOD_NAME_CTRL)) mask |= InputModifier::control;
+    if (held(XKB_MOD_NAME_ALT)) mask |= InputModifier::alt;
+    if (held(XKB_MOD_NAME_LOGO)) mask |= InputModifier::super;
+    return mask;
+}
+
 // The current cursor's image, hot spot, name and serial through XFixes.
 std::optional<CursorImageDescription> readCursorImage(xcb_connection_t* c) {
     Reply<xcb_xfixes_get_cursor_image_and_name_reply_t> reply(
@@ -268,6 +282,7 @@ void X11InputEventSource::handleGenericEvent(const void* raw) {
                 }
                 xkb_state_update_key(events_->state, code, press ? XKB_KEY_DOWN : XKB_KEY_UP);
             }
+            event.modifiers = modifierMask(events_->state);
             break;
         }
         case XCB_INPUT_RAW_BUTTON_PRESS:
@@ -275,6 +290,7 @@ void X11InputEventSource::handleGenericEvent(const void* raw) {
             event.kind = generic->event_type == XCB_INPUT_RAW_BUTTON_PRESS ? InputEvent::Kind::buttonPress
                                                                            : InputEvent::Kind::buttonRelease;
             event.button = int(key->detail);
+            event.modifiers = modifierMask(events_->state);
             break;
         default:
             return;
