@@ -3,7 +3,7 @@
 namespace doziv {
 
 ZoomCompositionTrack& ZoomComposition::addTrack(ZoomCompositionTrack::MediaType type) {
-    return tracks_.emplace_back(type);
+    return tracks_.emplace_back(type, static_cast<int32_t>(tracks_.size()) + 1);
 }
 
 std::vector<const ZoomCompositionTrack*> ZoomComposition::tracks(ZoomCompositionTrack::MediaType type) const {

@@ -10,6 +10,7 @@ namespace doziv {
 // every track at once, so the audio stays with the picture.
 class ZoomComposition {
 public:
+    // A new empty track; tracks are numbered from 1 in the order they are added.
     ZoomCompositionTrack& addTrack(ZoomCompositionTrack::MediaType type);
     std::vector<ZoomCompositionTrack>& tracks() { return tracks_; }
     const std::vector<ZoomCompositionTrack>& tracks() const { return tracks_; }

@@ -1,6 +1,7 @@
 #pragma once
 #include "Utilities/MediaTime.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <utility>
@@ -31,9 +32,12 @@ public:
         double sourceSeconds(double targetSeconds) const;
     };
 
-    explicit ZoomCompositionTrack(MediaType mediaType) : mediaType_(mediaType) {}
+    explicit ZoomCompositionTrack(MediaType mediaType, int32_t trackID = 1)
+        : mediaType_(mediaType), trackID_(trackID) {}
 
     MediaType mediaType() const { return mediaType_; }
+    // What the video composition's instructions call the track.
+    int32_t trackID() const { return trackID_; }
     const std::vector<Segment>& segments() const { return segments_; }
     // The end of the track's time range; zero when empty.
     MediaTime end() const;
@@ -61,6 +65,7 @@ private:
     static std::pair<Segment, Segment> split(const Segment& segment, const MediaTime& time);
 
     MediaType mediaType_;
+    int32_t trackID_;
     std::vector<Segment> segments_;
 };
 

@@ -1,5 +1,6 @@
 #include "Composition/ZoomVideoCompositionBuilder.h"
 
+#include "Composition/ZoomCameraLayerComposition.h"
 #include "Composition/ZoomCameraLayerPlan.h"
 #include "Composition/ZoomCutRemap.h"
 #include "Composition/ZoomHeadGapFill.h"
@@ -13,8 +14,6 @@
 #include "Utilities/DozivSignposts.h"
 #include "Utilities/Log.h"
 #include "Utilities/UserDefaults.h"
-#include "ZoomTimeline/ZoomEditTracks.h"
-#include "ZoomTimeline/ZoomTimelineDocument.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,6 +71,11 @@ AffineTransform preferredTransformOf(const ZoomMediaAsset& asset) {
         default:
             return AffineTransform::identity();
     }
+}
+
+Size naturalSizeOf(const ZoomMediaAsset& asset) {
+    const auto& facts = asset.videoFacts();
+    return facts ? Size{static_cast<double>(facts->width), static_cast<double>(facts->height)} : Size{};
 }
 
 // Segment centres and path keyframes back in uncropped master pixels, for the editor's overlays.
@@ -162,17 +166,36 @@ ZoomVideoCompositionBuilder::BuiltComposition ZoomVideoCompositionBuilder::build
         insertMasterAudio(asset, composition, sourceDuration);
     }
 
-    // A camera layer that cannot be used leaves the screen alone, and the result says why. The camera
-    // compositing itself belongs to the camera-layer stage; until a build runs it, the screen path
-    // serves every delivery and a supplied camera layer is reported as dropped.
+    // The camera layer: its sidecar's range from the anchor goes in beside the screen, so the splice,
+    // speed and hold below move it with everything else. One that cannot be used leaves the screen
+    // alone, and the result says why.
+    std::optional<ZoomCameraLayerPlan> cameraPlan;
+    int32_t cameraTrackID = 0;
     if (inputs.cameraLayer) {
-        const auto outcome = ZoomCameraLayerPlan::make(*inputs.cameraLayer, sourceDuration, policy,
-                                                       ZoomCameraLayerPlan::probeCameraFile);
-        built.cameraLayerDropped = true;
-        built.cameraLayerDropReason = outcome.reason;
-        if (!outcome.fellBackToScreenOnly) {
-            built.cameraLayerDropReason = "the camera layer cannot be composed";
-            logWarning(category, "Camera layer unavailable — rendering screen layer only");
+        auto outcome = ZoomCameraLayerPlan::make(*inputs.cameraLayer, sourceDuration, policy,
+                                                 ZoomCameraLayerPlan::probeCameraFile);
+        if (outcome.fellBackToScreenOnly || !outcome.plan) {
+            built.cameraLayerDropped = true;
+            built.cameraLayerDropReason = outcome.reason;
+        } else {
+            cameraPlan = outcome.plan;
+        }
+        if (cameraPlan && cameraPlan->usesCameraTrack) {
+            try {
+                const ZoomMediaAsset camera = ZoomMediaAsset::open(inputs.cameraLayer->cameraURL);
+                const auto cameraVideo = camera.videoTrack();
+                if (!cameraVideo) throw ZoomMediaAssetError("the camera recording has no video");
+                auto& track = composition.addTrack(ZoomCompositionTrack::MediaType::video);
+                track.insert(camera.path(), cameraVideo->streamIndex, cameraPlan->anchor,
+                             cameraPlan->insertedLength, MediaTime::zero());
+                cameraTrackID = track.trackID();
+            } catch (const std::exception& error) {
+                logWarning(category, "Camera layer build failed: {}", error.what());
+                logWarning(category, "Camera layer unavailable — rendering screen layer only");
+                cameraPlan.reset();
+                built.cameraLayerDropped = true;
+                built.cameraLayerDropReason = error.what();
+            }
         }
     }
 
@@ -211,22 +234,49 @@ ZoomVideoCompositionBuilder::BuiltComposition ZoomVideoCompositionBuilder::build
             built.sourceCrop ? inSourceCoordinates(built.renderSegments, crop) : built.renderSegments;
     }
 
-    // The original canvas's video composition: the zoom transform, set only around zooms.
-    ZoomTransformOnlyComposition::Input transform;
-    transform.segments = built.renderSegments;
-    transform.masterRect = built.masterRect;
-    transform.outputSize = built.renderSize;
-    transform.preferredTransform = preferredTransformOf(asset);
-    transform.duration = built.duration;
-    transform.fps = built.frameRate;
-    transform.frameDuration = built.frameDuration;
-    transform.reduceMotion = inputs.reduceMotion;
-    transform.sourceCropOffset = crop.origin;
     const Rect wholePicture = built.masterRect;
-    transform.zoomCrop =
+    const auto zoomCrop =
         inputs.zoomCrop ? inputs.zoomCrop
                         : [wholePicture](double, const std::vector<ZoomSegment>&) { return wholePicture; };
-    built.videoComposition = ZoomTransformOnlyComposition::build(std::move(transform));
+    if (cameraPlan) {
+        // Every frame drawn by the camera-layer compositor from one instruction.
+        ZoomCameraLayerComposition::Input camera;
+        camera.cameraTrackID = cameraTrackID;
+        camera.segments = built.renderSegments;
+        camera.masterRect = built.masterRect;
+        camera.outputSize = built.renderSize;
+        camera.naturalSize = naturalSizeOf(asset);
+        camera.preferredTransform = preferredTransformOf(asset);
+        camera.compositionDuration = built.duration;
+        camera.contentDuration = sped;
+        camera.frameDuration = built.frameDuration;
+        camera.reduceMotion = inputs.reduceMotion;
+        camera.cameraTimeline =
+            built.sourceCrop ? ZoomSourceCropRemap::remappedCameraTimeline(inputs.cameraLayer->timeline, crop)
+                             : inputs.cameraLayer->timeline;
+        camera.masterSessionStartSeconds = inputs.cameraLayer->masterSessionStartSeconds;
+        camera.overlayTimeline = built.overlayTimeline;
+        camera.redactions = built.redactions;
+        camera.highlights = built.highlights;
+        camera.buildPolicy = policy;
+        const auto sortedSegments = built.renderSegments;
+        camera.zoomCrop = [zoomCrop, sortedSegments](double time) { return zoomCrop(time, sortedSegments); };
+        built.videoComposition = ZoomCameraLayerComposition::build(std::move(camera));
+    } else {
+        // The original canvas's video composition: the zoom transform, set only around zooms.
+        ZoomTransformOnlyComposition::Input transform;
+        transform.segments = built.renderSegments;
+        transform.masterRect = built.masterRect;
+        transform.outputSize = built.renderSize;
+        transform.preferredTransform = preferredTransformOf(asset);
+        transform.duration = built.duration;
+        transform.fps = built.frameRate;
+        transform.frameDuration = built.frameDuration;
+        transform.reduceMotion = inputs.reduceMotion;
+        transform.sourceCropOffset = crop.origin;
+        transform.zoomCrop = zoomCrop;
+        built.videoComposition = ZoomTransformOnlyComposition::build(std::move(transform));
+    }
 
     built.captions = inputs.captions;
     built.steps = inputs.steps;
@@ -237,67 +287,6 @@ ZoomVideoCompositionBuilder::BuiltComposition ZoomVideoCompositionBuilder::build
     logDebug(category, "Built {:.3f}s ({:.3f}s content) at {:.3f} fps from {} cuts and {} speed regions",
              built.duration.seconds(), sped.seconds(), built.frameRate, cuts.size(), speeds.size());
     return built;
-}
-
-ZoomVideoCompositionBuilder::BuiltComposition ZoomVideoCompositionBuilder::build(
-    const std::filesystem::path& master, const ZoomTimelineDocument& document,
-    const DocumentOptions& options) {
-    document.validateMasks();
-    const double duration = ZoomMediaAsset::open(master).duration().seconds();
-
-    PreparedZoomDeliveryChannels::Inputs channels;
-    channels.masterDurationSeconds = duration;
-    channels.segments = enabledOnly(document.segments());
-    if (document.exportTrim) channels.trimRange = document.exportTrim->trimRange(duration);
-    channels.audioEdit = ZoomEditTracks::audio(document);
-    channels.redactions = ZoomEditTracks::redactions(document);
-    channels.highlights = ZoomEditTracks::highlights(document);
-    for (const auto& cut : document.sectionCuts.value_or(std::vector<ZoomExportCutRange>{})) {
-        if (const auto range = cut.closedRange()) channels.cutRanges.push_back(*range);
-    }
-    for (const auto& region : document.speedRegions.value_or(std::vector<ZoomExportSpeedRegion>{})) {
-        channels.speedRegions.push_back({region.start, region.end, region.rate});
-    }
-    channels.captions = ZoomEditTracks::captions(document);
-    channels.steps = document.steps;
-    channels.socialBadges = document.socialBadges();
-    channels.overlayTimeline = document.timeline;
-    channels.canvasFraming = ZoomEditTracks::canvasFraming(document);
-    if (const auto camera = ZoomEditTracks::camera(document); camera && options.cameraURL) {
-        channels.cameraLayer =
-            ZoomCameraLayer{*options.cameraURL, *camera, options.cameraMasterSessionStartSeconds};
-    }
-    channels.capture = document.capture;
-    const PreparedZoomDeliveryChannels prepared(channels);
-
-    BuildInputs inputs;
-    inputs.sourceURL = master;
-    inputs.segments = prepared.segments();
-    inputs.capture = document.capture;
-    inputs.overlayTimeline = prepared.overlayTimeline();
-    inputs.cameraLayer = prepared.cameraLayer();
-    inputs.redactions = prepared.redactions();
-    inputs.highlights = prepared.highlights();
-    inputs.cutRanges = prepared.normalizedCuts();
-    inputs.speedRegions = prepared.splicedSpeedRegions();
-    inputs.captions = prepared.captions();
-    inputs.steps = prepared.steps();
-    inputs.stepBoundaries = prepared.stepBoundaries();
-    inputs.socialBadges = prepared.socialBadges();
-    inputs.deliveredTrimRange = prepared.trimRange();
-    inputs.audioEdit = prepared.audioEdit();
-    inputs.replacementAudioURL = options.replacementAudioURL;
-    inputs.skipDubTailHold = prepared.skipDubTailHold();
-    inputs.includeEditorGeometry = options.includeEditorGeometry;
-    inputs.actionTimeline = prepared.actionTimeline();
-    if (document.sourceCrop) {
-        const auto& r = *document.sourceCrop;
-        inputs.sourceCrop = Rect(r.x, r.y, r.width, r.height);
-    }
-    inputs.reduceMotion = options.reduceMotion;
-    inputs.zoomCrop = options.zoomCrop;
-    inputs.buildPolicy = options.buildPolicy;
-    return build(inputs);
 }
 
 }  // namespace doziv

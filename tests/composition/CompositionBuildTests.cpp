@@ -261,6 +261,27 @@ TEST_F(CompositionMedia, SourceCropMovesTheChannelsAndSizesTheOutput) {
     EXPECT_FALSE(built.videoComposition.instructions.empty());
 }
 
+TEST_F(CompositionMedia, CameraSidecarIsSplicedWithTheScreen) {
+    const auto cameraFile = make("with-camera.mkv", 12, false, true);
+    ZoomTimelineDocument doc = document({{2, 3, std::nullopt}}, {});
+    ZoomCameraTimeline camera;
+    camera.events = {ZoomCameraEvent::geometry(0, Rect(200, 150, 100, 80))};
+    doc.setCamera(camera.toJson());
+    Builder::DocumentOptions options;
+    options.buildPolicy = policy(false);
+    options.cameraURL = cameraFile;
+    options.cameraMasterSessionStartSeconds = 0.5;  // the master started half a second into the camera
+    const auto built = Builder::build(master(), doc, options);
+    EXPECT_FALSE(built.cameraLayerDropped) << built.cameraLayerDropReason;
+    const auto video = built.composition.tracks(Kind::video);
+    ASSERT_EQ(video.size(), 2u);
+    EXPECT_TRUE(built.videoComposition.usesCameraLayerCompositor);
+    // After the cut, output 2.5 s shows the master at 3.5 s and the camera at 4.0 s.
+    EXPECT_NEAR(*video[0]->sourceSecondsAt(2.5), 3.5, 1e-9);
+    EXPECT_NEAR(*video[1]->sourceSecondsAt(2.5), 4.0, 1e-9);
+    EXPECT_EQ(frameIndexAt(cameraFile, *video[1]->sourceSecondsAt(2.5)), 4 * fps);
+}
+
 TEST_F(CompositionMedia, MissingCameraSidecarFallsBackToTheScreenWithAFlag) {
     ZoomTimelineDocument doc = document({}, {});
     ZoomCameraTimeline camera;
