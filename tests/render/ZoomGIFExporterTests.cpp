@@ -81,7 +81,8 @@ TEST_F(ZoomGIFExporterTest, LongVideoGivesThirtySecondsLoopingForEverWithinSixHu
     EXPECT_EQ(output.filename(), "take.gif");
     EXPECT_EQ(delays(output).size(), 360u);
     EXPECT_EQ(test::probe(output, "-show_entries stream=width,height -of csv=p=0"), "640,360\n");
-    ASSERT_EQ(progress.size(), 360u);
+    ASSERT_EQ(progress.size(), 720u);  // both passes, each frame
+    EXPECT_DOUBLE_EQ(progress[359], 0.5);
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_DOUBLE_EQ(progress.back(), 1.0);
     std::ifstream in(output, std::ios::binary);
