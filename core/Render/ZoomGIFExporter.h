@@ -38,9 +38,11 @@ using ProgressCallback = std::function<void(double)>;
 // Frame i shows from round(i × 100 / 12) centiseconds: delays of 8, 9, 8 cs keep 1/12 s on average.
 int frameDelayCentiseconds(int index);
 
-// Returns the GIF's path. Progress and the token are called on the calling thread; the token is polled
-// before every frame and while frames are decoded, and once more before the GIF is moved into place.
-// Throws ExportError, CancellationError, StorageError, or AssetReaderError when the video cannot be read.
+// Returns the GIF's path. The clip is read twice (colours first, then pictures): progress rises to one
+// half over the first pass and to 1 over the second. Progress and the token are called on the calling
+// thread; the token is polled before every frame and while frames are decoded, and once more before
+// the GIF is moved into place. Throws ExportError, CancellationError, StorageError, or MediaFileError
+// when the video cannot be opened.
 std::filesystem::path exportGIF(const std::filesystem::path& videoURL,
                                 const std::optional<std::filesystem::path>& outputURL = std::nullopt,
                                 const std::optional<TimeRange>& timeRange = std::nullopt,
