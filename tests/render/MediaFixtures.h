@@ -5,6 +5,9 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <string>
@@ -27,6 +30,29 @@ inline std::filesystem::path makeClip(const std::filesystem::path& output, doubl
                                          "-pix_fmt yuv420p -g {} -c:a aac -b:a 96k -shortest",
                                          size, fps, seconds, seconds, fps));
 }
+
+// While it lives, files of this process cannot grow past `bytes`: writes fail with EFBIG, the way a
+// full disk or a spent quota refuses them.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = previous_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit previous_{};
+    void (*handler_)(int) = nullptr;
+};
 
 inline std::string probe(const std::filesystem::path& file, const std::string& arguments) {
     return runCommand(fmt::format("ffprobe -v error {} '{}'", arguments, file.string()));

@@ -7,11 +7,9 @@
 #include "render/MediaFixtures.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -111,22 +109,14 @@ TEST_F(MovToMp4RemuxerTest, FullDiskFailsAsDiskFullAndKeepsTheOldDestination) {
     const auto source = movie("long.mov", 6);
     const auto destination = folder.path() / "out.mp4";
     std::ofstream(destination) << "previous";
-    // EFBIG from the file size limit stands in for a disk that takes no more bytes.
-    rlimit previous{};
-    getrlimit(RLIMIT_FSIZE, &previous);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = previous;
-    limit.rlim_cur = 32 * 1024;
-    setrlimit(RLIMIT_FSIZE, &limit);
     try {
+        const test::FileSizeLimit limit(32 * 1024);
         MovToMp4Remuxer::remux(source, destination);
         ADD_FAILURE() << "no error";
     } catch (const RemuxError& e) {
         EXPECT_EQ(e.code(), RemuxErrorCode::remuxFailed);
         EXPECT_TRUE(e.isDiskFull()) << e.what();
     }
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, oldHandler);
     std::ifstream in(destination);
     std::string text;
     in >> text;

@@ -148,5 +148,19 @@ TEST_F(ZoomGIFExporterTest, RefusedExportsWriteNothing) {
     EXPECT_TRUE(RecordingProjectOperations::busyOperations(source).empty());
 }
 
+TEST_F(ZoomGIFExporterTest, FullDiskFailsAsDiskFullAndLeavesNothing) {
+    const auto source = video(3);
+    try {
+        const test::FileSizeLimit limit(8 * 1024);
+        gif::exportGIF(source);
+        ADD_FAILURE() << "no error";
+    } catch (const gif::ExportError& e) {
+        EXPECT_EQ(e.code(), GIFExportErrorCode::finalizeFailed);
+        EXPECT_TRUE(e.isDiskFull());
+    }
+    EXPECT_FALSE(hasTemporaryFiles());
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "take.gif"));
+}
+
 }  // namespace
 }  // namespace doziv
