@@ -1,5 +1,6 @@
 #pragma once
 #include "Utilities/Json.h"
+#include "ZoomTimeline/ZoomTypingHandoff.h"
 
 #include <optional>
 #include <string>
@@ -52,6 +53,10 @@ struct ZoomSegment {
     std::optional<bool> enabled;
     std::optional<bool> enabledBeforeMasterBypass;
     Json otherFields = Json::object();
+    // Set while one delivery is built (outgoing on the leaving zoom, incoming on the receiving one);
+    // never written to the sidecar.
+    std::optional<ZoomTypingHandoff> typingHandoff;
+    std::optional<ZoomTypingHandoff> incomingTypingHandoff;
 
     ZoomTrackingMode resolvedTrackingMode() const;
     bool isFollowPath() const;
