@@ -23,15 +23,16 @@ bool isHandoffPair(double t, const ZoomSegment& from, const ZoomSegment& to) {
 
 // Walks the candidates (in array order) once: a hand-off pair, else the first usable containing segment.
 template <typename At>
-Rect evaluate(double t, size_t count, At at, const Rect& masterRect, ZoomMotionStyle motion, bool reduceMotion) {
+Rect evaluate(double t, size_t count, At at, const Rect& masterRect, ZoomMotionStyle motion,
+              bool reduceMotion) {
     for (size_t k = 0; k < count; ++k) {
         const ZoomSegment& segment = at(k);
         if (ZoomCropEvaluator::refusalReason(segment)) continue;
         if (segment.typingHandoff && k + 1 < count) {
             const ZoomSegment& next = at(k + 1);
             if (isHandoffPair(t, segment, next) && !ZoomCropEvaluator::refusalReason(next))
-                return ZoomTypingHandoffPlanner::crop(t, {*segment.typingHandoff, &segment, &next}, masterRect,
-                                                      reduceMotion);
+                return ZoomTypingHandoffPlanner::crop(t, {*segment.typingHandoff, &segment, &next},
+                                                      masterRect, reduceMotion);
         }
         if (segment.start <= t && t <= segment.end)
             return ZoomCropEvaluator::activeSegmentCrop(t, segment, masterRect, motion, reduceMotion);
@@ -42,11 +43,13 @@ Rect evaluate(double t, size_t count, At at, const Rect& masterRect, ZoomMotionS
 }  // namespace
 
 std::optional<std::string> ZoomCropEvaluator::refusalReason(const ZoomSegment& segment) {
-    if (!std::isfinite(segment.start) || !std::isfinite(segment.end)) return "start or end is not a finite time";
+    if (!std::isfinite(segment.start) || !std::isfinite(segment.end))
+        return "start or end is not a finite time";
     if (!(segment.start < segment.end)) return "start is not before end";
     if (!std::isfinite(segment.scale)) return "scale is not a finite number";
     if (segment.scale < 1) return "scale is below 1";
-    if (!std::isfinite(segment.center.x) || !std::isfinite(segment.center.y)) return "centre is not a finite point";
+    if (!std::isfinite(segment.center.x) || !std::isfinite(segment.center.y))
+        return "centre is not a finite point";
     return std::nullopt;
 }
 
@@ -58,17 +61,18 @@ Rect ZoomCropEvaluator::cropRect(double t, const std::vector<ZoomSegment>& segme
 }
 
 Rect ZoomCropEvaluator::cropRect(double t, const std::vector<ZoomSegment>& segments,
-                                 const ZoomSegmentTimeIndex& index, const Rect& masterRect, ZoomMotionStyle motion,
-                                 bool reduceMotion) {
+                                 const ZoomSegmentTimeIndex& index, const Rect& masterRect,
+                                 ZoomMotionStyle motion, bool reduceMotion) {
     std::vector<int64_t> found = index.indices(t, t);
     std::erase_if(found, [&](int64_t i) { return i < 0 || static_cast<size_t>(i) >= segments.size(); });
     return evaluate(
-        t, found.size(), [&](size_t k) -> const ZoomSegment& { return segments[static_cast<size_t>(found[k])]; },
-        masterRect, motion, reduceMotion);
+        t, found.size(),
+        [&](size_t k) -> const ZoomSegment& { return segments[static_cast<size_t>(found[k])]; }, masterRect,
+        motion, reduceMotion);
 }
 
-Point ZoomCropEvaluator::framingCenter(const ZoomSegment& segment, double presentationTime, double plateauTime,
-                                       const Rect& masterRect, bool reduceMotion) {
+Point ZoomCropEvaluator::framingCenter(const ZoomSegment& segment, double presentationTime,
+                                       double plateauTime, const Rect& masterRect, bool reduceMotion) {
     const Point fixed = clampPoint({segment.center.x, segment.center.y}, masterRect);
     if (reduceMotion) return fixed;
     if (ZoomFramingPathFragment::segmentHasFragments(segment)) {
@@ -95,12 +99,14 @@ Rect ZoomCropEvaluator::activeSegmentCrop(double t, const ZoomSegment& segment, 
     if (ramps.rampIn > 0 && t < rampInEnd) {
         double u = (t - segment.start) / ramps.rampIn;
         if (!reduceMotion) u = ZoomMotionEasing::zoomIn(u, style);
-        return cinematic ? cinematicRamp(masterRect, target, u, true) : interpolateRect(masterRect, target, u);
+        return cinematic ? cinematicRamp(masterRect, target, u, true)
+                         : interpolateRect(masterRect, target, u);
     }
     if (ramps.rampOut > 0 && t > rampOutStart) {
         double u = (t - rampOutStart) / ramps.rampOut;
         if (!reduceMotion) u = ZoomMotionEasing::zoomOut(u, style);
-        return cinematic ? cinematicRamp(masterRect, target, u, false) : interpolateRect(target, masterRect, u);
+        return cinematic ? cinematicRamp(masterRect, target, u, false)
+                         : interpolateRect(target, masterRect, u);
     }
     return target;
 }
@@ -114,8 +120,10 @@ Rect ZoomCropEvaluator::cinematicRamp(const Rect& masterRect, const Rect& target
         zoomingIn ? std::exp(logA + progress * (logB - logA)) : std::exp(logB + progress * (logA - logB));
     if (!(scale > 1)) return masterRect;
 
-    const Point from = zoomingIn ? Point{masterRect.midX(), masterRect.midY()} : Point{target.midX(), target.midY()};
-    const Point to = zoomingIn ? Point{target.midX(), target.midY()} : Point{masterRect.midX(), masterRect.midY()};
+    const Point from =
+        zoomingIn ? Point{masterRect.midX(), masterRect.midY()} : Point{target.midX(), target.midY()};
+    const Point to =
+        zoomingIn ? Point{target.midX(), target.midY()} : Point{masterRect.midX(), masterRect.midY()};
     const Point center{from.x + progress * (to.x - from.x), from.y + progress * (to.y - from.y)};
     const Rect crop = cropRect(center, scale, masterRect);
 
@@ -197,7 +205,8 @@ Point ZoomCropEvaluator::interpolatedCenter(double t, const std::vector<ZoomPath
 
 Rect ZoomCropEvaluator::interpolateRect(const Rect& from, const Rect& to, double t) {
     const double u = !(t > 0) ? 0 : (t > 1 ? 1 : t);  // no number counts as the start
-    return Rect(from.origin.x + u * (to.origin.x - from.origin.x), from.origin.y + u * (to.origin.y - from.origin.y),
+    return Rect(from.origin.x + u * (to.origin.x - from.origin.x),
+                from.origin.y + u * (to.origin.y - from.origin.y),
                 from.size.width + u * (to.size.width - from.size.width),
                 from.size.height + u * (to.size.height - from.size.height));
 }
@@ -213,7 +222,8 @@ bool ZoomCropEvaluator::validInterpolationPath(const std::vector<ZoomPathKeyfram
 
 Point ZoomCropEvaluator::clampPoint(Point point, const Rect& rect) {
     // Raised to the minimum first, then lowered to the maximum.
-    return {std::min(std::max(point.x, rect.minX()), rect.maxX()), std::min(std::max(point.y, rect.minY()), rect.maxY())};
+    return {std::min(std::max(point.x, rect.minX()), rect.maxX()),
+            std::min(std::max(point.y, rect.minY()), rect.maxY())};
 }
 
 }  // namespace doziv

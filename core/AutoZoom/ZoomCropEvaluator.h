@@ -26,12 +26,13 @@ public:
     static Rect cropRect(double t, const std::vector<ZoomSegment>& segments, const Rect& masterRect,
                          ZoomMotionStyle motion, bool reduceMotion);
     // The same, over only the segments the index finds at t (no copies); equal to the plain form.
-    static Rect cropRect(double t, const std::vector<ZoomSegment>& segments, const ZoomSegmentTimeIndex& index,
-                         const Rect& masterRect, ZoomMotionStyle motion, bool reduceMotion);
+    static Rect cropRect(double t, const std::vector<ZoomSegment>& segments,
+                         const ZoomSegmentTimeIndex& index, const Rect& masterRect, ZoomMotionStyle motion,
+                         bool reduceMotion);
 
     // The centre of one segment with `time` as its plateau time (the presentation time defaults to it).
-    static Point centerPoint(double time, const ZoomSegment& segment, const Rect& masterRect, bool reduceMotion,
-                             std::optional<double> presentationTime = std::nullopt);
+    static Point centerPoint(double time, const ZoomSegment& segment, const Rect& masterRect,
+                             bool reduceMotion, std::optional<double> presentationTime = std::nullopt);
     // A crop of the master's aspect at `scale` around `center`, shifted (never shrunk) inside the master.
     static Rect cropRect(Point center, double scale, const Rect& masterRect);
     // Piecewise cubic Hermite per axis with harmonic-mean tangents, clamped into the master.

@@ -43,7 +43,8 @@ std::optional<ZoomFramingPathFragment::Evaluation> ZoomFramingPathFragment::eval
            std::fabs(fragments[index + 1].start - fragments[index].end) <= seamTolerance)
         ++index;
     const auto& fragment = fragments[index];
-    return Evaluation{&fragment, std::clamp(plateauTime, fragment.start, std::max(fragment.start, fragment.end))};
+    return Evaluation{&fragment,
+                      std::clamp(plateauTime, fragment.start, std::max(fragment.start, fragment.end))};
 }
 
 bool ZoomFramingPathFragment::segmentHasFragments(const ZoomSegment& segment) {

@@ -89,8 +89,7 @@ double ZoomFramingScales::targetFramingScale(const Rect& target, const Rect& mas
     if (visible.isNull() || !validFramingRect(visible)) return 1;
     const double fit = std::min(masterRect.height() / visible.height(), masterRect.width() / visible.width());
     const double scale = constrainedFramingScale(fit / margin, fit, peak);
-    const Rect crop =
-        ZoomCropEvaluator::cropRect(Point{visible.midX(), visible.midY()}, scale, masterRect);
+    const Rect crop = ZoomCropEvaluator::cropRect(Point{visible.midX(), visible.midY()}, scale, masterRect);
     const Rect grown(crop.minX() - 0.000001, crop.minY() - 0.000001, crop.width() + 0.000002,
                      crop.height() + 0.000002);
     const bool fits = grown.minX() <= visible.minX() && grown.minY() <= visible.minY() &&
@@ -112,7 +111,8 @@ double ZoomFramingScales::clampRetainedFraction(const Rect& clamped, double rawW
     if (needsLegacyPointScale(capture)) {
         const double masterWidth = capture.masterRect.width;
         const double masterHeight = capture.masterRect.height;
-        rawWidth = masterWidth > 0 ? rawWidth * static_cast<double>(capture.outputSize.width) / masterWidth : 0;
+        rawWidth =
+            masterWidth > 0 ? rawWidth * static_cast<double>(capture.outputSize.width) / masterWidth : 0;
         rawHeight =
             masterHeight > 0 ? rawHeight * static_cast<double>(capture.outputSize.height) / masterHeight : 0;
     }
@@ -143,18 +143,21 @@ double ZoomFramingScales::handedExitRampIn(const ZoomSegment& segment, ZoomMotio
     return std::min(duration, 0.3);
 }
 
-ZoomFramingScales::Ramps ZoomFramingScales::rampDurations(const ZoomSegment& segment, ZoomMotionStyle fallback) {
+ZoomFramingScales::Ramps ZoomFramingScales::rampDurations(const ZoomSegment& segment,
+                                                          ZoomMotionStyle fallback) {
     const Ramps intrinsic = intrinsicRampDurations(segment, fallback);
     const ZoomTypingHandoff* incoming =
         segment.incomingTypingHandoff && segment.incomingTypingHandoff->toID == segment.id
             ? &*segment.incomingTypingHandoff
             : nullptr;
-    const ZoomTypingHandoff* outgoing =
-        segment.typingHandoff && segment.typingHandoff->fromID == segment.id ? &*segment.typingHandoff : nullptr;
+    const ZoomTypingHandoff* outgoing = segment.typingHandoff && segment.typingHandoff->fromID == segment.id
+                                            ? &*segment.typingHandoff
+                                            : nullptr;
     const double duration = segment.end - segment.start;
     if ((!incoming && !outgoing) || !finitePositive(duration)) return intrinsic;
 
-    const bool cinematic = ZoomSegmentFields::resolvedMotionStyle(segment, fallback) == ZoomMotionStyle::cinematic;
+    const bool cinematic =
+        ZoomSegmentFields::resolvedMotionStyle(segment, fallback) == ZoomMotionStyle::cinematic;
     const double cap = cinematic ? 1.0 : 0.4;
     const double budget = cinematic ? 0.8 * duration : duration;
 
@@ -162,7 +165,8 @@ ZoomFramingScales::Ramps ZoomFramingScales::rampDurations(const ZoomSegment& seg
     if (incoming)
         rampIn = clampedSpan(incoming->end - segment.start, duration);
     else
-        rampIn = std::min(handedExitRampIn(segment, fallback), clampedSpan(outgoing->start - segment.start, duration));
+        rampIn = std::min(handedExitRampIn(segment, fallback),
+                          clampedSpan(outgoing->start - segment.start, duration));
 
     double rampOut = 0;
     if (outgoing) {
@@ -181,7 +185,8 @@ ZoomFramingScales::TrailingZoom ZoomFramingScales::endingTrailingZoom(std::vecto
                                                                       double zoomOutDuration,
                                                                       double videoDuration) {
     if (!finitePositive(videoDuration) || !std::isfinite(lastAction) || !(lastAction < videoDuration) ||
-        !std::isfinite(inactivity) || inactivity < 0 || !std::isfinite(zoomOutDuration) || zoomOutDuration < 0)
+        !std::isfinite(inactivity) || inactivity < 0 || !std::isfinite(zoomOutDuration) ||
+        zoomOutDuration < 0)
         return {std::move(segments), std::nullopt};
     if (segments.empty()) return {std::move(segments), std::nullopt};
     size_t last = 0;
@@ -189,8 +194,9 @@ ZoomFramingScales::TrailingZoom ZoomFramingScales::endingTrailingZoom(std::vecto
         if (segments[i].end > segments[last].end) last = i;
     ZoomSegment& zoom = segments[last];
     const bool eligible = zoom.source == ZoomSegment::Source::automatic && zoom.scale > 1 &&
-                          ZoomSegmentFields::rule(zoom) != "hold" && !(zoom.isFollowPath() && !zoom.pathOrigin) &&
-                          zoom.start <= lastAction && zoom.end > videoDuration;
+                          ZoomSegmentFields::rule(zoom) != "hold" &&
+                          !(zoom.isFollowPath() && !zoom.pathOrigin) && zoom.start <= lastAction &&
+                          zoom.end > videoDuration;
     if (!eligible) return {std::move(segments), std::nullopt};
     if (lastAction + inactivity <= videoDuration - zoomOutDuration)
         zoom.end = lastAction + inactivity + zoomOutDuration;

@@ -46,7 +46,8 @@ ZoomSegmentTimeIndex::ZoomSegmentTimeIndex(const std::vector<ZoomSegment>& segme
 
 std::vector<int64_t> ZoomSegmentTimeIndex::indices(double lower, double upper) const {
     std::vector<int64_t> result = unbounded_;
-    const size_t count = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), upper) - starts_.begin());
+    const size_t count =
+        static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), upper) - starts_.begin());
     const size_t unboundedCount = result.size();
     for (size_t position = count; position-- > 0;) {
         if (prefixMaxEnd_[position] < lower) break;  // nothing earlier reaches the range
@@ -62,10 +63,12 @@ std::vector<int64_t> ZoomSegmentTimeIndex::indices(double lower, double upper) c
     return result;
 }
 
-std::vector<ZoomSegment> ZoomSegmentTimeIndex::segments(double t, const std::vector<ZoomSegment>& segments) const {
+std::vector<ZoomSegment> ZoomSegmentTimeIndex::segments(double t,
+                                                        const std::vector<ZoomSegment>& segments) const {
     std::vector<ZoomSegment> result;
     for (int64_t i : indices(t, t)) {
-        if (i >= 0 && static_cast<size_t>(i) < segments.size()) result.push_back(segments[static_cast<size_t>(i)]);
+        if (i >= 0 && static_cast<size_t>(i) < segments.size())
+            result.push_back(segments[static_cast<size_t>(i)]);
     }
     return result;
 }

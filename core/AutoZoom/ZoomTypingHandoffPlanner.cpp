@@ -17,7 +17,8 @@ constexpr ZoomMotionStyle handoffFallback = ZoomMotionStyle::soft;
 // A segment's framing at presentation time p, held at its plateau between its own ramps.
 Rect heldFraming(const ZoomSegment& segment, double presentation, double plateau, const Rect& masterRect,
                  bool reduceMotion) {
-    const Point center = ZoomCropEvaluator::framingCenter(segment, presentation, plateau, masterRect, reduceMotion);
+    const Point center =
+        ZoomCropEvaluator::framingCenter(segment, presentation, plateau, masterRect, reduceMotion);
     return ZoomCropEvaluator::cropRect(center, segment.scale, masterRect);
 }
 
@@ -26,9 +27,9 @@ Rect heldFraming(const ZoomSegment& segment, double presentation, double plateau
 bool ZoomTypingHandoffPlanner::eligibleOwner(const ZoomSegment& segment) {
     const auto rule = ZoomSegmentFields::rule(segment);
     return segment.enabled != false && segment.source == ZoomSegment::Source::automatic &&
-           !ZoomSegmentFields::framingRepairOptOut(segment) && rule && *rule != "hold" && !segment.pointerGuidance &&
-           std::isfinite(segment.start) && std::isfinite(segment.end) && segment.start < segment.end &&
-           std::isfinite(segment.scale) && segment.scale > 1;
+           !ZoomSegmentFields::framingRepairOptOut(segment) && rule && *rule != "hold" &&
+           !segment.pointerGuidance && std::isfinite(segment.start) && std::isfinite(segment.end) &&
+           segment.start < segment.end && std::isfinite(segment.scale) && segment.scale > 1;
 }
 
 bool ZoomTypingHandoffPlanner::bridgeOwner(const ZoomSegment& segment) {
@@ -45,7 +46,8 @@ double ZoomTypingHandoffPlanner::handoffStart(const ZoomSegment& leaving,
     return std::max(ready, leaving.end - rampOut);
 }
 
-bool ZoomTypingHandoffPlanner::holdsSameCrop(const ZoomSegment& a, const ZoomSegment& b, const Rect& masterRect) {
+bool ZoomTypingHandoffPlanner::holdsSameCrop(const ZoomSegment& a, const ZoomSegment& b,
+                                             const Rect& masterRect) {
     if (a.isFollowPath() || b.isFollowPath()) return false;
     if (ZoomFramingPathFragment::segmentHasFragments(a) || ZoomFramingPathFragment::segmentHasFragments(b))
         return false;
@@ -53,7 +55,8 @@ bool ZoomTypingHandoffPlanner::holdsSameCrop(const ZoomSegment& a, const ZoomSeg
     const Rect first = ZoomCropEvaluator::cropRect(Point{a.center.x, a.center.y}, a.scale, masterRect);
     const Rect second = ZoomCropEvaluator::cropRect(Point{b.center.x, b.center.y}, b.scale, masterRect);
     return std::fabs(first.minX() - second.minX()) <= 0.5 && std::fabs(first.minY() - second.minY()) <= 0.5 &&
-           std::fabs(first.width() - second.width()) <= 0.5 && std::fabs(first.height() - second.height()) <= 0.5;
+           std::fabs(first.width() - second.width()) <= 0.5 &&
+           std::fabs(first.height() - second.height()) <= 0.5;
 }
 
 std::optional<ZoomTypingHandoffPlanner::Pair> ZoomTypingHandoffPlanner::active(
@@ -81,7 +84,8 @@ Rect ZoomTypingHandoffPlanner::crop(double t, const Pair& pair, const Rect& mast
     const Rect leaving = heldFraming(from, presentationFrom, plateauFrom, masterRect, reduceMotion);
 
     const double presentationTo = std::max(handoff.adoption, t);
-    const double plateauTo = std::min(to.end - toRamps.rampOut, std::max(to.start + toRamps.rampIn, presentationTo));
+    const double plateauTo =
+        std::min(to.end - toRamps.rampOut, std::max(to.start + toRamps.rampIn, presentationTo));
     const Rect receiving = heldFraming(to, presentationTo, plateauTo, masterRect, reduceMotion);
 
     const double base = handoff.panStart.value_or(handoff.adoption);

@@ -59,8 +59,8 @@ TEST(ZoomCropEvaluatorTest, PhasesOfOneZoom) {
     };
     const Rect target(480, 270, 960, 540);
     const Rect halfway(240, 135, 1440, 810);
-    for (const Row& row : {Row{0.5, master}, Row{1, master}, Row{1.15, halfway}, Row{1.3, target}, Row{2, target},
-                           Row{2.8, halfway}, Row{3, master}, Row{4, master}}) {
+    for (const Row& row : {Row{0.5, master}, Row{1, master}, Row{1.15, halfway}, Row{1.3, target},
+                           Row{2, target}, Row{2.8, halfway}, Row{3, master}, Row{4, master}}) {
         expectRect(crop(row.t, one), row.expected);
     }
     EXPECT_EQ(crop(2, {}), master);
@@ -80,9 +80,14 @@ TEST(ZoomCropEvaluatorTest, FirstContainingSegmentDecides) {
 
 TEST(ZoomCropEvaluatorTest, RefusedSegmentsNeverReachTheMath) {
     const auto good = zoom("good", 0, 10, "soft", 2, {0, 0});
-    std::vector<ZoomSegment> bad{zoom("notANumber", notANumber, 10), zoom("infinity", 0, infinity), zoom("backwards", 6, 4),
-                                zoom("empty", 5, 5), zoom("zero", 0, 10, "soft", 0), zoom("below", 0, 10, "soft", 0.5),
-                                zoom("nanScale", 0, 10, "soft", notANumber), zoom("nanCenter", 0, 10, "soft", 2, {notANumber, 5})};
+    std::vector<ZoomSegment> bad{zoom("notANumber", notANumber, 10),
+                                 zoom("infinity", 0, infinity),
+                                 zoom("backwards", 6, 4),
+                                 zoom("empty", 5, 5),
+                                 zoom("zero", 0, 10, "soft", 0),
+                                 zoom("below", 0, 10, "soft", 0.5),
+                                 zoom("nanScale", 0, 10, "soft", notANumber),
+                                 zoom("nanCenter", 0, 10, "soft", 2, {notANumber, 5})};
     for (const auto& segment : bad) {
         const auto reason = ZoomCropEvaluator::refusalReason(segment);
         ASSERT_TRUE(reason) << segment.id;
@@ -126,9 +131,11 @@ TEST(ZoomCropEvaluatorTest, CinematicRampsGlueToEdgesAndSkipNonZooms) {
 TEST(ZoomCropEvaluatorTest, ReduceMotionKeepsRampsLinearAndTheCentreFixed) {
     const auto path = follow("a", 0, 10, {{0, 200, 540}, {10, 1700, 540}});
     // Linear ramp: at a quarter of the ramp-in the rect is a quarter of the way.
-    const Rect quarter = ZoomCropEvaluator::cropRect(0.075, {zoom("a", 0, 10)}, master, ZoomMotionStyle::soft, true);
+    const Rect quarter =
+        ZoomCropEvaluator::cropRect(0.075, {zoom("a", 0, 10)}, master, ZoomMotionStyle::soft, true);
     expectRect(quarter, Rect(120, 67.5, 1680, 945));
-    expectRect(ZoomCropEvaluator::cropRect(5, {path}, master, ZoomMotionStyle::soft, true), Rect(480, 270, 960, 540));
+    expectRect(ZoomCropEvaluator::cropRect(5, {path}, master, ZoomMotionStyle::soft, true),
+               Rect(480, 270, 960, 540));
     // Without it the path moves the centre (the plateau time is held inside the hold phase).
     expectRect(crop(5, {path}), Rect(470, 270, 960, 540));
     EXPECT_EQ(ZoomCropEvaluator::centerPoint(5, path, master, false).x, 950);
@@ -138,11 +145,14 @@ TEST(ZoomCropEvaluatorTest, ReduceMotionKeepsRampsLinearAndTheCentreFixed) {
 TEST(ZoomCropEvaluatorTest, FramingFragmentsGovernTheirSpan) {
     auto segment = zoom("a", 0, 10);
     segment.otherFields["framingPathFragments"] =
-        Json::array({Json{{"start", 2}, {"end", 6}, {"keyframes", Json::array({Json{{"t", 2}, {"x", 600}, {"y", 540}},
-                                                                              Json{{"t", 6}, {"x", 600}, {"y", 540}}})}}});
+        Json::array({Json{{"start", 2},
+                          {"end", 6},
+                          {"keyframes", Json::array({Json{{"t", 2}, {"x", 600}, {"y", 540}},
+                                                     Json{{"t", 6}, {"x", 600}, {"y", 540}}})}}});
     expectRect(crop(4, {segment}), Rect(120, 270, 960, 540));
     expectRect(crop(8, {segment}), Rect(480, 270, 960, 540));  // outside the fragment: the segment's centre
-    expectRect(ZoomCropEvaluator::cropRect(4, {segment}, master, ZoomMotionStyle::soft, true), Rect(480, 270, 960, 540));
+    expectRect(ZoomCropEvaluator::cropRect(4, {segment}, master, ZoomMotionStyle::soft, true),
+               Rect(480, 270, 960, 540));
 }
 
 TEST(ZoomCropEvaluatorTest, CropsShiftInsideTheMasterAndNeverShrink) {
@@ -151,9 +161,10 @@ TEST(ZoomCropEvaluatorTest, CropsShiftInsideTheMasterAndNeverShrink) {
         double scale;
         Rect expected;
     };
-    for (const Row& row : {Row{{0, 0}, 2, Rect(0, 0, 960, 540)}, Row{{1920, 1080}, 2, Rect(960, 540, 960, 540)},
-                           Row{{960, 540}, 4, Rect(720, 405, 480, 270)}, Row{{100, 1000}, 1, master},
-                           Row{{960, 540}, 0.5, Rect(-1920, -1080, 3840, 2160)}}) {
+    for (const Row& row :
+         {Row{{0, 0}, 2, Rect(0, 0, 960, 540)}, Row{{1920, 1080}, 2, Rect(960, 540, 960, 540)},
+          Row{{960, 540}, 4, Rect(720, 405, 480, 270)}, Row{{100, 1000}, 1, master},
+          Row{{960, 540}, 0.5, Rect(-1920, -1080, 3840, 2160)}}) {
         expectRect(ZoomCropEvaluator::cropRect(row.center, row.scale, master), row.expected);
     }
     EXPECT_EQ(ZoomCropEvaluator::interpolateRect(master, Rect(0, 0, 10, 10), -1), master);
@@ -166,7 +177,8 @@ TEST(ZoomCropEvaluatorTest, HermitePathsNeverOvershoot) {
     // Harmonic-mean tangents: the first interval at s = 0.5 with tangents 100 and 0 gives 62.5.
     EXPECT_DOUBLE_EQ(ZoomCropEvaluator::interpolatedCenter(0.5, upDown, master).x, 62.5);
     EXPECT_DOUBLE_EQ(ZoomCropEvaluator::interpolatedCenter(1.5, upDown, master).x, 62.5);
-    for (double t = 0; t <= 2; t += 0.01) EXPECT_LE(ZoomCropEvaluator::interpolatedCenter(t, upDown, master).x, 100);
+    for (double t = 0; t <= 2; t += 0.01)
+        EXPECT_LE(ZoomCropEvaluator::interpolatedCenter(t, upDown, master).x, 100);
     // Flat at the turning keyframe: symmetric and below the peak on both sides.
     EXPECT_DOUBLE_EQ(ZoomCropEvaluator::interpolatedCenter(0.99, upDown, master).x,
                      ZoomCropEvaluator::interpolatedCenter(1.01, upDown, master).x);
@@ -207,7 +219,8 @@ TEST(ZoomTypingHandoffCrop, PairHoldsThenPansToTheReceivingFraming) {
     expectRect(crop(5.3, pair), receiving);
     expectRect(crop(7, pair), receiving);
     expectRect(crop(5.06, pair), Rect(960 * (0.2 * 0.2 * 0.2 * (0.2 * (6 * 0.2 - 15) + 10)), 270, 960, 540));
-    expectRect(ZoomCropEvaluator::cropRect(5.06, pair, master, ZoomMotionStyle::soft, true), Rect(192, 270, 960, 540));
+    expectRect(ZoomCropEvaluator::cropRect(5.06, pair, master, ZoomMotionStyle::soft, true),
+               Rect(192, 270, 960, 540));
     ASSERT_TRUE(ZoomTypingHandoffPlanner::active(5, pair));
     EXPECT_EQ(ZoomTypingHandoffPlanner::active(5, pair)->to, &pair[1]);
 
@@ -215,8 +228,8 @@ TEST(ZoomTypingHandoffCrop, PairHoldsThenPansToTheReceivingFraming) {
     auto differs = pair;
     differs[1].incomingTypingHandoff->panStart = 4.9;
     EXPECT_FALSE(ZoomTypingHandoffPlanner::active(5.15, differs));
-    expectRect(crop(4.8, differs), ZoomCropEvaluator::activeSegmentCrop(4.8, differs[0], master,
-                                                                       ZoomMotionStyle::soft, false));
+    expectRect(crop(4.8, differs),
+               ZoomCropEvaluator::activeSegmentCrop(4.8, differs[0], master, ZoomMotionStyle::soft, false));
     // A pan start before adoption starts the pan earlier.
     auto early = pair;
     early[0].typingHandoff->panStart = 4.7;
@@ -227,9 +240,12 @@ TEST(ZoomTypingHandoffCrop, PairHoldsThenPansToTheReceivingFraming) {
 TEST(ZoomTypingHandoffCrop, SameCropWithinHalfAPixel) {
     const auto a = zoom("a", 0, 5, "soft", 2, {960, 540});
     EXPECT_TRUE(ZoomTypingHandoffPlanner::holdsSameCrop(a, zoom("b", 5, 9, "soft", 2, {960.4, 540}), master));
-    EXPECT_FALSE(ZoomTypingHandoffPlanner::holdsSameCrop(a, zoom("b", 5, 9, "soft", 2, {960.6, 540}), master));
-    EXPECT_FALSE(ZoomTypingHandoffPlanner::holdsSameCrop(a, zoom("b", 5, 9, "soft", 2.1, {960, 540}), master));
-    EXPECT_FALSE(ZoomTypingHandoffPlanner::holdsSameCrop(a, follow("b", 5, 9, {{5, 960, 540}, {9, 960, 540}}), master));
+    EXPECT_FALSE(
+        ZoomTypingHandoffPlanner::holdsSameCrop(a, zoom("b", 5, 9, "soft", 2, {960.6, 540}), master));
+    EXPECT_FALSE(
+        ZoomTypingHandoffPlanner::holdsSameCrop(a, zoom("b", 5, 9, "soft", 2.1, {960, 540}), master));
+    EXPECT_FALSE(ZoomTypingHandoffPlanner::holdsSameCrop(a, follow("b", 5, 9, {{5, 960, 540}, {9, 960, 540}}),
+                                                         master));
 }
 
 TEST(ZoomSegmentTimeIndexTest, ClosedIntervalsAndThePrefixMaximum) {
@@ -246,7 +262,8 @@ TEST(ZoomSegmentTimeIndexTest, ClosedIntervalsAndThePrefixMaximum) {
 
     auto handed = zoom("c", 5, 6);
     handed.incomingTypingHandoff = ZoomTypingHandoff{"b", "c", 4, 4.5, 5.3, std::nullopt, false};
-    const std::vector<ZoomSegment> mixed{zoom("n", notANumber, 1), zoom("a", 0, 2), handed, zoom("i", 3, infinity)};
+    const std::vector<ZoomSegment> mixed{zoom("n", notANumber, 1), zoom("a", 0, 2), handed,
+                                         zoom("i", 3, infinity)};
     const ZoomSegmentTimeIndex other(mixed);
     EXPECT_EQ(other.unbounded(), (std::vector<int64_t>{0, 3}));
     EXPECT_EQ(other.indices(100, 100), (std::vector<int64_t>{0, 3}));
@@ -267,8 +284,8 @@ TEST(ZoomSegmentTimeIndexTest, SameAnswersAsTheLinearScan) {
         for (int i = 0; i < count; ++i) {
             const double start = when(random);
             auto segment = zoom("s" + std::to_string(i), start, start + length(random),
-                                motions[static_cast<size_t>(pick(random)) % motions.size()], 1 + pick(random) / 8.0,
-                                {place(random), place(random)});
+                                motions[static_cast<size_t>(pick(random)) % motions.size()],
+                                1 + pick(random) / 8.0, {place(random), place(random)});
             if (pick(random) == 0) segment.start = notANumber;
             if (pick(random) == 1) segment.end = segment.start - 1;
             segments.push_back(std::move(segment));
@@ -277,8 +294,8 @@ TEST(ZoomSegmentTimeIndexTest, SameAnswersAsTheLinearScan) {
         for (size_t i = 0; i + 1 < segments.size(); ++i) {
             if (pick(random) > 2 || !std::isfinite(segments[i].start)) continue;
             const double at = segments[i].end;
-            const ZoomTypingHandoff handoff{segments[i].id, segments[i + 1].id, at - 0.4, at, at + 0.3, std::nullopt,
-                                            pick(random) == 0};
+            const ZoomTypingHandoff handoff{segments[i].id, segments[i + 1].id, at - 0.4,         at,
+                                            at + 0.3,       std::nullopt,       pick(random) == 0};
             segments[i].typingHandoff = handoff;
             segments[i + 1].incomingTypingHandoff = handoff;
         }
@@ -303,9 +320,10 @@ TEST(ZoomSegmentTimeIndexTest, SameAnswersAsTheLinearScan) {
             }
             ASSERT_EQ(index.indices(t, t), linear) << "round " << round << " t " << t;
             for (bool reduce : {false, true}) {
-                const Rect plain = ZoomCropEvaluator::cropRect(t, segments, master, ZoomMotionStyle::cinematic, reduce);
-                const Rect indexed =
-                    ZoomCropEvaluator::cropRect(t, segments, index, master, ZoomMotionStyle::cinematic, reduce);
+                const Rect plain =
+                    ZoomCropEvaluator::cropRect(t, segments, master, ZoomMotionStyle::cinematic, reduce);
+                const Rect indexed = ZoomCropEvaluator::cropRect(t, segments, index, master,
+                                                                 ZoomMotionStyle::cinematic, reduce);
                 ASSERT_EQ(plain, indexed) << "round " << round << " t " << t;
             }
         }

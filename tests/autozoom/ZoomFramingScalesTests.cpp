@@ -28,18 +28,20 @@ TEST(ZoomFramingScalesTest, FitSnapsOntoTheLadder) {
     struct Row {
         double fit, peak, expected;
     };
-    for (const Row& row : {Row{1.75, 2.5, 1.8}, Row{1.6, 2.5, 1.5}, Row{1.2, 2.5, 1.2}, Row{3.0, 2.5, 2.5},
-                           Row{2.1, 2.5, 2.2}, Row{2.1, 2.0, 2.0}, Row{notANumber, 2.5, 2.5}, Row{1.6, 0, 0}}) {
+    for (const Row& row :
+         {Row{1.75, 2.5, 1.8}, Row{1.6, 2.5, 1.5}, Row{1.2, 2.5, 1.2}, Row{3.0, 2.5, 2.5}, Row{2.1, 2.5, 2.2},
+          Row{2.1, 2.0, 2.0}, Row{notANumber, 2.5, 2.5}, Row{1.6, 0, 0}}) {
         EXPECT_DOUBLE_EQ(ZoomFramingScales::fittedScaleOnLadder(row.fit, row.peak), row.expected)
             << row.fit << " peak " << row.peak;
     }
     struct Constrained {
         double preferred, hard, peak, expected;
     };
-    for (const Constrained& row : {Constrained{3, 5, 2.5, 2.5}, Constrained{1.0, 5, 2.5, 1.2},
-                                   Constrained{2, 0.9, 2.5, 1}, Constrained{2, 1.1, 2.5, 1.1},
-                                   Constrained{notANumber, 5, 2.5, 1}, Constrained{2, 5, 0.8, 1}}) {
-        EXPECT_DOUBLE_EQ(ZoomFramingScales::constrainedFramingScale(row.preferred, row.hard, row.peak), row.expected)
+    for (const Constrained& row :
+         {Constrained{3, 5, 2.5, 2.5}, Constrained{1.0, 5, 2.5, 1.2}, Constrained{2, 0.9, 2.5, 1},
+          Constrained{2, 1.1, 2.5, 1.1}, Constrained{notANumber, 5, 2.5, 1}, Constrained{2, 5, 0.8, 1}}) {
+        EXPECT_DOUBLE_EQ(ZoomFramingScales::constrainedFramingScale(row.preferred, row.hard, row.peak),
+                         row.expected)
             << row.preferred << " / " << row.hard << " / " << row.peak;
     }
 }
@@ -59,7 +61,8 @@ TEST(ZoomFramingScalesTest, TargetsFitWithTheirMargins) {
     EXPECT_DOUBLE_EQ(ZoomFramingScales::menuFramingScale(Rect(800, 400, 200, 300), master, 2.2), 2.2);
     EXPECT_DOUBLE_EQ(ZoomFramingScales::windowFramingScale(Rect(0, 0, 1920, 1080), master, 2.2), 1);
     // Fit 1.54 over the margin 1.2 is below every rung: the fit itself.
-    EXPECT_DOUBLE_EQ(ZoomFramingScales::windowFramingScale(Rect(0, 0, 1200, 700), master, 2.2), 1080.0 / 700 / 1.2);
+    EXPECT_DOUBLE_EQ(ZoomFramingScales::windowFramingScale(Rect(0, 0, 1200, 700), master, 2.2),
+                     1080.0 / 700 / 1.2);
     EXPECT_DOUBLE_EQ(ZoomFramingScales::menuFramingScale(Rect(0, 0, 0, 0), master, 2.2), 1);
 }
 
@@ -70,16 +73,16 @@ TEST(ZoomFramingScalesTest, WideFieldsAreFramedFromTheirLeftEdgeAndFollowTheCare
         std::optional<double> anchor;
         double x;
     };
-    for (const Row& row : {Row{Rect(100, 500, 300, 40), std::nullopt, 250},
-                           Row{Rect(100, 500, 1000, 40), std::nullopt, 522.4},
-                           Row{Rect(100, 500, 1000, 40), 1050.0, 627.6},
-                           Row{Rect(100, 500, 1000, 40), 1500.0, 522.4},
-                           Row{Rect(100, 500, 1000, 40), 300.0, 522.4}}) {
+    for (const Row& row :
+         {Row{Rect(100, 500, 300, 40), std::nullopt, 250}, Row{Rect(100, 500, 1000, 40), std::nullopt, 522.4},
+          Row{Rect(100, 500, 1000, 40), 1050.0, 627.6}, Row{Rect(100, 500, 1000, 40), 1500.0, 522.4},
+          Row{Rect(100, 500, 1000, 40), 300.0, 522.4}}) {
         const Point center = ZoomFramingScales::fieldFramingCenter(row.field, 2, master, row.anchor);
         EXPECT_NEAR(center.x, row.x, 1e-9) << row.field.debugDescription();
         EXPECT_EQ(center.y, 520);
     }
-    EXPECT_EQ(ZoomFramingScales::fieldFramingCenter(Rect(100, 500, 1000, 40), 0, master, std::nullopt).x, 600);
+    EXPECT_EQ(ZoomFramingScales::fieldFramingCenter(Rect(100, 500, 1000, 40), 0, master, std::nullopt).x,
+              600);
 }
 
 TEST(ZoomFramingScalesTest, RetainedFractionCountsLegacyPoints) {
@@ -104,14 +107,18 @@ TEST(ZoomFramingScalesTest, RampsByStyleAndLength) {
                            Row{"cinematic", ZoomMotionStyle::soft, 3, 0.8, 1.0},
                            Row{"Cinematic", ZoomMotionStyle::smooth, 0.7, 0.3, 0.4},
                            Row{"unknown", ZoomMotionStyle::cinematic, 2.25, 0.8, 1.0}}) {
-        const auto ramps = ZoomFramingScales::rampDurations(zoom("a", 10, 10 + row.duration, row.motion), row.fallback);
+        const auto ramps =
+            ZoomFramingScales::rampDurations(zoom("a", 10, 10 + row.duration, row.motion), row.fallback);
         EXPECT_NEAR(ramps.rampIn, row.in, 1e-12) << row.motion << " " << row.duration;
         EXPECT_NEAR(ramps.rampOut, row.out, 1e-12) << row.motion << " " << row.duration;
     }
-    EXPECT_NEAR(ZoomFramingScales::intrinsicRampDurations(zoom("a", 0, 1, "cinematic"), ZoomMotionStyle::soft).rampIn,
-                0.356, 0.0005);
-    EXPECT_DOUBLE_EQ(ZoomFramingScales::handedExitRampIn(zoom("a", 0, 0.5, "cinematic"), ZoomMotionStyle::soft), 0.4);
-    EXPECT_DOUBLE_EQ(ZoomFramingScales::handedExitRampIn(zoom("a", 0, 0.2, "soft"), ZoomMotionStyle::soft), 0.2);
+    EXPECT_NEAR(
+        ZoomFramingScales::intrinsicRampDurations(zoom("a", 0, 1, "cinematic"), ZoomMotionStyle::soft).rampIn,
+        0.356, 0.0005);
+    EXPECT_DOUBLE_EQ(
+        ZoomFramingScales::handedExitRampIn(zoom("a", 0, 0.5, "cinematic"), ZoomMotionStyle::soft), 0.4);
+    EXPECT_DOUBLE_EQ(ZoomFramingScales::handedExitRampIn(zoom("a", 0, 0.2, "soft"), ZoomMotionStyle::soft),
+                     0.2);
 }
 
 TEST(ZoomFramingScalesTest, HandOffsShapeTheRamps) {
@@ -149,8 +156,8 @@ TEST(ZoomFramingScalesTest, TrailingZoomIsNotCutOffByTheEnd) {
     // Video 10 s, inactivity 1 s, zoom-out 0.8 s, the last zoom runs past the end.
     for (const Row& row : {Row{8, 9.8, 8.0}, Row{8.5, 10, 8.5}, Row{9, 12, 9.0}, Row{10, 12, std::nullopt},
                            Row{notANumber, 12, std::nullopt}}) {
-        auto result = ZoomFramingScales::endingTrailingZoom({zoom("a", 1, 3), zoom("b", 7, 12)}, row.lastAction, 1,
-                                                            0.8, 10);
+        auto result = ZoomFramingScales::endingTrailingZoom({zoom("a", 1, 3), zoom("b", 7, 12)},
+                                                            row.lastAction, 1, 0.8, 10);
         EXPECT_NEAR(result.segments[1].end, row.expectedEnd, 1e-12) << row.lastAction;
         EXPECT_EQ(result.segments[0].end, 3);
         EXPECT_EQ(result.steeringCutoff, row.cutoff) << row.lastAction;

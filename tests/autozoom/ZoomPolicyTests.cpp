@@ -98,13 +98,13 @@ TEST_F(ZoomPolicy, StrengthDecidesThePeak) {
         double peak;
         Policy::Strength strength;
     };
-    for (const Row& row : {Row{"subtle", 1.5, Policy::Strength::subtle},
-                           Row{"strong", 2.2, Policy::Strength::strong},
-                           Row{"balanced", 1.8, Policy::Strength::balanced},
-                           Row{"Strong", 1.8, Policy::Strength::balanced},
-                           Row{42, 1.8, Policy::Strength::balanced}}) {
+    for (const Row& row :
+         {Row{"subtle", 1.5, Policy::Strength::subtle}, Row{"strong", 2.2, Policy::Strength::strong},
+          Row{"balanced", 1.8, Policy::Strength::balanced}, Row{"Strong", 1.8, Policy::Strength::balanced},
+          Row{42, 1.8, Policy::Strength::balanced}}) {
         set(Policy::strengthUserDefaultsKey, row.stored);
-        EXPECT_EQ(Policy::forMotionStyle(ZoomMotionStyle::soft, false, false).peakScale, row.peak) << row.stored;
+        EXPECT_EQ(Policy::forMotionStyle(ZoomMotionStyle::soft, false, false).peakScale, row.peak)
+            << row.stored;
         EXPECT_EQ(Policy::strength(), row.strength) << row.stored;
     }
     store_->remove(std::string(Policy::strengthUserDefaultsKey));
@@ -185,8 +185,8 @@ TEST(ZoomMotionEasingCurves, EndsAndShapes) {
     EXPECT_GT(ZoomMotionEasing::zoomIn(0.5, ZoomMotionStyle::cinematic), 1.0);
     EXPECT_NEAR(ZoomMotionEasing::zoomIn(0.5, ZoomMotionStyle::cinematic), 1.0063, 0.0005);
     const double u = 0.5;
-    const double expectedOut = (1 - std::exp(-6 * u) * (1 + 6 * u)) / 0.9826487347633355 +
-                               0.09081075994208714 * u * u * (1 - u);
+    const double expectedOut =
+        (1 - std::exp(-6 * u) * (1 + 6 * u)) / 0.9826487347633355 + 0.09081075994208714 * u * u * (1 - u);
     EXPECT_DOUBLE_EQ(ZoomMotionEasing::zoomOut(0.5, ZoomMotionStyle::cinematic), expectedOut);
 }
 
