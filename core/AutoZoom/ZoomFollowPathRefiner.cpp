@@ -44,8 +44,8 @@ double slope(const std::vector<double>& times, const std::vector<double>& values
 
 // One axis kept within speed limit d, pulled into the targets' corridor; nothing changes when the axis
 // already keeps to the limit or the corridor cannot be followed at it.
-bool boundAxis(const std::vector<double>& times, std::vector<double>& values, const std::vector<double>& targets,
-               double crop, double low, double high) {
+bool boundAxis(const std::vector<double>& times, std::vector<double>& values,
+               const std::vector<double>& targets, double crop, double low, double high) {
     const double limit = speedLimitPerCrop * crop;
     bool fast = false;
     for (size_t i = 1; i < values.size(); ++i)
@@ -62,7 +62,8 @@ bool boundAxis(const std::vector<double>& times, std::vector<double>& values, co
     values[0] = clampTo(values[0], lower[0], upper[0]);
     for (size_t i = 1; i < values.size(); ++i) {
         const double reach = limit * (times[i] - times[i - 1]);
-        values[i] = clampTo(values[i], std::max(lower[i], values[i - 1] - reach), std::min(upper[i], values[i - 1] + reach));
+        values[i] = clampTo(values[i], std::max(lower[i], values[i - 1] - reach),
+                            std::min(upper[i], values[i - 1] + reach));
     }
     return true;
 }
@@ -76,7 +77,8 @@ struct HermiteSpan {
         const double h = duration();
         const double s = (t - t0) / h;
         const double s2 = s * s, s3 = s2 * s;
-        return (2 * s3 - 3 * s2 + 1) * v0 + (s3 - 2 * s2 + s) * h * m0 + (3 * s2 - 2 * s3) * v1 + (s3 - s2) * h * m1;
+        return (2 * s3 - 3 * s2 + 1) * v0 + (s3 - 2 * s2 + s) * h * m0 + (3 * s2 - 2 * s3) * v1 +
+               (s3 - s2) * h * m1;
     }
     // d/ds of the curve is a s² + b s + c.
     double a() const { return 6 * (v0 - v1) + 3 * duration() * (m0 + m1); }
@@ -110,7 +112,10 @@ struct HermiteSpan {
 
 ZoomFollowPathRefiner::Config::Config(double safeZoneFraction, double sampleRate, ZoomFollowSpeed speed,
                                       double leadFactor)
-    : safeZoneFraction(safeZoneFraction), sampleRate(sampleRate), speed(speed), leadFactor_(clampedLeadFactor(leadFactor)) {}
+    : safeZoneFraction(safeZoneFraction),
+      sampleRate(sampleRate),
+      speed(speed),
+      leadFactor_(clampedLeadFactor(leadFactor)) {}
 
 double ZoomFollowPathRefiner::Config::clampedLeadFactor(double value) {
     if (!std::isfinite(value)) return 1;
@@ -126,7 +131,8 @@ ZoomFollowPathRefiner::Rails ZoomFollowPathRefiner::rails(double cropWidth, doub
 }
 
 std::vector<ZoomSegment> ZoomFollowPathRefiner::refinedSegments(const std::vector<ZoomSegment>& segments,
-                                                                 const Rect& masterRect, const Config& config) {
+                                                                const Rect& masterRect,
+                                                                const Config& config) {
     std::vector<ZoomSegment> result = segments;
     for (ZoomSegment& segment : result) {
         if (segment.trackingMode != ZoomTrackingMode::follow || !segment.centerKeyframes ||
@@ -135,7 +141,8 @@ std::vector<ZoomSegment> ZoomFollowPathRefiner::refinedSegments(const std::vecto
         Config own = config;
         const auto style = segment.otherFields.find("followStyle");
         if (style != segment.otherFields.end() && style->is_string()) {
-            if (const auto speed = zoomFollowSpeedFromRawValue(style->get_ref<const std::string&>())) own.speed = *speed;
+            if (const auto speed = zoomFollowSpeedFromRawValue(style->get_ref<const std::string&>()))
+                own.speed = *speed;
         }
         const std::string origin = segment.pathOrigin.value_or("");
         if (origin == "synthesizedPan" || origin == "cursorPathWithPanPrefix") own.setLeadFactor(0);
@@ -145,7 +152,8 @@ std::vector<ZoomSegment> ZoomFollowPathRefiner::refinedSegments(const std::vecto
         if (automatic && !ZoomSegmentFields::framingRepairOptOut(segment)) {
             if (origin == "cursorPath") {
                 own.preservesTargetVisibility = true;
-            } else if (origin == "cursorPathWithPanPrefix" || (origin == "synthesizedPan" && !segment.framingTarget)) {
+            } else if (origin == "cursorPathWithPanPrefix" ||
+                       (origin == "synthesizedPan" && !segment.framingTarget)) {
                 own.preservesTargetVisibility = true;
                 own.easesPlannedMoves = true;
             }
@@ -183,8 +191,9 @@ std::vector<ZoomPathKeyframe> ZoomFollowPathRefiner::refine(const std::vector<Zo
         std::sort(times.begin(), times.end());
         times.erase(std::unique(times.begin(), times.end()), times.end());
     }
-    const std::set<size_t> planned =
-        visible && config.easesPlannedMoves ? plannedMoves(sorted, cropWidth, cropHeight, bounds) : std::set<size_t>{};
+    const std::set<size_t> planned = visible && config.easesPlannedMoves
+                                         ? plannedMoves(sorted, cropWidth, cropHeight, bounds)
+                                         : std::set<size_t>{};
 
     double x = clampTo(sorted.front().x, bounds.minX, bounds.maxX);
     double y = clampTo(sorted.front().y, bounds.minY, bounds.maxY);
@@ -221,7 +230,8 @@ std::vector<ZoomPathKeyframe> ZoomFollowPathRefiner::refine(const std::vector<Zo
                 const double u = clampTo((time - from.t) / h, 0, 1);
                 // The camera leaves with its own velocity (at most three times the move's average speed,
                 // from rest when it pointed away) and arrives at the keyframe's time with zero speed.
-                auto axis = [&](double start, double startVelocity, double end, double& position, double& velocity) {
+                auto axis = [&](double start, double startVelocity, double end, double& position,
+                                double& velocity) {
                     const double distance = end - start;
                     if (distance == 0) {
                         position = end;
@@ -230,8 +240,11 @@ std::vector<ZoomPathKeyframe> ZoomFollowPathRefiner::refine(const std::vector<Zo
                     }
                     const double m0 = distance * clampTo(startVelocity * h / distance, 0, 3) / h;
                     const double u2 = u * u, u3 = u2 * u;
-                    position = end * (3 * u2 - 2 * u3) + start * (2 * u3 - 3 * u2 + 1) + h * (u3 - 2 * u2 + u) * m0;
-                    velocity = (end * (6 * u - 6 * u2) + start * (6 * u2 - 6 * u) + h * (3 * u2 - 4 * u + 1) * m0) / h;
+                    position =
+                        end * (3 * u2 - 2 * u3) + start * (2 * u3 - 3 * u2 + 1) + h * (u3 - 2 * u2 + u) * m0;
+                    velocity =
+                        (end * (6 * u - 6 * u2) + start * (6 * u2 - 6 * u) + h * (3 * u2 - 4 * u + 1) * m0) /
+                        h;
                 };
                 axis(startX, startVX, endX, x, vx);
                 axis(startY, startVY, endY, y, vy);
@@ -263,7 +276,8 @@ std::vector<ZoomPathKeyframe> ZoomFollowPathRefiner::refine(const std::vector<Zo
         y = clampTo(y, bounds.minY, bounds.maxY);
 
         if (visible) {
-            auto keepInView = [](double& position, double& velocity, double wanted, double size, double low, double high) {
+            auto keepInView = [](double& position, double& velocity, double wanted, double size, double low,
+                                 double high) {
                 double lower = std::max(low, wanted - size / 2 + visibilityMargin * size);
                 double upper = std::min(high, wanted + size / 2 - visibilityMargin * size);
                 if (lower > upper) lower = upper = clampTo(wanted, low, high);
@@ -291,8 +305,8 @@ std::vector<ZoomPathKeyframe> ZoomFollowPathRefiner::refine(const std::vector<Zo
 }
 
 std::vector<ZoomPathKeyframe> ZoomFollowPathRefiner::boundedVisibleMotion(
-    const std::vector<ZoomPathKeyframe>& camera, const std::vector<ZoomPathKeyframe>& targets, double cropWidth,
-    double cropHeight, const Rails& bounds) {
+    const std::vector<ZoomPathKeyframe>& camera, const std::vector<ZoomPathKeyframe>& targets,
+    double cropWidth, double cropHeight, const Rails& bounds) {
     if (camera.size() < 2 || targets.empty()) return camera;
     std::vector<double> times, xs, ys, targetXs, targetYs;
     for (const auto& k : camera) {
@@ -313,8 +327,8 @@ std::vector<ZoomPathKeyframe> ZoomFollowPathRefiner::boundedVisibleMotion(
 }
 
 std::vector<ZoomPathKeyframe> ZoomFollowPathRefiner::easingAbruptSpeedChanges(
-    const std::vector<ZoomPathKeyframe>& camera, const std::vector<ZoomPathKeyframe>& targets, double cropWidth,
-    double cropHeight, const Rails& bounds) {
+    const std::vector<ZoomPathKeyframe>& camera, const std::vector<ZoomPathKeyframe>& targets,
+    double cropWidth, double cropHeight, const Rails& bounds) {
     if (camera.size() < 3 || targets.empty()) return camera;
     std::vector<double> times, xs, ys, targetXs, targetYs;
     for (const auto& k : camera) {
@@ -334,8 +348,9 @@ std::vector<ZoomPathKeyframe> ZoomFollowPathRefiner::easingAbruptSpeedChanges(
     return result;
 }
 
-std::set<size_t> ZoomFollowPathRefiner::plannedMoves(const std::vector<ZoomPathKeyframe>& targets, double cropWidth,
-                                                     double cropHeight, const Rails& bounds) {
+std::set<size_t> ZoomFollowPathRefiner::plannedMoves(const std::vector<ZoomPathKeyframe>& targets,
+                                                     double cropWidth, double cropHeight,
+                                                     const Rails& bounds) {
     std::set<size_t> planned;
     const size_t n = targets.size();
     if (n < 2) return planned;
@@ -385,9 +400,10 @@ std::pair<std::vector<double>, std::vector<double>> ZoomFollowPathRefiner::visib
     return {std::move(lower), std::move(upper)};
 }
 
-std::vector<double> ZoomFollowPathRefiner::easedAxis(const std::vector<double>& times, const std::vector<double>& values,
-                                                     const std::vector<double>& targets, double crop, double low,
-                                                     double high) {
+std::vector<double> ZoomFollowPathRefiner::easedAxis(const std::vector<double>& times,
+                                                     const std::vector<double>& values,
+                                                     const std::vector<double>& targets, double crop,
+                                                     double low, double high) {
     const size_t n = values.size();
     if (n < 3 || times.size() != n || targets.size() != n) return values;
     const auto [lower, upper] = visibilityCorridor(targets, crop, low, high);
@@ -417,13 +433,15 @@ std::vector<double> ZoomFollowPathRefiner::easedAxis(const std::vector<double>& 
             for (size_t l = chosen + 1; l < n && times[l] - times[f] <= 0.6; ++l) {
                 const HermiteSpan span{times[f], result[f], f == 0 ? 0 : slope(times, result, f - 1),
                                        times[l], result[l], l + 1 == n ? 0 : slope(times, result, l)};
-                if (!(span.duration() > 0) || !span.monotoneTangents() || span.peakSpeed() > speedLimit) continue;
+                if (!(span.duration() > 0) || !span.monotoneTangents() || span.peakSpeed() > speedLimit)
+                    continue;
                 double sharpest = 0;
                 for (size_t i = f + 1; i < l; ++i) {
                     const double halfSpan = (times[i + 1] - times[i - 1]) / 2;
                     if (halfSpan > 0)
                         sharpest = std::max(
-                            sharpest, std::fabs(slope(times, result, i) - slope(times, result, i - 1)) / halfSpan);
+                            sharpest,
+                            std::fabs(slope(times, result, i) - slope(times, result, i - 1)) / halfSpan);
                 }
                 const double acceleration = span.peakAcceleration();
                 if (acceleration > 0.8 * sharpest) continue;

@@ -45,27 +45,28 @@ public:
     // absurd size must not decide how much memory a refinement takes): four hours at 30 per second.
     static constexpr double maximumSampleCount = 432000;
 
-    static std::vector<ZoomSegment> refinedSegments(const std::vector<ZoomSegment>& segments, const Rect& masterRect,
-                                                    const Config& config);
+    static std::vector<ZoomSegment> refinedSegments(const std::vector<ZoomSegment>& segments,
+                                                    const Rect& masterRect, const Config& config);
     static std::vector<ZoomPathKeyframe> refine(const std::vector<ZoomPathKeyframe>& keyframes, double scale,
                                                 const Rect& masterRect, const Config& config);
 
     static Rails rails(double cropWidth, double cropHeight, const Rect& masterRect);
     static std::vector<ZoomPathKeyframe> boundedVisibleMotion(const std::vector<ZoomPathKeyframe>& camera,
                                                               const std::vector<ZoomPathKeyframe>& targets,
-                                                              double cropWidth, double cropHeight, const Rails& bounds);
-    static std::vector<ZoomPathKeyframe> easingAbruptSpeedChanges(const std::vector<ZoomPathKeyframe>& camera,
-                                                                  const std::vector<ZoomPathKeyframe>& targets,
-                                                                  double cropWidth, double cropHeight,
-                                                                  const Rails& bounds);
+                                                              double cropWidth, double cropHeight,
+                                                              const Rails& bounds);
+    static std::vector<ZoomPathKeyframe> easingAbruptSpeedChanges(
+        const std::vector<ZoomPathKeyframe>& camera, const std::vector<ZoomPathKeyframe>& targets,
+        double cropWidth, double cropHeight, const Rails& bounds);
     // Indices of keyframes whose incoming leg is a move between holds slow enough to play as a curve.
     static std::set<size_t> plannedMoves(const std::vector<ZoomPathKeyframe>& targets, double cropWidth,
                                          double cropHeight, const Rails& bounds);
     // The band of centres on one axis that keeps each target inside the crop with a 4 % margin.
-    static std::pair<std::vector<double>, std::vector<double>> visibilityCorridor(const std::vector<double>& targets,
-                                                                                  double crop, double low, double high);
+    static std::pair<std::vector<double>, std::vector<double>> visibilityCorridor(
+        const std::vector<double>& targets, double crop, double low, double high);
     static std::vector<double> easedAxis(const std::vector<double>& times, const std::vector<double>& values,
-                                         const std::vector<double>& targets, double crop, double low, double high);
+                                         const std::vector<double>& targets, double crop, double low,
+                                         double high);
 };
 
 }  // namespace doziv

@@ -8,8 +8,8 @@ namespace doziv {
 // How stiffly a follow zoom's camera chases its path: stored as "responsive", "smooth" or "cinematic".
 enum class ZoomFollowSpeed { responsive, smooth, cinematic };
 
-constexpr std::array<ZoomFollowSpeed, 3> allZoomFollowSpeeds{ZoomFollowSpeed::responsive, ZoomFollowSpeed::smooth,
-                                                             ZoomFollowSpeed::cinematic};
+constexpr std::array<ZoomFollowSpeed, 3> allZoomFollowSpeeds{
+    ZoomFollowSpeed::responsive, ZoomFollowSpeed::smooth, ZoomFollowSpeed::cinematic};
 constexpr ZoomFollowSpeed renderDefaultFollowSpeed = ZoomFollowSpeed::cinematic;
 
 std::string_view rawValue(ZoomFollowSpeed speed);

@@ -78,7 +78,8 @@ TEST(ZoomFollowPathRefinerTest, ResamplesAndChasesWithTheSpring) {
 TEST(ZoomFollowPathRefinerTest, AbsurdTimestampsDoNotDecideTheAllocation) {
     const std::vector<ZoomPathKeyframe> endless{{0, 500, 540}, {1e9, 900, 540}};
     EXPECT_EQ(Refiner::refine(endless, 2, master, config()), endless);
-    const std::vector<ZoomPathKeyframe> unending{{0, 500, 540}, {std::numeric_limits<double>::infinity(), 900, 540}};
+    const std::vector<ZoomPathKeyframe> unending{{0, 500, 540},
+                                                 {std::numeric_limits<double>::infinity(), 900, 540}};
     EXPECT_EQ(Refiner::refine(unending, 2, master, config()), unending);
 }
 
@@ -96,17 +97,20 @@ TEST(ZoomFollowPathRefinerTest, SegmentsChooseTheirOwnSpeedLeadAndPasses) {
     userPan.source = ZoomSegment::Source::user;
 
     const auto given = config(ZoomFollowSpeed::responsive, 1);
-    const auto refined = Refiner::refinedSegments({still, single, smooth, unknown, pan, userPan}, master, given);
+    const auto refined =
+        Refiner::refinedSegments({still, single, smooth, unknown, pan, userPan}, master, given);
     ASSERT_EQ(refined.size(), 6u);
     EXPECT_EQ(refined[0], still);
     EXPECT_EQ(refined[1], single);
-    EXPECT_EQ(*refined[2].centerKeyframes, Refiner::refine(sweep, 2, master, config(ZoomFollowSpeed::smooth, 1)));
+    EXPECT_EQ(*refined[2].centerKeyframes,
+              Refiner::refine(sweep, 2, master, config(ZoomFollowSpeed::smooth, 1)));
     EXPECT_EQ(*refined[3].centerKeyframes, Refiner::refine(sweep, 2, master, given));
     auto panConfig = config(ZoomFollowSpeed::responsive, 0);
     panConfig.preservesTargetVisibility = true;
     panConfig.easesPlannedMoves = true;
     EXPECT_EQ(*refined[4].centerKeyframes, Refiner::refine(sweep, 2, master, panConfig));
-    EXPECT_EQ(*refined[5].centerKeyframes, Refiner::refine(sweep, 2, master, config(ZoomFollowSpeed::responsive, 0)));
+    EXPECT_EQ(*refined[5].centerKeyframes,
+              Refiner::refine(sweep, 2, master, config(ZoomFollowSpeed::responsive, 0)));
     EXPECT_EQ(refined[4].start, pan.start);
     EXPECT_EQ(refined[4].pathOrigin, pan.pathOrigin);
 }
@@ -138,14 +142,16 @@ TEST(ZoomFollowPathRefinerTest, PlannedMoveArrivesOnTimeAtRest) {
     const std::vector<ZoomPathKeyframe> quick{{0, 600, 540}, {1, 600, 540}, {1.2, 700, 540}, {3, 700, 540}};
     EXPECT_TRUE(Refiner::plannedMoves(quick, 960, 540, bounds).empty());
     // Nor is a move faster than the viewer can follow (960 px in 0.3 s), nor the run it belongs to.
-    const std::vector<ZoomPathKeyframe> rushed{{0, 480, 540}, {1, 480, 540}, {2, 600, 540}, {2.3, 1440, 540}, {3, 1440, 540}};
+    const std::vector<ZoomPathKeyframe> rushed{
+        {0, 480, 540}, {1, 480, 540}, {2, 600, 540}, {2.3, 1440, 540}, {3, 1440, 540}};
     EXPECT_TRUE(Refiner::plannedMoves(rushed, 960, 540, bounds).empty());
     const std::vector<ZoomPathKeyframe> twoLegs{{0, 480, 540}, {1, 600, 540}, {2, 1100, 540}, {3, 1100, 540}};
     EXPECT_EQ(Refiner::plannedMoves(twoLegs, 960, 540, bounds), (std::set<size_t>{1, 2}));
 }
 
 TEST(ZoomFollowPathRefinerTest, TargetStaysInsideTheCropWhenItJumps) {
-    const std::vector<ZoomPathKeyframe> jump{{0, 300, 540}, {0.5, 300, 540}, {0.51, 1700, 540}, {2, 1700, 540}};
+    const std::vector<ZoomPathKeyframe> jump{
+        {0, 300, 540}, {0.5, 300, 540}, {0.51, 1700, 540}, {2, 1700, 540}};
     auto visible = config();
     visible.preservesTargetVisibility = true;
     const auto refined = Refiner::refine(jump, 2, master, visible);
@@ -197,7 +203,8 @@ TEST(ZoomFollowPathRefinerTest, SharpSpeedChangeBecomesAShortHermiteSpan) {
     };
     EXPECT_LT(kink(eased), 0.8 * kink(values));
     for (size_t i = 0; i < values.size(); ++i) {
-        if (times[i] < 0.2 - 1e-9 || times[i] > 0.8 + 1e-9) EXPECT_EQ(eased[i], values[i]) << i;  // at most 0.6 s
+        if (times[i] < 0.2 - 1e-9 || times[i] > 0.8 + 1e-9)
+            EXPECT_EQ(eased[i], values[i]) << i;  // at most 0.6 s
         EXPECT_GE(eased[i], values[i] - 1000 / 2.0);
     }
     // The gentlest admissible span wins: 0.3 s to 0.7 s (0.2 s to 0.8 s is a hair over 0.6 s in binary).
@@ -205,5 +212,6 @@ TEST(ZoomFollowPathRefinerTest, SharpSpeedChangeBecomesAShortHermiteSpan) {
     EXPECT_NEAR(eased[4], 12.5, 1e-9);
     EXPECT_EQ(eased[7], 200);
     // Two samples cannot be eased.
-    EXPECT_EQ(Refiner::easedAxis({0, 1}, {0, 5000}, {0, 5000}, 100, 0, 10000), (std::vector<double>{0, 5000}));
+    EXPECT_EQ(Refiner::easedAxis({0, 1}, {0, 5000}, {0, 5000}, 100, 0, 10000),
+              (std::vector<double>{0, 5000}));
 }
