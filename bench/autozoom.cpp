@@ -76,7 +76,8 @@ void BM_CropRectPerFrameWholeList(benchmark::State& state) {
     const double duration = segments.back().end + 1;
     double t = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ZoomCropEvaluator::cropRect(t, segments, master, ZoomMotionStyle::soft, false));
+        benchmark::DoNotOptimize(
+            ZoomCropEvaluator::cropRect(t, segments, master, ZoomMotionStyle::soft, false));
         t += 1.0 / 60;
         if (t > duration) t = 0;
     }
