@@ -19,7 +19,8 @@ double finiteOrZero(const std::optional<double>& value) {
 }
 
 Point homeOf(const Rect& masterRect, Size cropSize) {
-    return ZoomFollowFramingPlanner::clampToRails({masterRect.midX(), masterRect.midY()}, masterRect, cropSize);
+    return ZoomFollowFramingPlanner::clampToRails({masterRect.midX(), masterRect.midY()}, masterRect,
+                                                  cropSize);
 }
 
 double distance(Point a, Point b) {
@@ -32,9 +33,9 @@ bool overlaps(double a0, double a1, double b0, double b1) {
 
 }  // namespace
 
-std::optional<std::vector<ZoomPathKeyframe>> ZoomFollowFramingPlanner::plan(const std::vector<ZoomTimelineEvent>& events,
-                                                                            double durationSeconds,
-                                                                            const Rect& masterRect, Size cropSize) {
+std::optional<std::vector<ZoomPathKeyframe>> ZoomFollowFramingPlanner::plan(
+    const std::vector<ZoomTimelineEvent>& events, double durationSeconds, const Rect& masterRect,
+    Size cropSize) {
     if (!std::isfinite(durationSeconds) || !(durationSeconds > 0)) return std::nullopt;
     if (!(masterRect.width() > 1) || !(masterRect.height() > 1)) return std::nullopt;
     if (!std::isfinite(cropSize.width) || !std::isfinite(cropSize.height) || !(cropSize.width > 1) ||
@@ -60,7 +61,9 @@ std::vector<ZoomFollowFramingPlanner::Anchor> ZoomFollowFramingPlanner::extractA
     std::vector<ScrollRun> scrollRuns;
     double lastClick = std::numeric_limits<double>::lowest();
     std::optional<ScrollRun> openRun;
-    auto add = [&](double t, Point point) { anchors.push_back({t, t, clampToRails(point, masterRect, cropSize), true}); };
+    auto add = [&](double t, Point point) {
+        anchors.push_back({t, t, clampToRails(point, masterRect, cropSize), true});
+    };
 
     for (const auto& event : sortedEvents) {
         switch (event.type) {
@@ -81,8 +84,8 @@ std::vector<ZoomFollowFramingPlanner::Anchor> ZoomFollowFramingPlanner::extractA
                 add(event.t, {*event.x + finiteOrZero(event.w) / 2, *event.y + finiteOrZero(event.h) / 2});
                 break;
             case Type::appSwitch:
-                if (finiteValue(event.x) && finiteValue(event.y) && finiteValue(event.w) && finiteValue(event.h) &&
-                    *event.w > 0 && *event.h > 0)
+                if (finiteValue(event.x) && finiteValue(event.y) && finiteValue(event.w) &&
+                    finiteValue(event.h) && *event.w > 0 && *event.h > 0)
                     add(event.t, {*event.x + *event.w / 2, *event.y + *event.h / 2});
                 else
                     add(event.t, {masterRect.midX(), masterRect.midY()});
@@ -105,7 +108,8 @@ std::vector<ZoomFollowFramingPlanner::Anchor> ZoomFollowFramingPlanner::extractA
 
     const auto weak = dwellAnchors(sortedEvents, masterRect, cropSize, anchors, scrollRuns);
     anchors.insert(anchors.end(), weak.begin(), weak.end());
-    std::stable_sort(anchors.begin(), anchors.end(), [](const Anchor& a, const Anchor& b) { return a.time < b.time; });
+    std::stable_sort(anchors.begin(), anchors.end(),
+                     [](const Anchor& a, const Anchor& b) { return a.time < b.time; });
     return anchors;
 }
 
@@ -114,7 +118,8 @@ std::vector<ZoomFollowFramingPlanner::Anchor> ZoomFollowFramingPlanner::dwellAnc
     const std::vector<Anchor>& strongAnchors, const std::vector<ScrollRun>& scrollRuns) {
     std::vector<const ZoomTimelineEvent*> samples;
     for (const auto& event : events)
-        if (event.type == Type::cursorSample && finiteValue(event.x) && finiteValue(event.y)) samples.push_back(&event);
+        if (event.type == Type::cursorSample && finiteValue(event.x) && finiteValue(event.y))
+            samples.push_back(&event);
     std::vector<Anchor> anchors;
     if (samples.size() < 2) return anchors;
 
@@ -135,7 +140,8 @@ std::vector<ZoomFollowFramingPlanner::Anchor> ZoomFollowFramingPlanner::dwellAnc
             sumY += *samples[i]->y;
         }
         const double count = static_cast<double>(last - first + 1);
-        anchors.push_back({begin, end, clampToRails({sumX / count, sumY / count}, masterRect, cropSize), false});
+        anchors.push_back(
+            {begin, end, clampToRails({sumX / count, sumY / count}, masterRect, cropSize), false});
     };
 
     size_t head = 0;
@@ -151,8 +157,8 @@ std::vector<ZoomFollowFramingPlanner::Anchor> ZoomFollowFramingPlanner::dwellAnc
     return anchors;
 }
 
-std::vector<ZoomFollowFramingPlanner::Anchor> ZoomFollowFramingPlanner::mergeAnchors(const std::vector<Anchor>& anchors,
-                                                                                     Size cropSize) {
+std::vector<ZoomFollowFramingPlanner::Anchor> ZoomFollowFramingPlanner::mergeAnchors(
+    const std::vector<Anchor>& anchors, Size cropSize) {
     std::vector<Anchor> merged;
     for (const Anchor& anchor : anchors) {
         if (!merged.empty()) {
@@ -170,12 +176,16 @@ std::vector<ZoomFollowFramingPlanner::Anchor> ZoomFollowFramingPlanner::mergeAnc
 }
 
 std::vector<ZoomPathKeyframe> ZoomFollowFramingPlanner::synthesizePath(const std::vector<Anchor>& anchors,
-                                                                       double durationSeconds, const Rect& masterRect,
+                                                                       double durationSeconds,
+                                                                       const Rect& masterRect,
                                                                        Size cropSize) {
     std::vector<ZoomPathKeyframe> knots;
     if (anchors.empty()) return knots;
-    const double maxSpeed = std::max(std::min(masterRect.width(), cropSize.width), 1.0) * maxPanSpeedCropWidthsPerSecond;
-    auto transition = [&](double d) { return std::clamp(d / maxSpeed, minTransitionSeconds, maxTransitionSeconds); };
+    const double maxSpeed =
+        std::max(std::min(masterRect.width(), cropSize.width), 1.0) * maxPanSpeedCropWidthsPerSecond;
+    auto transition = [&](double d) {
+        return std::clamp(d / maxSpeed, minTransitionSeconds, maxTransitionSeconds);
+    };
     auto appendKnot = [&](double t, Point p) {
         const double clamped = std::clamp(t, 0.0, durationSeconds);
         if (!knots.empty() && !(clamped > knots.back().t)) return;
@@ -196,7 +206,8 @@ std::vector<ZoomPathKeyframe> ZoomFollowFramingPlanner::synthesizePath(const std
         }
         const double move = transition(distance(anchor.point, current));
         const double lastKnot = knots.empty() ? 0 : knots.back().t;
-        const double departure = std::max({anchor.time - move, lastKnot, std::min(anchor.time, previousTime)});
+        const double departure =
+            std::max({anchor.time - move, lastKnot, std::min(anchor.time, previousTime)});
         appendKnot(departure, current);
         const double arrival = std::max(anchor.time, departure + move);
         appendKnot(arrival, anchor.point);
@@ -220,7 +231,8 @@ Point ZoomFollowFramingPlanner::clampToRails(Point point, const Rect& masterRect
             lowY < highY ? std::clamp(point.y, lowY, highY) : masterRect.midY()};
 }
 
-std::optional<Point> ZoomFollowFramingPlanner::center(double t, const std::vector<ZoomPathKeyframe>& keyframes,
+std::optional<Point> ZoomFollowFramingPlanner::center(double t,
+                                                      const std::vector<ZoomPathKeyframe>& keyframes,
                                                       bool reduceMotion) {
     if (keyframes.empty()) return std::nullopt;
     if (t <= keyframes.front().t) return Point{keyframes.front().x, keyframes.front().y};
@@ -240,12 +252,13 @@ std::optional<Point> ZoomFollowFramingPlanner::center(double t, const std::vecto
     const ZoomPathKeyframe* next = k + 1 < keyframes.size() ? &keyframes[k + 1] : nullptr;
     auto axis = [&](double ZoomPathKeyframe::*member) {
         const double secant = (p1.*member - p0.*member) / d;
-        const double before = previous ? (p0.*member - previous->*member) / std::max(p0.t - previous->t, epsilon) : secant;
+        const double before =
+            previous ? (p0.*member - previous->*member) / std::max(p0.t - previous->t, epsilon) : secant;
         const double after = next ? (next->*member - p1.*member) / std::max(next->t - p1.t, epsilon) : secant;
         const double m0 = secant * before > 0 ? 2 * secant * before / (secant + before) : 0;
         const double m1 = secant * after > 0 ? 2 * secant * after / (secant + after) : 0;
-        return p0.*member * (2 * s3 - 3 * s2 + 1) + d * m0 * (s3 - 2 * s2 + s) + p1.*member * (3 * s2 - 2 * s3) +
-               d * m1 * (s3 - s2);
+        return p0.*member * (2 * s3 - 3 * s2 + 1) + d * m0 * (s3 - 2 * s2 + s) +
+               p1.*member * (3 * s2 - 2 * s3) + d * m1 * (s3 - s2);
     };
     return Point{axis(&ZoomPathKeyframe::x), axis(&ZoomPathKeyframe::y)};
 }

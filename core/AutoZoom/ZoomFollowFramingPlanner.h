@@ -42,16 +42,19 @@ public:
                                                              double durationSeconds, const Rect& masterRect,
                                                              Size cropSize);
     // The planned centre at a time; nothing for an empty path.
-    static std::optional<Point> center(double t, const std::vector<ZoomPathKeyframe>& keyframes, bool reduceMotion);
+    static std::optional<Point> center(double t, const std::vector<ZoomPathKeyframe>& keyframes,
+                                       bool reduceMotion);
 
     static std::vector<Anchor> extractAnchors(const std::vector<ZoomTimelineEvent>& sortedEvents,
                                               const Rect& masterRect, Size cropSize);
-    static std::vector<Anchor> dwellAnchors(const std::vector<ZoomTimelineEvent>& events, const Rect& masterRect,
-                                            Size cropSize, const std::vector<Anchor>& strongAnchors,
+    static std::vector<Anchor> dwellAnchors(const std::vector<ZoomTimelineEvent>& events,
+                                            const Rect& masterRect, Size cropSize,
+                                            const std::vector<Anchor>& strongAnchors,
                                             const std::vector<ScrollRun>& scrollRuns);
     static std::vector<Anchor> mergeAnchors(const std::vector<Anchor>& anchors, Size cropSize);
-    static std::vector<ZoomPathKeyframe> synthesizePath(const std::vector<Anchor>& anchors, double durationSeconds,
-                                                        const Rect& masterRect, Size cropSize);
+    static std::vector<ZoomPathKeyframe> synthesizePath(const std::vector<Anchor>& anchors,
+                                                        double durationSeconds, const Rect& masterRect,
+                                                        Size cropSize);
     static Point clampToRails(Point point, const Rect& masterRect, Size cropSize);
 };
 

@@ -26,8 +26,8 @@ std::vector<ZoomTimelineEvent> rest(double from, double until, double x) {
 }  // namespace
 
 TEST(ZoomFollowFramingPlannerTest, NoPathWithoutRoomOrAnchors) {
-    const std::vector<ZoomTimelineEvent> three{event(3, Type::click, 1500, 500), event(1, Type::click, 200, 500),
-                                               event(6, Type::click, 900, 500)};
+    const std::vector<ZoomTimelineEvent> three{
+        event(3, Type::click, 1500, 500), event(1, Type::click, 200, 500), event(6, Type::click, 900, 500)};
     EXPECT_FALSE(Planner::plan(three, 10, master, Size{1920, 1080}));
     EXPECT_FALSE(Planner::plan(three, 0, master, crop));
     EXPECT_FALSE(Planner::plan(three, 10, master, Size{1, 1080}));
@@ -45,14 +45,15 @@ TEST(ZoomFollowFramingPlannerTest, NoPathWithoutRoomOrAnchors) {
 }
 
 TEST(ZoomFollowFramingPlannerTest, ClicksDebounceIntoOneAnchorWithAHold) {
-    auto anchors = Planner::extractAnchors({event(1, Type::click, 400, 500), event(1.1, Type::rightClick, 900, 500),
-                                            event(1.2, Type::dragEnd, 1400, 500)},
-                                           master, crop);
+    auto anchors =
+        Planner::extractAnchors({event(1, Type::click, 400, 500), event(1.1, Type::rightClick, 900, 500),
+                                 event(1.2, Type::dragEnd, 1400, 500)},
+                                master, crop);
     ASSERT_EQ(anchors.size(), 1u);
     EXPECT_EQ(anchors[0], (Planner::Anchor{1, 1.2, {400, 540}, true}));
 
-    anchors = Planner::extractAnchors({event(0.5, Type::click, 400, 500), event(0.65, Type::click, 900, 500)}, master,
-                                      crop);
+    anchors = Planner::extractAnchors({event(0.5, Type::click, 400, 500), event(0.65, Type::click, 900, 500)},
+                                      master, crop);
     EXPECT_EQ(anchors.size(), 2u);  // 0.15 s apart is not debounced
 
     auto focus = ZoomTimelineEvent::make(2, Type::focusRegion, 1000, 100);
@@ -63,7 +64,8 @@ TEST(ZoomFollowFramingPlannerTest, ClicksDebounceIntoOneAnchorWithAHold) {
     auto window = ZoomTimelineEvent::make(5, Type::appSwitch, 0, 0);
     window.w = 400;
     window.h = 300;
-    anchors = Planner::extractAnchors({focus, menu, bare, window, ZoomTimelineEvent::make(6, Type::click)}, master, crop);
+    anchors = Planner::extractAnchors({focus, menu, bare, window, ZoomTimelineEvent::make(6, Type::click)},
+                                      master, crop);
     ASSERT_EQ(anchors.size(), 4u);
     EXPECT_EQ(anchors[0].point.x, 1100);
     EXPECT_EQ(anchors[1].point.x, 1000);
@@ -84,10 +86,13 @@ TEST(ZoomFollowFramingPlannerTest, CursorRestsBecomeWeakAnchors) {
     auto withScroll = rest(10, 11.6, 800);
     withScroll.insert(withScroll.begin(), ZoomTimelineEvent::make(9, Type::scroll));
     withScroll.push_back(ZoomTimelineEvent::make(10, Type::scroll));  // a run from 9 to 10 touches the rest
-    for (const Row& row : {Row{rest(10, 11.5, 800), 1, "1.5 s rest"}, Row{rest(10, 11.4, 800), 0, "1.4 s rest"},
-                           Row{nearClick, 0, "rest near a click"}, Row{pastClick, 1, "rest before a later click"}, Row{withScroll, 0, "rest touching a scroll run"}}) {
+    for (const Row& row :
+         {Row{rest(10, 11.5, 800), 1, "1.5 s rest"}, Row{rest(10, 11.4, 800), 0, "1.4 s rest"},
+          Row{nearClick, 0, "rest near a click"}, Row{pastClick, 1, "rest before a later click"},
+          Row{withScroll, 0, "rest touching a scroll run"}}) {
         auto events = row.events;
-        std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.t < b.t; });
+        std::stable_sort(events.begin(), events.end(),
+                         [](const auto& a, const auto& b) { return a.t < b.t; });
         const auto anchors = Planner::extractAnchors(events, master, crop);
         size_t weak = 0;
         for (const auto& anchor : anchors) weak += anchor.isStrong ? 0 : 1;
@@ -108,8 +113,10 @@ TEST(ZoomFollowFramingPlannerTest, CursorRestsBecomeWeakAnchors) {
 }
 
 TEST(ZoomFollowFramingPlannerTest, MergingKeepsTheFirstAnchorAndWidensItsHold) {
-    const std::vector<Planner::Anchor> anchors{
-        {1, 1, {400, 540}, false}, {2, 3, {552, 540}, true}, {4, 4, {553, 540}, true}, {5, 6, {400, 540}, false}};
+    const std::vector<Planner::Anchor> anchors{{1, 1, {400, 540}, false},
+                                               {2, 3, {552, 540}, true},
+                                               {4, 4, {553, 540}, true},
+                                               {5, 6, {400, 540}, false}};
     const auto merged = Planner::mergeAnchors(anchors, crop);  // a quarter crop is 152 px
     ASSERT_EQ(merged.size(), 3u);
     EXPECT_EQ(merged[0], (Planner::Anchor{1, 3, {400, 540}, true}));
@@ -121,8 +128,9 @@ TEST(ZoomFollowFramingPlannerTest, IdleFramingDriftsHomeAndLeavesInTime) {
         {1, 1, {400, 540}, true}, {15, 15, {1500, 540}, true}, {16, 16, {400, 540}, true}};
     const auto path = Planner::synthesizePath(anchors, 20, master, crop);
     // 912 px/s at most: 540 px from home takes 0.592 s, 1100 px the 1.2 s ceiling.
-    const std::vector<ZoomPathKeyframe> expected{{0, 400, 540},    {11, 400, 540},   {13, 960, 540},
-                                                 {15 - 540.0 / 912, 960, 540}, {15, 1500, 540}, {16.2, 400, 540}};
+    const std::vector<ZoomPathKeyframe> expected{{0, 400, 540},   {11, 400, 540},
+                                                 {13, 960, 540},  {15 - 540.0 / 912, 960, 540},
+                                                 {15, 1500, 540}, {16.2, 400, 540}};
     ASSERT_EQ(path.size(), expected.size());
     for (size_t i = 0; i < path.size(); ++i) {
         EXPECT_NEAR(path[i].t, expected[i].t, 1e-9) << i;
