@@ -35,12 +35,12 @@ std::optional<Point> ZoomAdoptedMotionBounds::maximumInterpolatedSpeedInValidPat
         const double u1 = std::min((to - p0.t) / d, 1.0);
         auto axis = [&](double ZoomPathKeyframe::*member) {
             const double secant = (p1.*member - p0.*member) / d;
-            const double before =
-                k >= 1 ? (p0.*member - keyframes[k - 1].*member) / std::max(p0.t - keyframes[k - 1].t, epsilon)
-                       : secant;
-            const double after =
-                k + 2 < n ? (keyframes[k + 2].*member - p1.*member) / std::max(keyframes[k + 2].t - p1.t, epsilon)
-                          : secant;
+            const double before = k >= 1 ? (p0.*member - keyframes[k - 1].*member) /
+                                               std::max(p0.t - keyframes[k - 1].t, epsilon)
+                                         : secant;
+            const double after = k + 2 < n ? (keyframes[k + 2].*member - p1.*member) /
+                                                 std::max(keyframes[k + 2].t - p1.t, epsilon)
+                                           : secant;
             const double m0 = secant * before > 0 ? 2 * secant * before / (secant + before) : 0;
             const double m1 = secant * after > 0 ? 2 * secant * after / (secant + after) : 0;
             // d/du of the cubic: a u² + b u + c.
@@ -63,8 +63,8 @@ std::optional<Point> ZoomAdoptedMotionBounds::maximumInterpolatedSpeedInValidPat
     return fastest;
 }
 
-bool ZoomAdoptedMotionBounds::adoptedMotionIsBounded(const ZoomSegment& before, const ZoomSegment& after, double from,
-                                                     double to, const Rect& masterRect) {
+bool ZoomAdoptedMotionBounds::adoptedMotionIsBounded(const ZoomSegment& before, const ZoomSegment& after,
+                                                     double from, double to, const Rect& masterRect) {
     if (!before.centerKeyframes || !after.centerKeyframes) return false;
     if (!ZoomCropEvaluator::validInterpolationPath(*before.centerKeyframes) ||
         !ZoomCropEvaluator::validInterpolationPath(*after.centerKeyframes))

@@ -14,10 +14,10 @@ class ZoomAdoptedMotionBounds {
 public:
     // The largest horizontal (x) and vertical (y) speeds, pixels per second, of the Hermite path within
     // [from, to]; nothing for a bound or a speed that is no finite number; zero for fewer than 2 keyframes.
-    static std::optional<Point> maximumInterpolatedSpeedInValidPath(const std::vector<ZoomPathKeyframe>& keyframes,
-                                                                    double from, double to);
-    static bool adoptedMotionIsBounded(const ZoomSegment& before, const ZoomSegment& after, double from, double to,
-                                       const Rect& masterRect);
+    static std::optional<Point> maximumInterpolatedSpeedInValidPath(
+        const std::vector<ZoomPathKeyframe>& keyframes, double from, double to);
+    static bool adoptedMotionIsBounded(const ZoomSegment& before, const ZoomSegment& after, double from,
+                                       double to, const Rect& masterRect);
 };
 
 }  // namespace doziv

@@ -28,11 +28,12 @@ TEST(ZoomAdoptedMotionBoundsTest, SpeedsAsTheCropEvaluationDrawsThePath) {
         std::optional<Point> expected;
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (const Row& row : {Row{line, 0, 1, Point{100, 0}}, Row{line, 0.1, 0.2, Point{100, 0}},
-                           // Tangents 100 and 0: the derivative peaks at a third of the interval.
-                           Row{upDown, 0, 2, Point{400.0 / 3, 0}}, Row{upDown, 0, 0.2, Point{100 + 0.2 * 200 - 0.04 * 300, 0}},
-                           Row{upDown, 5, 6, Point{0, 0}}, Row{{line[0]}, 0, 1, Point{0, 0}},
-                           Row{line, nan, 1, std::nullopt}}) {
+    for (const Row& row :
+         {Row{line, 0, 1, Point{100, 0}}, Row{line, 0.1, 0.2, Point{100, 0}},
+          // Tangents 100 and 0: the derivative peaks at a third of the interval.
+          Row{upDown, 0, 2, Point{400.0 / 3, 0}}, Row{upDown, 0, 0.2, Point{100 + 0.2 * 200 - 0.04 * 300, 0}},
+          Row{upDown, 5, 6, Point{0, 0}}, Row{{line[0]}, 0, 1, Point{0, 0}},
+          Row{line, nan, 1, std::nullopt}}) {
         const auto speed = Bounds::maximumInterpolatedSpeedInValidPath(row.path, row.from, row.to);
         ASSERT_EQ(speed.has_value(), row.expected.has_value()) << row.from;
         if (!speed) continue;

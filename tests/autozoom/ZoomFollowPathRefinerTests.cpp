@@ -203,8 +203,9 @@ TEST(ZoomFollowPathRefinerTest, SharpSpeedChangeBecomesAShortHermiteSpan) {
     };
     EXPECT_LT(kink(eased), 0.8 * kink(values));
     for (size_t i = 0; i < values.size(); ++i) {
-        if (times[i] < 0.2 - 1e-9 || times[i] > 0.8 + 1e-9)
+        if (times[i] < 0.2 - 1e-9 || times[i] > 0.8 + 1e-9) {
             EXPECT_EQ(eased[i], values[i]) << i;  // at most 0.6 s
+        }
         EXPECT_GE(eased[i], values[i] - 1000 / 2.0);
     }
     // The gentlest admissible span wins: 0.3 s to 0.7 s (0.2 s to 0.8 s is a hair over 0.6 s in binary).
