@@ -1,5 +1,6 @@
 // Audio into the master's one audio track: the microphone-only, system-audio-only and mixed writes.
 #include "Coordinator/MasterWriterPipeline.h"
+#include "Coordinator/MicrophoneTrackPlacement.h"
 #include "Coordinator/RecordingCoordinator.h"
 #include "Coordinator/SampleBufferRetiming.h"
 #include "Utilities/Log.h"
@@ -42,10 +43,16 @@ void boostInPlace(AudioBuffer& buffer, float gain) {
 
 void MasterWriterPipeline::handleMicrophoneAudio(const AudioBuffer& buffer) {
     MediaTime time;
+    std::optional<MediaTime> limit;
     if (cameraOnlyCapture) {
         auto aligned = coordinator_.timestampSynchronizer->captureAlignedAudioTime(buffer, "cameraMic");
         if (!aligned) return;
         time = *aligned;
+    } else if (auto mark = pauseMark()) {
+        // Captured before the pause but delivered during it: still part of the take, up to the pause.
+        if (!buffer.pts.isNumeric() || !(buffer.pts < mark->hostTime)) return;
+        time = mark->recordingTime - (mark->hostTime - buffer.pts);
+        limit = mark->recordingTime;
     } else {
         // The microphone delivers up to a fragment late: what it captured during a pause arrives after
         // the resume, and would otherwise be written as if recorded then.
@@ -59,8 +66,8 @@ void MasterWriterPipeline::handleMicrophoneAudio(const AudioBuffer& buffer) {
         sampleNumber = coordinator_.micSampleCount;
     }
     std::weak_ptr<RecordingCoordinator> weak = coordinator_.weak_from_this();
-    writerQueue.async([weak, buffer, time, sampleNumber] {
-        if (auto self = weak.lock()) self->pipeline().writeMicrophoneAudio(buffer, time, sampleNumber);
+    writerQueue.async([weak, buffer, time, sampleNumber, limit] {
+        if (auto self = weak.lock()) self->pipeline().writeMicrophoneAudio(buffer, time, sampleNumber, limit);
     });
 }
 
@@ -88,8 +95,32 @@ void MasterWriterPipeline::writeMixedAudioFromSimpleMixer(const AudioBuffer& buf
 
 // MARK: - Microphone
 
+void MasterWriterPipeline::setAudioStopTime(const MediaTime& time) {
+    audioStopTime_ = time;
+}
+
+bool MasterWriterPipeline::appendMicrophone(const AudioBuffer& buffer) {
+    ContinuityInput input(*microphoneAudioInput);
+    return microphoneContinuity->append(buffer, input);
+}
+
+void MasterWriterPipeline::bridgeMicrophoneToStop() {
+    if (!audioStopTime_ || !assetWriter || assetWriter->status() != AssetWriterStatus::writing) return;
+    if (!microphoneAudioInput || !microphoneContinuity || !lastMicFormatDescription) return;
+    const auto& trackEnd = microphoneContinuity->nextPTS();
+    if (!trackEnd) return;
+    const auto pieces =
+        MicrophoneTrackPlacement::silence(*lastMicFormatDescription, *trackEnd, *audioStopTime_);
+    for (const auto& piece : pieces) {
+        if (!appendMicrophone(piece)) return;
+    }
+    if (!pieces.empty())
+        logDebug("Coordinator", "Microphone track bridged with silence from {:.3f}s to the stop at {:.3f}s",
+                 trackEnd->seconds(), audioStopTime_->seconds());
+}
+
 void MasterWriterPipeline::writeMicrophoneAudio(const AudioBuffer& buffer, const MediaTime& time,
-                                                int64_t sampleNumber) {
+                                                int64_t sampleNumber, std::optional<MediaTime> limit) {
     if (!assetWriter) {
         if (shouldLogSample("micNoWriter"))
             logDebug("Coordinator", "No assetWriter in handleMicrophoneAudio");
@@ -128,8 +159,14 @@ void MasterWriterPipeline::writeMicrophoneAudio(const AudioBuffer& buffer, const
         return;
     }
     if (!(coordinator_.effectiveCaptureScreen && sessionStarted)) startSessionIfNeeded(time);
-    if (!sessionStarted) return;
-    if (!sessionStartTime || time < *sessionStartTime) return;
+    if (!sessionStarted || !sessionStartTime) return;
+    // Placed by its own time, never stacked behind what the track holds: no audio past the pause or
+    // the stop, none before the session or the track's end.
+    if (audioStopTime_ && (!limit || *audioStopTime_ < *limit)) limit = audioStopTime_;
+    auto placed =
+        MicrophoneTrackPlacement::place(*copy, microphoneContinuity->nextPTS(), sessionStartTime, limit);
+    if (!placed) return;
+    copy = std::move(placed);
 
     if (assetWriter->status() != AssetWriterStatus::writing) {
         if (shouldLogSample("micStatusChanged")) {
@@ -159,8 +196,14 @@ void MasterWriterPipeline::writeMicrophoneAudio(const AudioBuffer& buffer, const
         }
     }
 
-    ContinuityInput input(*microphoneAudioInput);
-    if (microphoneContinuity->append(*copy, input)) {
+    // A microphone that starts late is bridged from the session start, so the track covers the take.
+    if (!microphoneContinuity->nextPTS() &&
+        (copy->pts - *sessionStartTime).seconds() > MicrophoneTrackPlacement::headGapToleranceSeconds) {
+        for (const auto& piece :
+             MicrophoneTrackPlacement::silence(copy->format, *sessionStartTime, copy->pts))
+            if (!appendMicrophone(piece)) break;
+    }
+    if (appendMicrophone(*copy)) {
         lastMicFormatDescription = copy->format;
         lastMicAudioTime = time;
         coordinator_.driftMonitor.updateAudioTimestamp(time);

@@ -184,10 +184,28 @@ void MasterWriterPipeline::resetForNewRecording() {
         coordinator_.driftMonitor.reset();
         sampleLogCounts.clear();
         microphoneContinuity = std::make_unique<PCMAudioContinuityWriter>();
+        audioStopTime_.reset();
+        {
+            std::lock_guard guard(pauseMarkLock);
+            pauseMark_.reset();
+        }
         systemAudioContinuity = std::make_unique<PCMAudioContinuityWriter>();
         cameraOnlyCapture = coordinator_.session_.configuration &&
                             coordinator_.session_.configuration->mode == CaptureMode::camera;
     });
+}
+
+void MasterWriterPipeline::setPaused(bool paused, std::optional<PauseMark> mark) {
+    {
+        std::lock_guard guard(pauseMarkLock);
+        pauseMark_ = paused ? mark : std::nullopt;
+    }
+    isPausedState = paused;
+}
+
+std::optional<MasterWriterPipeline::PauseMark> MasterWriterPipeline::pauseMark() const {
+    std::lock_guard guard(pauseMarkLock);
+    return pauseMark_;
 }
 
 bool MasterWriterPipeline::shouldLogSample(const std::string& key) {

@@ -111,9 +111,23 @@ public:
     // The mixer's output for the mixed track (writer queue).
     void writeMixedAudioFromSimpleMixer(const AudioBuffer& buffer);
 
-    // Pause gates every intake and the pacing.
-    void setPaused(bool paused) { isPausedState = paused; }
+    // Where a pause began, on the host clock and on the recording timeline.
+    struct PauseMark {
+        MediaTime hostTime;
+        MediaTime recordingTime;
+    };
+    // Pause gates every intake and the pacing. With a mark, microphone audio captured before the pause
+    // but delivered during it is still written, up to the pause.
+    void setPaused(bool paused, std::optional<PauseMark> mark = std::nullopt);
     bool isPaused() const { return isPausedState.load(); }
+    std::optional<PauseMark> pauseMark() const;
+
+    // The recording time the stop began at: no microphone audio is written past it (writer queue).
+    void setAudioStopTime(const MediaTime& time);
+    std::optional<MediaTime> audioStopTime() const { return audioStopTime_; }
+    // Fills the microphone track with silence up to the stop time; run once the sources have stopped
+    // and their last buffers are written (writer queue).
+    void bridgeMicrophoneToStop();
 
     // The screen frames waiting for the video input.
     size_t pendingFrameCount();
@@ -160,7 +174,10 @@ private:
     bool writePacingDuplicate(const MediaTime& time);
     // Fills the empty slots between the last written frame and a new frame at `time` with duplicates.
     void fillSlotsBefore(const MediaTime& time);
-    void writeMicrophoneAudio(const AudioBuffer& buffer, const MediaTime& time, int64_t sampleNumber);
+    void writeMicrophoneAudio(const AudioBuffer& buffer, const MediaTime& time, int64_t sampleNumber,
+                              std::optional<MediaTime> limit);
+    // Appends through the microphone's continuity writer; false when the input refused it.
+    bool appendMicrophone(const AudioBuffer& buffer);
     void writeSystemAudio(AudioBuffer buffer);
     void writeMixedAudio(const AudioBuffer& buffer);
     void writeCameraOnlyFrame(const std::shared_ptr<VideoFrame>& frame, const MediaTime& time);
@@ -193,6 +210,9 @@ private:
     std::deque<PendingFrame> pendingFrames;  // oldest first
 
     std::atomic<bool> isPausedState{false};
+    mutable std::mutex pauseMarkLock;
+    std::optional<PauseMark> pauseMark_;      // under pauseMarkLock
+    std::optional<MediaTime> audioStopTime_;  // writer queue
     std::atomic<int64_t> droppedFrameCount{0};
     std::atomic<int64_t> writerNotReadyCount{0};
     std::atomic<int64_t> pixelBufferFailureCount{0};

@@ -55,10 +55,18 @@ void RecordingCoordinator::receiveMicrophoneAudio(const AudioBuffer& input) {
         removeStatusLines("Microphone is not delivering audio");
         sendEvent(RecordingSessionEvent::MicrophoneAudioRecovered{backend});
     }
-    if (pipeline_->isPaused() || input.samples.empty() || input.format.channels <= 0) return;
+    if (input.samples.empty() || input.format.channels <= 0) return;
+    std::shared_ptr<SimpleAudioMixer> mixer;
+    {
+        std::lock_guard guard(pipeline_->writerFieldsLock);
+        mixer = pipeline_->simpleAudioMixer;
+    }
+    const bool paused = pipeline_->isPaused();
+    // Paused, only the direct path takes audio: what was captured before the pause still arrives.
+    if (paused && mixer) return;
 
     bool muted = getMicrophoneMuted();
-    switch (micSilenceTracker.observe(input, muted)) {
+    switch (paused ? MicrophoneSilenceTracker::Verdict::none : micSilenceTracker.observe(input, muted)) {
         case MicrophoneSilenceTracker::Verdict::silenceDetected:
             logError("Coordinator",
                      "🚨 MIC DIGITAL SILENCE: 3s of exact-zero microphone samples (backend: {}, "
@@ -80,11 +88,6 @@ void RecordingCoordinator::receiveMicrophoneAudio(const AudioBuffer& input) {
             break;
     }
 
-    std::shared_ptr<SimpleAudioMixer> mixer;
-    {
-        std::lock_guard guard(pipeline_->writerFieldsLock);
-        mixer = pipeline_->simpleAudioMixer;
-    }
     if (mixer) {
         // The mixer applies mute and volume itself; one that is not running drops the buffer.
         mixer->feedMicrophoneAudio(input);

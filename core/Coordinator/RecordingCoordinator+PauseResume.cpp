@@ -34,10 +34,15 @@ void RecordingCoordinator::performPauseRecording() {
     if (!stateMachine.transition(RecordingSessionState::paused))
         throw RecordingError(RecordingErrorCode::cannotPause);
     logInfo("Coordinator", "Pausing recording");
+    // Marked before the clock pauses, so no microphone buffer falls between the two.
+    const MediaTime pausedAt = timestampSynchronizer->currentPresentationClockTime();
+    const MediaTime pausedHostTime = clock->hostTime();
+    std::optional<MasterWriterPipeline::PauseMark> mark;
+    if (pausedAt.isNumeric()) mark = MasterWriterPipeline::PauseMark{pausedHostTime, pausedAt};
+    pipeline_->setPaused(true, mark);
     timestampSynchronizer->recordPauseStart();
     if (auto interaction = currentInteractionSession()) interaction->pause();
-    session_.pauseTimestamp = clock->hostTime();
-    pipeline_->setPaused(true);
+    session_.pauseTimestamp = pausedHostTime;
     std::shared_ptr<SimpleAudioMixer> mixer;
     {
         std::lock_guard lock(pipeline_->writerFieldsLock);

@@ -79,15 +79,17 @@ std::optional<StopSequence::Path> StopSequence::runGracefulStop() {
         return std::nullopt;
     if (!coordinator_.stateMachine.transition(RecordingSessionState::stopping)) return std::nullopt;
 
-    // Sources. The mixer and focus zoom keep running until the clean-up.
+    // Sources, then the mixer: what it still holds is flushed into the writer queue before the finish,
+    // as in the normal stop. Focus zoom keeps running until the clean-up.
     logInfo("Coordinator", "Gracefully stopping recording");
     coordinator_.reportMicSilenceAtStopIfNeeded();
     if (coordinator_.diskSpaceMonitor) coordinator_.diskSpaceMonitor->stopMonitoring();
     endWriterSessionAtStop();
     stopSourcesForStop();
+    stopMixerForStop();
     coordinator_.environment_.sleep(200ms);
 
-    int drained = coordinator_.pipeline_->drainPendingFrames();
+    const int drained = drainWriterQueueForStop();
     if (drained > 0) logInfo("Coordinator", "✅ Processed {} pending frames during graceful stop", drained);
 
     writer = currentWriter();
@@ -158,8 +160,9 @@ std::optional<StopSequence::Path> StopSequence::runGracefulStop() {
         logError("Coordinator",
                  "❌ CRITICAL: 0 video frames written (graceful stop) - aborting finishWriting()");
         coordinator_.stateMachine.forceState(RecordingSessionState::error);
-        coordinator_.cancelCurrentWriterIfStorageIsOwned();
-        return endWithoutMaster();
+        abandonEmptyTake(outputURL);
+        (void)coordinator_.stateMachine.transition(RecordingSessionState::idle);
+        return std::nullopt;
     }
     if (writer->status() != AssetWriterStatus::writing) {
         return abandon(outputURL,

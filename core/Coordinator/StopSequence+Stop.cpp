@@ -21,9 +21,13 @@ void StopSequence::stopSourcesForStop() {
 }
 
 void StopSequence::endWriterSessionAtStop() {
-    const MediaTime stopTime = coordinator_.timestampSynchronizer->currentPresentationClockTime();
+    MediaTime stopTime = coordinator_.timestampSynchronizer->currentPresentationClockTime();
     if (!stopTime.isNumeric()) return;
+    // A take stopped while paused ends where the pause began: the paused span is not part of it.
+    if (auto mark = coordinator_.pipeline_->pauseMark(); mark && mark->recordingTime < stopTime)
+        stopTime = mark->recordingTime;
     coordinator_.pipeline_->onQueueSync([&] {
+        coordinator_.pipeline_->setAudioStopTime(stopTime);
         std::shared_ptr<MasterWriter> writer;
         {
             std::lock_guard guard(coordinator_.pipeline_->writerFieldsLock);
@@ -33,6 +37,38 @@ void StopSequence::endWriterSessionAtStop() {
         writer->endSession(stopTime);
         logInfo("Coordinator", "Writer session ends at {:.3f}s", stopTime.seconds());
     });
+}
+
+void StopSequence::stopMixerForStop() {
+    if (auto mixer = coordinator_.pipeline_->mixer()) {
+        mixer->stop();
+        logInfo("Coordinator", "✅ SimpleAudioMixer stopped");
+    }
+}
+
+int StopSequence::drainWriterQueueForStop() {
+    int drained = 0;
+    coordinator_.pipeline_->queue().sync([&] {
+        drained = coordinator_.pipeline_->drainPendingFrames();
+        // The sources and the mixer have stopped and their last buffers are in: the microphone track
+        // reaches the stop.
+        coordinator_.pipeline_->bridgeMicrophoneToStop();
+    });
+    return drained;
+}
+
+void StopSequence::abandonEmptyTake(const Path& outputURL) {
+    const auto session = coordinator_.session_.storage;
+    std::shared_ptr<CameraSidecar> sidecar;
+    {
+        std::lock_guard guard(coordinator_.cameraSidecarLock);
+        sidecar = coordinator_.cameraSidecarWriter_;
+    }
+    coordinator_.cancelCurrentWriterIfStorageIsOwned();
+    coordinator_.cleanup(false);
+    // Settled like a cancelled take: a project that holds nothing is removed, not offered for recovery.
+    ManagedStorageSettlement::settleCancelled(session, sidecar);
+    if (!session) coordinator_.removePartialOutputFile(outputURL);
 }
 
 void StopSequence::markInputsFinished() {
@@ -63,26 +99,13 @@ StopSequence::Path StopSequence::runNormalStop() {
     // Before the sources stop and the mixer flushes what its inputs still hold.
     endWriterSessionAtStop();
     stopSourcesForStop();
-    std::shared_ptr<SimpleAudioMixer> mixer;
-    {
-        std::lock_guard guard(coordinator_.pipeline_->writerFieldsLock);
-        mixer = coordinator_.pipeline_->simpleAudioMixer;
-    }
-    if (mixer) {
-        mixer->stop();
-        logInfo("Coordinator", "✅ SimpleAudioMixer stopped");
-    }
+    stopMixerForStop();
     logInfo("Coordinator", "Waiting for buffers to drain (0.5s)...");
     coordinator_.environment_.sleep(500ms);
 
     // Drain: the frames still queued for the writer are written, not lost.
-    int64_t waiting = 0;
-    {
-        std::lock_guard guard(coordinator_.pipeline_->frameQueueLock);
-        waiting = static_cast<int64_t>(coordinator_.pipeline_->pendingFrames.size());
-    }
-    int drained = 0;
-    coordinator_.pipeline_->queue().sync([&] { drained = coordinator_.pipeline_->drainPendingFrames(); });
+    const auto waiting = static_cast<int64_t>(coordinator_.pipeline_->pendingFrameCount());
+    const int drained = drainWriterQueueForStop();
     coordinator_.lastStopPendingFrameCount_ = waiting;
     if (drained > 0) logInfo("Coordinator", "✅ Processed {} pending frames during drain", drained);
     logInfo("Coordinator", "Buffer drain completed");
@@ -117,10 +140,8 @@ StopSequence::Path StopSequence::runNormalStop() {
     if (framesWritten == 0) {
         logError("Coordinator", "❌ 0 video frames written - cancelling before markAsFinished()");
         coordinator_.stateMachine.forceState(RecordingSessionState::error);
-        coordinator_.cancelCurrentWriterIfStorageIsOwned();
-        coordinator_.cleanup(false);
+        abandonEmptyTake(outputURL);
         (void)coordinator_.stateMachine.transition(RecordingSessionState::idle);
-        coordinator_.removePartialOutputFile(outputURL);
         coordinator_.hasThrownStopError = true;
         throw RecordingError(RecordingErrorCode::noFramesWritten);
     }

@@ -33,6 +33,11 @@ public:
     std::optional<Path> runGracefulErrorStateStop();
 
     void stopSourcesForStop();
+    // Flushes what the mixer still holds (due by now) into the writer queue.
+    void stopMixerForStop();
+    // Runs every block queued on the writer queue, writes the waiting screen frames and fills the
+    // microphone track to the stop; returns how many frames were written.
+    int drainWriterQueueForStop();
     // Seconds from the writer's session start to the latest written sample.
     double recordedDuration() const;
     void markInputsFinished();
@@ -58,6 +63,8 @@ private:
     [[noreturn]] void failStop(const std::string& underlying, const Path& outputURL, const char* logLine,
                                bool removePartial);
     bool anyInputReadyForMoreMediaData() const;
+    // Ends a take that wrote no frame: writer cancelled, session released, nothing kept for recovery.
+    void abandonEmptyTake(const Path& outputURL);
 
     RecordingCoordinator& coordinator_;
 };

@@ -29,11 +29,24 @@ struct FakeInput : RecordingCoordinator::MasterWriterInput {
         times.push_back(frame->pts.seconds());
         return true;
     }
-    bool append(const AudioBuffer&) override { return !finished; }
+    bool append(const AudioBuffer& buffer) override {
+        if (finished) return false;
+        std::lock_guard guard(lock);
+        audio.push_back({buffer.pts.seconds(), buffer.pts.seconds() + buffer.duration().seconds()});
+        return true;
+    }
     // The times of the appended frames, in seconds of the master's timeline.
     std::vector<double> frameTimes() {
         std::lock_guard guard(lock);
         return times;
+    }
+    // Where each appended audio buffer starts and ends, in seconds of the master's timeline.
+    struct AudioSpan {
+        double start, end;
+    };
+    std::vector<AudioSpan> audioSpans() {
+        std::lock_guard guard(lock);
+        return audio;
     }
     void markAsFinished() override { finished = true; }
     AssetWriterInput::MediaType type;
@@ -41,6 +54,7 @@ struct FakeInput : RecordingCoordinator::MasterWriterInput {
     std::atomic<bool> finished{false};
     std::mutex lock;
     std::vector<double> times;
+    std::vector<AudioSpan> audio;
 };
 
 struct FakeWriter : RecordingCoordinator::MasterWriter {

@@ -212,6 +212,34 @@ TEST_F(CoordinatorLifecycleTest, StopWithoutFramesCancelsAndRemovesThePartial) {
     EXPECT_EQ(std::count(names.begin(), names.end(), "finalized"), 0);
 }
 
+TEST_F(CoordinatorLifecycleTest, ATakeThatCapturedNothingLeavesNoRecoveryEntry) {
+    struct Case {
+        const char* name;
+        std::function<void(RecordingCoordinator&)> stop;
+    };
+    const Case cases[] = {
+        {"stop",
+         [](RecordingCoordinator& c) {
+             EXPECT_EQ(recordingErrorOf([&] { c.performStopRecording(); }), Code::noFramesWritten);
+         }},
+        {"graceful stop", [](RecordingCoordinator& c) { EXPECT_FALSE(c.performStopRecordingGracefully()); }},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        auto c = makeCoordinator();
+        auto project = RecordingProjectStorage::reserve(root, "Recording", std::chrono::system_clock::now());
+        auto config = configuration();
+        config.outputURL = project.masterURL();
+        c->performStartRecording(config);
+        ASSERT_EQ(ActiveRecordingMarkerStore::unfinishedRecordings().size(), 1u);
+        test.stop(*c);
+        EXPECT_EQ(c->sessionState(), State::idle);
+        EXPECT_FALSE(std::filesystem::exists(project.directory));
+        EXPECT_TRUE(ActiveRecordingMarkerStore::unfinishedRecordings().empty());
+        EXPECT_FALSE(ActiveRecordingMarkerStore::read());
+    }
+}
+
 TEST_F(CoordinatorLifecycleTest, FinishTimeOutThrowsAndTheLateCompletionSettles) {
     autoComplete = false;
     auto c = makeCoordinator();

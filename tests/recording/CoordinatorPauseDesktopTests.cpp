@@ -33,9 +33,6 @@ INSTANTIATE_TEST_SUITE_P(Sources, CoordinatorPauseDesktopTest,
 TEST_P(CoordinatorPauseDesktopTest, ATwoSecondPauseInASixSecondTakeLeavesFourSeconds) {
     DOZIV_REQUIRE_DISPLAY();
     DOZIV_REQUIRE_PULSE();
-    if (!GetParam().systemAudio)
-        GTEST_SKIP() << "known gap: with a high-latency microphone written straight to its track, audio "
-                        "around a pause can still come out up to ~0.7 s longer than the video";
     RecordingCoordinator::Environment env;
     env.defaults = defaults;
     coordinator = RecordingCoordinator::make(env);
