@@ -46,8 +46,9 @@ TEST(EngineGracefulStopDesktop, SigtermKeepsTheAudioToTheEndOfTheVideo) {
         // seconds later, and the engine prints the master's path when it has finished it.
         const std::string script =
             "cd '" + base.string() +
-            "' && XDG_DATA_HOME=data XDG_CONFIG_HOME=config '" DOZIV_ENGINE_PATH
-            "' record --seconds 30 --root recordings --region 0,0,640,360 </dev/null >out.txt 2>err.txt & "
+            "' && XDG_DATA_HOME=\"$PWD/data\" XDG_CONFIG_HOME=\"$PWD/config\" '" DOZIV_ENGINE_PATH
+            "' record --seconds 30 --root \"$PWD/recordings\" --region 0,0,640,360 </dev/null >out.txt "
+            "2>err.txt & "
             "pid=$!; for i in $(seq 600); do [ -e data/DozivRuvozodu/active-recording.json ] && break; "
             "sleep 0.1; done; sleep " +
             std::to_string(seconds) + "; kill -TERM $pid; wait $pid; echo $?";

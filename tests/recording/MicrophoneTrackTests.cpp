@@ -89,7 +89,10 @@ public:
         const auto step = std::chrono::nanoseconds(10'000'000);
         for (int i = 0; i < static_cast<int>(seconds * 100 + 0.5); ++i) {
             clock->advance(step);
-            if (i % 3 == 0) deliverScreenFrame();
+            if (i % 3 == 0) {
+                deliverScreenFrame();
+                coordinator->drainWriterQueue();
+            }
             captured.push_back(clock->hostTime() - MediaTime::fromSeconds(latency + 0.01, 1'000'000'000));
             if (captured.size() == 5) deliverCaptured();
         }
