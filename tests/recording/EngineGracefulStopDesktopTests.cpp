@@ -46,7 +46,7 @@ TEST(EngineGracefulStopDesktop, SigtermKeepsTheAudioToTheEndOfTheVideo) {
         // seconds later, and the engine prints the master's path when it has finished it.
         const std::string script =
             "cd '" + base.string() +
-            "' && XDG_DATA_HOME=\"$PWD/data\" XDG_CONFIG_HOME=\"$PWD/config\" '" DOZIV_ENGINE_PATH
+            "' || exit 1; XDG_DATA_HOME=\"$PWD/data\" XDG_CONFIG_HOME=\"$PWD/config\" '" DOZIV_ENGINE_PATH
             "' record --seconds 30 --root \"$PWD/recordings\" --region 0,0,640,360 </dev/null >out.txt "
             "2>err.txt & "
             "pid=$!; for i in $(seq 600); do [ -e data/DozivRuvozodu/active-recording.json ] && break; "
