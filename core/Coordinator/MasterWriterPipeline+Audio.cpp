@@ -60,11 +60,7 @@ void MasterWriterPipeline::handleMicrophoneAudio(const AudioBuffer& buffer) {
         if (!unpaused) return;
         time = *unpaused;
     }
-    int64_t sampleNumber = 0;
-    {
-        std::lock_guard guard(coordinator_.micSampleCountLock);
-        sampleNumber = coordinator_.micSampleCount;
-    }
+    const int64_t sampleNumber = coordinator_.microphone_->microphoneBuffersReceived();
     std::weak_ptr<RecordingCoordinator> weak = coordinator_.weak_from_this();
     writerQueue.async([weak, buffer, time, sampleNumber, limit] {
         if (auto self = weak.lock()) self->pipeline().writeMicrophoneAudio(buffer, time, sampleNumber, limit);

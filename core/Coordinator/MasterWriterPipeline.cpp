@@ -74,7 +74,7 @@ std::shared_ptr<SimpleAudioMixer> MasterWriterPipeline::endTake() {
     onQueueSync([&] {
         stopFramePacing();
         mixer = releaseTracks();
-        sessionStartTime.reset();
+        setSessionStartTime(std::nullopt);
         sessionStarted = false;
         lastVideoTime = lastCameraTime = lastMicAudioTime = lastSystemAudioTime = MediaTime::zero();
         firstVideoPTS.reset();
@@ -95,6 +95,24 @@ MasterWriterPipeline::Timeline MasterWriterPipeline::timeline() {
                   lastMicAudioTime, lastSystemAudioTime, lastCameraTime};
     });
     return result;
+}
+
+void MasterWriterPipeline::setSessionStartTime(std::optional<MediaTime> time) {
+    std::lock_guard guard(sessionStartLock);
+    sessionStartTime = time;
+}
+
+std::optional<MediaTime> MasterWriterPipeline::sessionStart() const {
+    std::lock_guard guard(sessionStartLock);
+    return sessionStartTime;
+}
+
+double MasterWriterPipeline::recordedDuration() const {
+    const MediaTime latest = lastVideoTime > lastCameraTime ? lastVideoTime : lastCameraTime;
+    if (latest != MediaTime::zero() && sessionStartTime) return (latest - *sessionStartTime).seconds();
+    if (lastMicAudioTime != MediaTime::zero())
+        return sessionStartTime ? (lastMicAudioTime - *sessionStartTime).seconds() : 0;
+    return 0;
 }
 
 // MARK: - Pending frames
@@ -125,14 +143,11 @@ int64_t MasterWriterPipeline::trimPendingFrames(size_t keep) {
     return removed;
 }
 
-void MasterWriterPipeline::clearPendingFrames() {
-    size_t cleared = 0;
-    {
-        std::lock_guard guard(frameQueueLock);
-        cleared = pendingFrames.size();
-        pendingFrames.clear();
-    }
-    if (cleared > 0) logInfo("Coordinator", "✅ Cleared {} pending frames from queue", cleared);
+size_t MasterWriterPipeline::clearPendingFrames() {
+    std::lock_guard guard(frameQueueLock);
+    const size_t cleared = pendingFrames.size();
+    pendingFrames.clear();
+    return cleared;
 }
 
 void MasterWriterPipeline::reportPerformanceMetricsIfNeeded(int64_t currentFrameCount) {
@@ -165,7 +180,7 @@ void MasterWriterPipeline::resetForNewRecording() {
             pendingFrames.clear();
         }
         sessionStarted = false;
-        sessionStartTime.reset();
+        setSessionStartTime(std::nullopt);
         firstVideoPTS.reset();
         lastVideoTime = MediaTime::zero();
         lastMicAudioTime = MediaTime::zero();
@@ -222,7 +237,7 @@ bool MasterWriterPipeline::startSessionIfNeeded(const MediaTime& time) {
     const double seconds = time.seconds();
     if (time.isNumeric() && std::isfinite(seconds) && seconds >= 0 && seconds <= 86400) {
         assetWriter->startSession(time);
-        sessionStartTime = time;
+        setSessionStartTime(time);
         sessionStarted = true;
         // The camera sidecar learns the master's session start when it is finished (finish()).
         return true;
@@ -279,7 +294,8 @@ bool MasterWriterPipeline::checkWriterFailed() {
 
 void MasterWriterPipeline::checkForDrift() {
     if (!isActive(coordinator_.stateMachine.state())) return;
-    if (!coordinator_.effectiveCaptureMic && !coordinator_.effectiveCaptureSystemAudio) return;
+    if (!coordinator_.microphone_->capturesMicrophone() && !coordinator_.microphone_->capturesSystemAudio())
+        return;
     auto event = coordinator_.driftMonitor.checkDrift();
     if (!event) return;
     if (auto callback = coordinator_.onDriftWarning()) callback(*event);

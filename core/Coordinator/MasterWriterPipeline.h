@@ -100,6 +100,10 @@ public:
     void resetForNewRecording();
     Counters counters() const;
     Timeline timeline();
+    // The writer's session start, from any thread.
+    std::optional<MediaTime> sessionStart() const;
+    // Seconds from the writer's session start to the latest written sample.
+    double recordedDuration() const;
 
     // Capture-thread entry points: each hands its sample to the writer queue.
     void handleVideoFrame(std::shared_ptr<VideoFrame> frame);
@@ -133,7 +137,8 @@ public:
     size_t pendingFrameCount();
     std::vector<MediaTime> pendingFrameTimes();
     void queuePendingFrame(const std::shared_ptr<VideoFrame>& frame, const MediaTime& time);
-    void clearPendingFrames();
+    // Empties the queue without counting the frames as dropped; returns how many were waiting.
+    size_t clearPendingFrames();
     // Drops the oldest waiting frames down to `keep`, counted as dropped; returns how many went.
     int64_t trimPendingFrames(size_t keep);
     // Test seam: a frame left waiting as if the input had refused it, past the queue's limit.
@@ -156,9 +161,7 @@ public:
     bool shouldLogSample(const std::string& key);
 
 private:
-    friend class RecordingCoordinator;
-    friend class StopSequence;
-
+    void setSessionStartTime(std::optional<MediaTime> time);
     void processScreenFrame(const std::shared_ptr<VideoFrame>& frame);
     enum class PendingDrainOutcome { empty, written, kept, discarded, stopIntake };
     PendingDrainOutcome drainOnePendingFrame();
@@ -222,6 +225,7 @@ private:
     int64_t lastMetricsDroppedCount = 0;
 
     bool sessionStarted = false;
+    mutable std::mutex sessionStartLock;  // guards sessionStartTime for readers off the writer queue
     std::optional<MediaTime> sessionStartTime;
     std::optional<MediaTime> firstVideoPTS;
     MediaTime lastVideoTime = MediaTime::zero();

@@ -35,11 +35,7 @@ void RecordingCoordinator::cancelWriterIfStorageIsOwned(const std::shared_ptr<Ma
 
 void RecordingCoordinator::cancelCurrentWriterIfStorageIsOwned() {
     pipeline_->onQueueSync([this] {
-        std::shared_ptr<MasterWriter> writer;
-        {
-            std::lock_guard guard(pipeline_->writerFieldsLock);
-            writer = pipeline_->assetWriter;
-        }
+        auto writer = pipeline_->writer();
         cancelWriterIfStorageIsOwned(writer);
     });
 }
@@ -69,13 +65,8 @@ void RecordingCoordinator::performCancelRecording() {
     if (diskSpaceMonitor) diskSpaceMonitor->stopMonitoring();
     stops_->stopSourcesForStop();
 
-    size_t cleared = 0;
-    {
-        std::lock_guard guard(pipeline_->frameQueueLock);
-        cleared = pipeline_->pendingFrames.size();
-        pipeline_->pendingFrames.clear();
-    }
-    if (cleared > 0) logInfo("Coordinator", "✅ Cleared {} pending frames on cancel", cleared);
+    if (const size_t cleared = pipeline_->clearPendingFrames(); cleared > 0)
+        logInfo("Coordinator", "✅ Cleared {} pending frames on cancel", cleared);
 
     cancelCurrentWriterIfStorageIsOwned();
 

@@ -76,13 +76,7 @@ void RecordingCoordinator::cleanup(bool preserveCrashMarker) {
         session_.metrics.finalize();
         logSessionMetrics(session_.metrics);
         mixer = pipeline_->endTake();
-        {
-            std::lock_guard guard(micSampleCountLock);
-            micSampleCount = 0;
-            micWatchdogReportedNoSamples = false;
-        }
-        micSilenceTracker.reset(defaults());
-        systemSampleCount = 0;
+        microphone_->endTake(defaults());
     });
     if (mixer) mixer->stop();
     {
@@ -102,8 +96,7 @@ void RecordingCoordinator::cleanup(bool preserveCrashMarker) {
         std::lock_guard guard(cameraSidecarLock);
         cameraSidecarWriter_.reset();
     }
-    effectiveCaptureMic = effectiveCaptureSystemAudio = effectiveCaptureScreen = effectiveCaptureCamera =
-        false;
+    effectiveCaptureScreen = effectiveCaptureCamera = false;
     timestampSynchronizer->resetEpoch();
     hasThrownStopError = false;
     {
@@ -111,7 +104,8 @@ void RecordingCoordinator::cleanup(bool preserveCrashMarker) {
         latestCameraBuffer.reset();
         pipEnabled = false;
     }
-    pipeline_->clearPendingFrames();
+    if (const size_t cleared = pipeline_->clearPendingFrames(); cleared > 0)
+        logInfo("Coordinator", "✅ Cleared {} pending frames from queue", cleared);
     if (!preserveCrashMarker) {
         std::optional<std::string> id;
         if (session_.storage) id = session_.storage->id;
@@ -126,10 +120,7 @@ void RecordingCoordinator::cleanup(bool preserveCrashMarker) {
 }
 
 void RecordingCoordinator::settleStateAfterStopIfStranded() {
-    {
-        std::lock_guard guard(pipeline_->writerFieldsLock);
-        if (pipeline_->assetWriter) return;
-    }
+    if (pipeline_->writer()) return;
     auto state = stateMachine.state();
     switch (state) {
         case RecordingSessionState::recording:

@@ -42,7 +42,7 @@ void RecordingCoordinator::finishInteractionSession(const Path& outputURL) {
                    outputURL.filename().string());
         return;
     }
-    const auto& sessionStartTime = pipeline_->sessionStartTime;
+    const auto sessionStartTime = pipeline_->sessionStart();
     double anchor = sessionStartTime ? sessionStartTime->seconds() : 0;
     if (!std::isfinite(anchor) || anchor < 0) anchor = 0;
     const bool rebase = ZoomTimelineRuvozodu::isClockRebaseEnabled(

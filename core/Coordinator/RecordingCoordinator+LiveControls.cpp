@@ -8,30 +8,18 @@
 namespace doziv {
 
 void RecordingCoordinator::setMicrophoneMuted(bool muted) {
-    {
-        std::lock_guard guard(micMuteLock);
-        isMicrophoneMuted_ = muted;
-    }
-    std::shared_ptr<SimpleAudioMixer> mixer;
-    {
-        std::lock_guard guard(pipeline_->writerFieldsLock);
-        mixer = pipeline_->simpleAudioMixer;
-    }
+    (void)microphone_->setMuted(muted);
+    auto mixer = pipeline_->mixer();
     if (mixer) mixer->setMicrophoneMuted(muted);
     sendEvent(RecordingSessionEvent::MicrophoneMuteChanged{muted});
 }
 
 bool RecordingCoordinator::getMicrophoneMuted() const {
-    std::lock_guard guard(micMuteLock);
-    return isMicrophoneMuted_;
+    return microphone_->isMuted();
 }
 
 void RecordingCoordinator::resetMicrophoneMuteForNewSession() {
-    {
-        std::lock_guard guard(micMuteLock);
-        if (!isMicrophoneMuted_) return;
-        isMicrophoneMuted_ = false;
-    }
+    if (!microphone_->setMuted(false)) return;
     sendEvent(RecordingSessionEvent::MicrophoneMuteChanged{false});
     logInfo("Coordinator", "🎤 Stale microphone mute from previous recording cleared");
 }
@@ -113,12 +101,8 @@ void RecordingCoordinator::focusZoomDidChangeState(const std::string& state) {
 }
 
 void RecordingCoordinator::focusZoomShowHUDMessage(const std::string& message, const std::string& icon) {
-    HUDMessageCallback callback;
-    {
-        std::lock_guard guard(callbackLock);
-        callback = onFocusZoomHUDMessage_;
-    }
-    if (callback) callback(message, icon);
+    if (auto callback = callbacks_.get(&RecordingCallbacks::Set::focusZoomHUDMessage))
+        callback(message, icon);
 }
 
 }  // namespace doziv

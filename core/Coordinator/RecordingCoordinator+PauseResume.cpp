@@ -43,11 +43,7 @@ void RecordingCoordinator::performPauseRecording() {
     timestampSynchronizer->recordPauseStart();
     if (auto interaction = currentInteractionSession()) interaction->pause();
     session_.pauseTimestamp = pausedHostTime;
-    std::shared_ptr<SimpleAudioMixer> mixer;
-    {
-        std::lock_guard lock(pipeline_->writerFieldsLock);
-        mixer = pipeline_->simpleAudioMixer;
-    }
+    auto mixer = pipeline_->mixer();
     if (mixer) mixer->setPaused(true);
     sendEvent(RecordingSessionEvent::Paused{});
     updateStatus([](RecordingStatus& s) { s.isPaused = true; });
@@ -65,11 +61,7 @@ void RecordingCoordinator::performResumeRecording() {
     if (auto interaction = currentInteractionSession()) interaction->resume();
     session_.pauseTimestamp.reset();
     pipeline_->setPaused(false);
-    std::shared_ptr<SimpleAudioMixer> mixer;
-    {
-        std::lock_guard lock(pipeline_->writerFieldsLock);
-        mixer = pipeline_->simpleAudioMixer;
-    }
+    auto mixer = pipeline_->mixer();
     if (mixer) mixer->setPaused(false);
     sendEvent(RecordingSessionEvent::Resumed{});
     updateStatus([](RecordingStatus& s) { s.isPaused = false; });

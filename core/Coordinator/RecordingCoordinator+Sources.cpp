@@ -28,7 +28,7 @@ ScreenCaptureConfiguration RecordingCoordinator::makeScreenCaptureConfiguration(
     const RecordingConfiguration& c) const {
     ScreenCaptureConfiguration s;
     s.displayID = c.displayID;
-    s.captureSystemAudio = effectiveCaptureSystemAudio;
+    s.captureSystemAudio = microphone_->capturesSystemAudio();
     s.excludeCurrentApp = false;
     s.frameRate = c.frameRate;
     s.width = c.videoWidth;
@@ -66,7 +66,7 @@ void RecordingCoordinator::startCaptureSources(const RecordingConfiguration& con
         logError("Coordinator", "Error during capture manager startup: {}", error.what());
     };
     // Microphone.
-    if (effectiveCaptureMic) {
+    if (microphone_->capturesMicrophone()) {
         if (configuration.microphoneId) {
             logInfo("Coordinator", "Set microphone device ID: {}", *configuration.microphoneId);
         } else {
@@ -129,11 +129,7 @@ void RecordingCoordinator::startCaptureSources(const RecordingConfiguration& con
                 "Using shared camera session (cameraId=nil, frames will be provided externally)");
     }
     // Mixer, its time zero equal to the recording time of this instant.
-    std::shared_ptr<SimpleAudioMixer> mixer;
-    {
-        std::lock_guard guard(pipeline_->writerFieldsLock);
-        mixer = pipeline_->simpleAudioMixer;
-    }
+    auto mixer = pipeline_->mixer();
     if (mixer) {
         bool systemAudio = false;
         {
@@ -142,7 +138,7 @@ void RecordingCoordinator::startCaptureSources(const RecordingConfiguration& con
         }
         // Both sources may deliver their first audio in a late lump: the mixer waits for them from
         // its first block rather than cutting it.
-        mixer->expectInputs(effectiveCaptureMic, systemAudio);
+        mixer->expectInputs(microphone_->capturesMicrophone(), systemAudio);
         mixer->start();
         MediaTime now;
         {
@@ -158,7 +154,7 @@ void RecordingCoordinator::startCaptureSources(const RecordingConfiguration& con
 
 void RecordingCoordinator::startSystemAudioCapture(const RecordingConfiguration& configuration) {
     stopSystemAudioCapture();
-    if (!effectiveCaptureSystemAudio) return;
+    if (!microphone_->capturesSystemAudio()) return;
     auto source = environment_.makeSystemAudioSource ? environment_.makeSystemAudioSource() : nullptr;
     if (!source) {
         logWarning("Coordinator",
@@ -173,13 +169,13 @@ void RecordingCoordinator::startSystemAudioCapture(const RecordingConfiguration&
             if (!self) return;
             const bool mixed = self->pipeline().mixer() != nullptr;
             // The mixer takes host-clock capture times, as the microphone delivers them.
-            if (mixed) return self->receiveSystemAudio(buffer);
+            if (mixed) return self->microphone_->receiveSystemAudio(buffer);
             // The system-audio track is written on the recording clock, anchored at the first buffer.
             auto aligned = self->timestampSynchronizer->captureAlignedAudioTime(buffer, "system");
             if (!aligned) return;
             AudioBuffer moved = buffer;
             moved.pts = *aligned;
-            self->receiveSystemAudio(moved);
+            self->microphone_->receiveSystemAudio(moved);
         },
         [weak](const Error& error) {
             auto self = weak.lock();

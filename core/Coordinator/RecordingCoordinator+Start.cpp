@@ -59,11 +59,8 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
         // Only from idle.
         if (!stateMachine.transition(RecordingSessionState::preparing)) {
             std::string writerStatus = "nil";
-            {
-                std::lock_guard guard(pipeline_->writerFieldsLock);
-                if (pipeline_->assetWriter)
-                    writerStatus = std::to_string(static_cast<int>(pipeline_->assetWriter->status()));
-            }
+            if (auto writer = pipeline_->writer())
+                writerStatus = std::to_string(static_cast<int>(writer->status()));
             logWarning("Coordinator", "⚠️ startRecording refused: engine state={}, writer status={}",
                        rawValue(stateMachine.state()), writerStatus);
             throw RecordingError(RecordingErrorCode::alreadyRecording);
@@ -131,26 +128,19 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
         pipeline_->setPaused(false);
         updateStatus([](RecordingStatus& s) { s.isPaused = false; });
         resetMicrophoneMuteForNewSession();
-        {
-            std::lock_guard guard(micSampleCountLock);
-            ++micWatchdogGeneration;
-            micSampleCount = 0;
-            micWatchdogReportedNoSamples = false;
-        }
-        micSilenceTracker.reset(defaults());
         session_.metrics = RecordingMetrics(makeUuidString(), std::chrono::system_clock::now());
         session_.metrics.recordingFPS = configuration.frameRate;
         session_.metrics.resolution =
             fmt::format("{}x{}", configuration.videoWidth, configuration.videoHeight);
-        effectiveCaptureMic = configuration.captureMicrophone;
-        effectiveCaptureSystemAudio = configuration.captureSystemAudio && systemAudioAvailable.load();
+        microphone_->beginTake(configuration.captureMicrophone,
+                               configuration.captureSystemAudio && systemAudioAvailable.load(), defaults());
         effectiveCaptureScreen = configuration.captureScreen && configuration.mode != CaptureMode::camera;
         createAudioCaptureManager(configuration);
         effectiveCaptureCamera =
             configuration.mode == CaptureMode::camera ? true : configuration.includeCamera;
 
         // Screen permission.
-        if (effectiveCaptureScreen || effectiveCaptureSystemAudio) {
+        if (effectiveCaptureScreen || microphone_->capturesSystemAudio()) {
             bool granted = environment_.screenCapturePermission && environment_.screenCapturePermission();
             if (!granted) {
                 stateMachine.forceState(RecordingSessionState::error);
@@ -192,7 +182,7 @@ void RecordingCoordinator::performStartRecording(const RecordingConfiguration& c
 
         (void)stateMachine.transition(RecordingSessionState::recording);
         startInteractionSession(configuration, outputURL);
-        scheduleMicSilenceWatchdog();
+        microphone_->scheduleSilenceWatchdog(weak_from_this());
 
         // The final marker; a failure to write it does not stop the start.
         {
@@ -243,11 +233,7 @@ void RecordingCoordinator::cleanupAfterError() {
     stopSystemAudioCapture();
     if (cameraCaptureManager) cameraCaptureManager->stop();
     if (diskSpaceMonitor) diskSpaceMonitor->stopMonitoring();
-    std::shared_ptr<MasterWriter> writer;
-    {
-        std::lock_guard guard(pipeline_->writerFieldsLock);
-        writer = pipeline_->assetWriter;
-    }
+    auto writer = pipeline_->writer();
     // The start created the output itself (validateNewOutput found nothing there), so it owns it.
     if (writer && writer->status() == AssetWriterStatus::writing) writer->cancelWriting();
     stateMachine.forceState(RecordingSessionState::error);

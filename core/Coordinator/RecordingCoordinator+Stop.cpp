@@ -21,11 +21,7 @@ RecordingCoordinator::Path RecordingCoordinator::performStopRecording() {
     try {
         Path result;
         auto state = stateMachine.state();
-        std::shared_ptr<MasterWriter> writer;
-        {
-            std::lock_guard guard(pipeline_->writerFieldsLock);
-            writer = pipeline_->assetWriter;
-        }
+        auto writer = pipeline_->writer();
         if (state == RecordingSessionState::error) {
             result = stops_->runErrorStateStop();
         } else if (writer && writer->status() != AssetWriterStatus::writing) {

@@ -22,10 +22,7 @@ RecordingCoordinator::ShutdownDisposition RecordingCoordinator::shutdownDisposit
         default:
             break;
     }
-    {
-        std::lock_guard guard(pipeline_->writerFieldsLock);
-        if (pipeline_->assetWriter) return ShutdownDisposition::stopGracefully;
-    }
+    if (pipeline_->writer()) return ShutdownDisposition::stopGracefully;
     switch (stateMachine.state()) {
         case RecordingSessionState::recording:
         case RecordingSessionState::paused:
@@ -92,11 +89,7 @@ bool RecordingCoordinator::waitForShutdown(
 
 void RecordingCoordinator::requestCaptureFailureStop(const std::string& reason) {
     const bool enabled = defaults().isEnabledUnlessFalse("enableAutoFinalizeOnFailure");
-    std::shared_ptr<MasterWriter> writer;
-    {
-        std::lock_guard guard(pipeline_->writerFieldsLock);
-        writer = pipeline_->assetWriter;
-    }
+    auto writer = pipeline_->writer();
     {
         std::lock_guard guard(statusLock);
         auto state = stateMachine.state();

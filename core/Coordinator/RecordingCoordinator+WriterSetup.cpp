@@ -93,7 +93,7 @@ void RecordingCoordinator::setupMasterWriter(const RecordingConfiguration& confi
 
     // Audio.
     auto audioSettings = createAudioSettings(configuration);
-    bool mic = effectiveCaptureMic, system = effectiveCaptureSystemAudio;
+    const bool mic = microphone_->capturesMicrophone(), system = microphone_->capturesSystemAudio();
     if (mic && system) {
         logInfo("Coordinator", "✅ Using SimpleAudioMixer (mic + system → single track)");
         SimpleAudioMixer::Configuration mixerConfiguration;
@@ -199,14 +199,9 @@ void RecordingCoordinator::setupMasterWriter(const RecordingConfiguration& confi
     // Publish the writer and its inputs on the writer queue, so that no
     // sample path sees half of it.
     pipeline_->queue().sync([&] {
-        std::lock_guard guard(pipeline_->writerFieldsLock);
-        pipeline_->assetWriter = writer;
-        pipeline_->videoInput = newVideoInput;
-        pipeline_->cameraInput = newCameraInput;
-        pipeline_->microphoneAudioInput = newMicInput;
-        pipeline_->systemAudioInput = newSystemInput;
-        pipeline_->mixedAudioInput = newMixedInput;
-        pipeline_->simpleAudioMixer = newMixer;
+        pipeline_->installTracks(
+            {writer, newVideoInput, newCameraInput, newMicInput, newSystemInput, newMixedInput});
+        pipeline_->setMixer(newMixer);
     });
 }
 

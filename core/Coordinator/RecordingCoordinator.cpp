@@ -35,6 +35,20 @@ RecordingCoordinator::RecordingCoordinator(Environment env)
     pipeline_ = std::make_unique<MasterWriterPipeline>(*this);
     resilience_ = std::make_unique<ResilienceMonitors>(*this);
     stops_ = std::make_unique<StopSequence>(*this);
+    microphone_ = std::make_unique<MicrophonePath>(
+        *pipeline_,
+        MicrophonePath::Host{
+            [this](const RecordingSessionEvent& event) { sendEvent(event); },
+            [this](const std::function<void(RecordingStatus&)>& mutation) { updateStatus(mutation); },
+            [this] { return microphoneCaptureBackend(); }, [this] { return microphoneFallbackReason(); },
+            [this] {
+                const auto state = stateMachine.state();
+                return state == RecordingSessionState::recording || state == RecordingSessionState::paused;
+            },
+            [this] { return session_.configuration ? session_.configuration->microphoneVolume : 1.0f; },
+            [this](std::chrono::nanoseconds delay, std::function<void()> work) {
+                environment_.scheduleAfter(delay, std::move(work));
+            }});
     if (!environment_.clock) environment_.clock = Clock::system();
     clock = environment_.clock;
     if (!environment_.scheduleAfter) {
@@ -78,7 +92,7 @@ void RecordingCoordinator::setupCallbacks() {
             if (auto self = weak.lock()) self->pipeline().handleVideoFrame(std::move(frame));
         };
         screenCaptureManager->onSystemAudio = [weak](const AudioBuffer& buffer) {
-            if (auto self = weak.lock()) self->receiveSystemAudio(buffer);
+            if (auto self = weak.lock()) self->microphone_->receiveSystemAudio(buffer);
         };
     }
     if (cameraCaptureManager) {
@@ -98,7 +112,7 @@ void RecordingCoordinator::setupAudioCaptureCallbacks() {
         if (auto self = weak.lock()) self->handleError(std::make_exception_ptr(error));
     });
     audioCaptureManager->setOnAudioBuffer([weak](const AudioBuffer& buffer) {
-        if (auto self = weak.lock()) self->receiveMicrophoneAudio(buffer);
+        if (auto self = weak.lock()) self->microphone_->receiveMicrophoneAudio(buffer);
     });
 }
 
@@ -125,57 +139,45 @@ void RecordingCoordinator::setLastCameraSidecarURL(std::optional<Path> url) {
 }
 
 bool RecordingCoordinator::hasFinalizableWriter() const {
-    std::lock_guard guard(pipeline_->writerFieldsLock);
-    return pipeline_->assetWriter && pipeline_->assetWriter->status() == AssetWriterStatus::writing;
+    auto writer = pipeline_->writer();
+    return writer && writer->status() == AssetWriterStatus::writing;
 }
 
 RecordingCoordinator::StatusCallback RecordingCoordinator::onStatusChange() const {
-    std::lock_guard guard(callbackLock);
-    return onStatusChange_;
+    return callbacks_.get(&RecordingCallbacks::Set::statusChange);
 }
 void RecordingCoordinator::setOnStatusChange(StatusCallback callback) {
-    std::lock_guard guard(callbackLock);
-    onStatusChange_ = std::move(callback);
+    callbacks_.set(&RecordingCallbacks::Set::statusChange, std::move(callback));
 }
 RecordingCoordinator::ErrorCallback RecordingCoordinator::onError() const {
-    std::lock_guard guard(callbackLock);
-    return onError_;
+    return callbacks_.get(&RecordingCallbacks::Set::error);
 }
 void RecordingCoordinator::setOnError(ErrorCallback callback) {
-    std::lock_guard guard(callbackLock);
-    onError_ = std::move(callback);
+    callbacks_.set(&RecordingCallbacks::Set::error, std::move(callback));
 }
 RecordingCoordinator::SessionEventCallback RecordingCoordinator::onSessionEvent() const {
-    std::lock_guard guard(callbackLock);
-    return onSessionEvent_;
+    return callbacks_.get(&RecordingCallbacks::Set::sessionEvent);
 }
 void RecordingCoordinator::setOnSessionEvent(SessionEventCallback callback) {
-    std::lock_guard guard(callbackLock);
-    onSessionEvent_ = std::move(callback);
+    callbacks_.set(&RecordingCallbacks::Set::sessionEvent, std::move(callback));
 }
 RecordingCoordinator::DriftWarningCallback RecordingCoordinator::onDriftWarning() const {
-    std::lock_guard guard(callbackLock);
-    return onDriftWarning_;
+    return callbacks_.get(&RecordingCallbacks::Set::driftWarning);
 }
 void RecordingCoordinator::setOnDriftWarning(DriftWarningCallback callback) {
-    std::lock_guard guard(callbackLock);
-    onDriftWarning_ = std::move(callback);
+    callbacks_.set(&RecordingCallbacks::Set::driftWarning, std::move(callback));
 }
 void RecordingCoordinator::setOnFocusZoomHUDMessage(HUDMessageCallback callback) {
-    std::lock_guard guard(callbackLock);
-    onFocusZoomHUDMessage_ = std::move(callback);
+    callbacks_.set(&RecordingCallbacks::Set::focusZoomHUDMessage, std::move(callback));
 }
 void RecordingCoordinator::setOnOverlayCompositionFallback(std::function<void()> callback) {
-    std::lock_guard guard(callbackLock);
-    onOverlayCompositionFallback_ = std::move(callback);
+    callbacks_.set(&RecordingCallbacks::Set::overlayCompositionFallback, std::move(callback));
 }
 std::function<void()> RecordingCoordinator::onCameraSidecarFailure() const {
-    std::lock_guard guard(cameraSidecarLock);
-    return onCameraSidecarFailure_;
+    return callbacks_.get(&RecordingCallbacks::Set::cameraSidecarFailure);
 }
 void RecordingCoordinator::setOnCameraSidecarFailure(std::function<void()> callback) {
-    std::lock_guard guard(cameraSidecarLock);
-    onCameraSidecarFailure_ = std::move(callback);
+    callbacks_.set(&RecordingCallbacks::Set::cameraSidecarFailure, std::move(callback));
 }
 
 // MARK: - Publication
@@ -218,10 +220,7 @@ void RecordingCoordinator::addStatusErrorOnce(const std::string& text) {
 
 void RecordingCoordinator::traceState(const std::string& tag, const char* file, int line) {
     int writerStatus = -1;
-    {
-        std::lock_guard guard(pipeline_->writerFieldsLock);
-        if (pipeline_->assetWriter) writerStatus = static_cast<int>(pipeline_->assetWriter->status());
-    }
+    if (auto writer = pipeline_->writer()) writerStatus = static_cast<int>(writer->status());
     logDebug("Coordinator", "TRACE {} | state={} writerStatus={} lifecycleOp={} | {}:{}", tag,
              rawValue(stateMachine.state()), writerStatus,
              isLifecycleOperationInProgress() ? "true" : "false", Path(file).filename().string(), line);

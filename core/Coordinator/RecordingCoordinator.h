@@ -3,10 +3,11 @@
 // status and events. Behind its operations, the take's own values live in a RecordingSession, the
 // writer side in a MasterWriterPipeline and the reactions to failing surroundings in ResilienceMonitors;
 // its own area files (RecordingCoordinator+<Area>.cpp) hold the start, the stops and the controls.
-#include "Audio/MicrophoneSilenceTracker.h"
 #include "Coordinator/DriftMonitor.h"
 #include "Coordinator/LifecycleGate.h"
 #include "Coordinator/MasterWriterPipeline.h"
+#include "Coordinator/MicrophonePath.h"
+#include "Coordinator/RecordingCallbacks.h"
 #include "Coordinator/RecordingEnvironment.h"
 #include "Coordinator/RecordingSession.h"
 #include "Coordinator/RecordingSessionStateMachine.h"
@@ -77,8 +78,9 @@ public:
     // Frames left in the writer queue at the last stop (drained or cleared).
     int64_t lastStopPendingFrameCount() const { return lastStopPendingFrameCount_.load(); }
 
-    using SessionEventCallback = std::function<void(const RecordingSessionEvent&)>;
-    using DriftWarningCallback = std::function<void(const DriftMonitor::DriftEvent&)>;
+    using SessionEventCallback = RecordingCallbacks::SessionEventCallback;
+    using DriftWarningCallback = RecordingCallbacks::DriftWarningCallback;
+    using HUDMessageCallback = RecordingCallbacks::HUDMessageCallback;
 
     StatusCallback onStatusChange() const override;
     void setOnStatusChange(StatusCallback callback) override;
@@ -90,7 +92,6 @@ public:
     void setOnDriftWarning(DriftWarningCallback callback);
     std::function<void()> onCameraSidecarFailure() const;
     void setOnCameraSidecarFailure(std::function<void()> callback);
-    using HUDMessageCallback = std::function<void(const std::string& message, const std::string& icon)>;
     void setOnFocusZoomHUDMessage(HUDMessageCallback callback);
     // Heard when the screen stream could not re-apply its exclusions and overlays must be composed.
     void setOnOverlayCompositionFallback(std::function<void()> callback);
@@ -182,7 +183,7 @@ public:
     // The running take's metrics, else the last ended take's.
     RecordingMetrics metricsSnapshot();
     std::optional<RecordingConfiguration> configuration() const;
-    int64_t systemAudioBuffersReceived() const { return systemSampleCount.load(); }
+    int64_t systemAudioBuffersReceived() const { return microphone_->systemAudioBuffersReceived(); }
     bool captureFailureStopRequested() const;
 
     // Test seams: a take set up by hand (a fake writer, a forced state) rather than by the start.
@@ -198,10 +199,6 @@ private:
     static void installDefaultEnvironment(Environment& environment);
     void setupCallbacks();
 
-    // The microphone and system-audio entry: counting, silence checks, mute and gain, then the mixer
-    // or the writer.
-    void receiveMicrophoneAudio(const AudioBuffer& buffer);
-    void receiveSystemAudio(const AudioBuffer& buffer);
     void setupAudioCaptureCallbacks();
 
     void updateStatus(const std::function<void(RecordingStatus&)>& mutation);
@@ -231,11 +228,6 @@ private:
     void cancelInteractionSession();
     std::shared_ptr<InteractionSession> currentInteractionSession();
 
-    // Microphone path.
-    void scheduleMicSilenceWatchdog();
-    void reportMicSilenceAtStopIfNeeded();
-    void addStatusLine(const std::string& line);
-    void removeStatusLines(const std::string& prefix);
     std::string microphoneFallbackReason() const;
 
     std::shared_ptr<Clock> clock;
@@ -247,7 +239,6 @@ private:
     std::shared_ptr<TimestampSynchronizer> timestampSynchronizer;
     DriftMonitor driftMonitor;
     RecordingSessionStateMachine stateMachine;
-    MicrophoneSilenceTracker micSilenceTracker{3.0, 2.0};
     std::atomic<bool> systemAudioAvailable{true};
 
     mutable std::mutex statusLock;
@@ -258,17 +249,9 @@ private:
     mutable std::mutex cameraSidecarLock;
     std::shared_ptr<CameraSidecar> cameraSidecarWriter_;
     std::optional<Path> lastCameraSidecarURL_;
-    std::function<void()> onCameraSidecarFailure_;
     std::mutex cameraBufferLock;
     std::shared_ptr<VideoFrame> latestCameraBuffer;
     bool pipEnabled = false;
-    mutable std::mutex micSampleCountLock;
-    int64_t micSampleCount = 0;
-    int64_t micWatchdogGeneration = 0;
-    bool micWatchdogReportedNoSamples = false;
-    std::atomic<int64_t> systemSampleCount{0};
-    mutable std::mutex micMuteLock;
-    bool isMicrophoneMuted_ = false;
     mutable std::mutex cameraCaptureEnabledLock;
     bool isCameraCaptureEnabled_ = true;
     // The take (made by the start, dropped by the clean-up; written on the writer queue).
@@ -277,8 +260,6 @@ private:
     std::map<std::string, RecordingProjectStorage::Reference> originalStorageReferences;
     std::mutex interactionSessionLock;
     std::shared_ptr<InteractionSession> interactionSession;
-    std::atomic<bool> effectiveCaptureMic{false};
-    std::atomic<bool> effectiveCaptureSystemAudio{false};
     std::atomic<bool> effectiveCaptureScreen{false};
     std::atomic<bool> effectiveCaptureCamera{false};
     std::atomic<bool> hasThrownStopError{false};
@@ -287,13 +268,7 @@ private:
     bool isApplyingSourceRect = false;      // main thread only
     Environment environment_;
     std::shared_ptr<DiskSpace> diskSpaceMonitor;
-    mutable std::mutex callbackLock;
-    StatusCallback onStatusChange_;
-    ErrorCallback onError_;
-    SessionEventCallback onSessionEvent_;
-    DriftWarningCallback onDriftWarning_;
-    HUDMessageCallback onFocusZoomHUDMessage_;
-    std::function<void()> onOverlayCompositionFallback_;
+    RecordingCallbacks callbacks_;
     std::atomic<int64_t> lastStopPendingFrameCount_{0};
     std::atomic<bool> inlineCleanupLogged_{false};
     friend class MasterWriterPipeline;
@@ -301,6 +276,7 @@ private:
     friend class StopSequence;
     // Declared last: destroyed first, so no queued work outlives the members it uses.
     SerialQueue sidecarFlushQueue{"com.doziv.sidecar-flush"};
+    std::unique_ptr<MicrophonePath> microphone_;
     std::unique_ptr<ResilienceMonitors> resilience_;
     std::unique_ptr<StopSequence> stops_;
     std::unique_ptr<MasterWriterPipeline> pipeline_;

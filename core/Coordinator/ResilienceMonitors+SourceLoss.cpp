@@ -143,12 +143,8 @@ void ResilienceMonitors::clearOverlayExclusionStamps() {
     logWarning("RecordingCoordinator",
                "Cleared overlay/cursor exclusion stamps after recovery re-apply failure "
                "(bake-in fallback)");
-    std::function<void()> fallback;
-    {
-        std::lock_guard guard(coordinator_.callbackLock);
-        fallback = coordinator_.onOverlayCompositionFallback_;
-    }
-    if (fallback) fallback();
+    if (auto fallback = coordinator_.callbacks_.get(&RecordingCallbacks::Set::overlayCompositionFallback))
+        fallback();
 }
 
 // MARK: - Wiring

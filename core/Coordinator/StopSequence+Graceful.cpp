@@ -28,21 +28,16 @@ void logWriterError(const std::shared_ptr<RecordingCoordinator::MasterWriter>& w
 }  // namespace
 
 bool StopSequence::anyInputReadyForMoreMediaData() const {
-    std::lock_guard guard(coordinator_.pipeline_->writerFieldsLock);
-    for (auto* input :
-         {&coordinator_.pipeline_->videoInput, &coordinator_.pipeline_->cameraInput,
-          &coordinator_.pipeline_->microphoneAudioInput, &coordinator_.pipeline_->systemAudioInput,
-          &coordinator_.pipeline_->mixedAudioInput}) {
+    const auto tracks = coordinator_.pipeline_->tracks();
+    for (const auto* input :
+         {&tracks.video, &tracks.camera, &tracks.microphone, &tracks.systemAudio, &tracks.mixedAudio}) {
         if (*input && (*input)->isReadyForMoreMediaData()) return true;
     }
     return false;
 }
 
 std::optional<StopSequence::Path> StopSequence::runGracefulStop() {
-    auto currentWriter = [this] {
-        std::lock_guard guard(coordinator_.pipeline_->writerFieldsLock);
-        return coordinator_.pipeline_->assetWriter;
-    };
+    auto currentWriter = [this] { return coordinator_.pipeline_->writer(); };
     // Ends a failed stop: released, idle, the partial master salvaged or deleted.
     auto abandon = [this](const Path& outputURL, const std::string& line,
                           const std::shared_ptr<MasterWriter>& writer) -> std::optional<Path> {
@@ -82,7 +77,7 @@ std::optional<StopSequence::Path> StopSequence::runGracefulStop() {
     // Sources, then the mixer: what it still holds is flushed into the writer queue before the finish,
     // as in the normal stop. Focus zoom keeps running until the clean-up.
     logInfo("Coordinator", "Gracefully stopping recording");
-    coordinator_.reportMicSilenceAtStopIfNeeded();
+    coordinator_.microphone_->reportSilenceAtStopIfNeeded();
     if (coordinator_.diskSpaceMonitor) coordinator_.diskSpaceMonitor->stopMonitoring();
     endWriterSessionAtStop();
     stopSourcesForStop();
@@ -176,7 +171,7 @@ std::optional<StopSequence::Path> StopSequence::runGracefulStop() {
         std::lock_guard guard(coordinator_.cameraSidecarLock);
         sidecar = coordinator_.cameraSidecarWriter_;
     }
-    if (sidecar && !sidecar->finish(coordinator_.pipeline_->sessionStartTime, std::chrono::seconds(10)))
+    if (sidecar && !sidecar->finish(coordinator_.pipeline_->sessionStart(), std::chrono::seconds(10)))
         coordinator_.setLastCameraSidecarURL(std::nullopt);
 
     const double timeout = RecordingSalvagePolicy::finishWritingTimeout(byteSize(outputURL));
@@ -255,11 +250,7 @@ std::optional<StopSequence::Path> StopSequence::runGracefulStop() {
 std::optional<StopSequence::Path> StopSequence::runGracefulErrorStateStop() {
     logWarning("Coordinator",
                "⚠️ Recording already in error state (graceful stop), cleaning up gracefully");
-    std::shared_ptr<MasterWriter> writer;
-    {
-        std::lock_guard guard(coordinator_.pipeline_->writerFieldsLock);
-        writer = coordinator_.pipeline_->assetWriter;
-    }
+    auto writer = coordinator_.pipeline_->writer();
     std::string message = "Recording failed during capture";
     if (writer && writer->errorDescription()) message = *writer->errorDescription();
     logInfo("Coordinator", "Error message captured: {}", message);

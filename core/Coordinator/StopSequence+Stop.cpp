@@ -28,12 +28,8 @@ void StopSequence::endWriterSessionAtStop() {
         stopTime = mark->recordingTime;
     coordinator_.pipeline_->onQueueSync([&] {
         coordinator_.pipeline_->setAudioStopTime(stopTime);
-        std::shared_ptr<MasterWriter> writer;
-        {
-            std::lock_guard guard(coordinator_.pipeline_->writerFieldsLock);
-            writer = coordinator_.pipeline_->assetWriter;
-        }
-        if (!writer || !coordinator_.pipeline_->sessionStarted) return;
+        auto writer = coordinator_.pipeline_->writer();
+        if (!writer || !coordinator_.pipeline_->timeline().sessionStarted) return;
         writer->endSession(stopTime);
         logInfo("Coordinator", "Writer session ends at {:.3f}s", stopTime.seconds());
     });
@@ -72,11 +68,9 @@ void StopSequence::abandonEmptyTake(const Path& outputURL) {
 }
 
 void StopSequence::markInputsFinished() {
-    std::lock_guard guard(coordinator_.pipeline_->writerFieldsLock);
-    for (auto* input :
-         {&coordinator_.pipeline_->videoInput, &coordinator_.pipeline_->cameraInput,
-          &coordinator_.pipeline_->microphoneAudioInput, &coordinator_.pipeline_->systemAudioInput,
-          &coordinator_.pipeline_->mixedAudioInput}) {
+    const auto tracks = coordinator_.pipeline_->tracks();
+    for (const auto* input :
+         {&tracks.video, &tracks.camera, &tracks.microphone, &tracks.systemAudio, &tracks.mixedAudio}) {
         if (*input) (*input)->markAsFinished();
     }
 }
@@ -94,7 +88,7 @@ void StopSequence::failStop(const std::string& underlying, const Path& outputURL
 }
 
 StopSequence::Path StopSequence::runNormalStop() {
-    coordinator_.reportMicSilenceAtStopIfNeeded();
+    coordinator_.microphone_->reportSilenceAtStopIfNeeded();
     if (coordinator_.diskSpaceMonitor) coordinator_.diskSpaceMonitor->stopMonitoring();
     // Before the sources stop and the mixer flushes what its inputs still hold.
     endWriterSessionAtStop();
@@ -110,11 +104,7 @@ StopSequence::Path StopSequence::runNormalStop() {
     if (drained > 0) logInfo("Coordinator", "✅ Processed {} pending frames during drain", drained);
     logInfo("Coordinator", "Buffer drain completed");
 
-    std::shared_ptr<MasterWriter> writer;
-    {
-        std::lock_guard guard(coordinator_.pipeline_->writerFieldsLock);
-        writer = coordinator_.pipeline_->assetWriter;
-    }
+    auto writer = coordinator_.pipeline_->writer();
     Path configuredURL =
         coordinator_.session_.configuration ? coordinator_.session_.configuration->outputURL : Path();
     if (!writer) {
@@ -182,18 +172,11 @@ StopSequence::Path StopSequence::runNormalStop() {
         std::lock_guard guard(coordinator_.cameraSidecarLock);
         sidecar = coordinator_.cameraSidecarWriter_;
     }
-    if (sidecar && !sidecar->finish(coordinator_.pipeline_->sessionStartTime, std::chrono::seconds(10)))
+    if (sidecar && !sidecar->finish(coordinator_.pipeline_->sessionStart(), std::chrono::seconds(10)))
         coordinator_.setLastCameraSidecarURL(std::nullopt);
     logInfo("Coordinator", "Waiting for internal buffers to settle...");
     coordinator_.environment_.sleep(300ms);
-    size_t cleared = 0;
-    {
-        std::lock_guard guard(coordinator_.pipeline_->frameQueueLock);
-        cleared = coordinator_.pipeline_->pendingFrames.size();
-        coordinator_.pipeline_->pendingFrames.clear();
-    }
-    if (cleared > 0) {
-        coordinator_.pipeline_->droppedFrameCount += static_cast<int64_t>(cleared);
+    if (const int64_t cleared = coordinator_.pipeline_->trimPendingFrames(0); cleared > 0) {
         logWarning("Coordinator", "⚠️ Cleared {} remaining pending frames before finishWriting()",
                    cleared);
     }
@@ -211,11 +194,7 @@ StopSequence::Path StopSequence::runNormalStop() {
 
 StopSequence::Path StopSequence::runErrorStateStop() {
     logWarning("Coordinator", "⚠️ Recording already in error state, cleaning up gracefully");
-    std::shared_ptr<MasterWriter> writer;
-    {
-        std::lock_guard guard(coordinator_.pipeline_->writerFieldsLock);
-        writer = coordinator_.pipeline_->assetWriter;
-    }
+    auto writer = coordinator_.pipeline_->writer();
     std::string chosen;
     if (coordinator_.session_.error) {
         chosen = *coordinator_.session_.error;
@@ -284,11 +263,7 @@ StopSequence::ErrorStateFinalizeOutcome StopSequence::finalizeStillWritingWriter
                    "branch)");
         return {ErrorStateFinalizeOutcomeKind::notAttempted, {}};
     }
-    std::shared_ptr<MasterWriter> writer;
-    {
-        std::lock_guard guard(coordinator_.pipeline_->writerFieldsLock);
-        writer = coordinator_.pipeline_->assetWriter;
-    }
+    auto writer = coordinator_.pipeline_->writer();
     if (!writer || writer->status() != AssetWriterStatus::writing)
         return {ErrorStateFinalizeOutcomeKind::notAttempted, {}};
     if (coordinator_.status().videoFramesWritten < 1)
@@ -305,7 +280,7 @@ StopSequence::ErrorStateFinalizeOutcome StopSequence::finalizeStillWritingWriter
         std::lock_guard guard(coordinator_.cameraSidecarLock);
         sidecar = coordinator_.cameraSidecarWriter_;
     }
-    if (sidecar && !sidecar->finish(coordinator_.pipeline_->sessionStartTime, std::chrono::seconds(10)))
+    if (sidecar && !sidecar->finish(coordinator_.pipeline_->sessionStart(), std::chrono::seconds(10)))
         coordinator_.setLastCameraSidecarURL(std::nullopt);
     auto timedOut = std::make_shared<std::atomic<bool>>(false);
     try {

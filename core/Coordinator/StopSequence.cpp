@@ -22,17 +22,7 @@ std::optional<uint64_t> fileSize(const std::filesystem::path& url) {
 }  // namespace
 
 double StopSequence::recordedDuration() const {
-    MediaTime latest = coordinator_.pipeline_->lastVideoTime > coordinator_.pipeline_->lastCameraTime
-                           ? coordinator_.pipeline_->lastVideoTime
-                           : coordinator_.pipeline_->lastCameraTime;
-    if (latest != MediaTime::zero() && coordinator_.pipeline_->sessionStartTime)
-        return (latest - *coordinator_.pipeline_->sessionStartTime).seconds();
-    if (coordinator_.pipeline_->lastMicAudioTime != MediaTime::zero())
-        return coordinator_.pipeline_->sessionStartTime
-                   ? (coordinator_.pipeline_->lastMicAudioTime - *coordinator_.pipeline_->sessionStartTime)
-                         .seconds()
-                   : 0;
-    return 0;
+    return coordinator_.pipeline_->recordedDuration();
 }
 
 std::optional<bool> StopSequence::settleCompletionOfReplacedSession(
