@@ -2,6 +2,7 @@
 
 #include "Composition/ZoomCameraLayerInstruction.h"
 #include "Composition/ZoomCameraLayerPlan.h"
+#include "Composition/ZoomRenderTiming.h"
 #include "Utilities/Log.h"
 
 namespace doziv {
@@ -54,7 +55,8 @@ ZoomVideoComposition ZoomCameraLayerComposition::build(Input input) {
 
     ZoomVideoComposition composition;
     composition.usesCameraLayerCompositor = true;
-    composition.frameDuration = input.frameDuration;
+    composition.frameDuration =
+        input.frameDuration.isValid() ? input.frameDuration : ZoomRenderTiming::frameDuration(input.fps);
     composition.renderSize = input.outputSize;
     composition.instructions.push_back(std::make_shared<const ZoomCameraLayerInstruction>(std::move(f)));
     if (overlays)

@@ -41,7 +41,8 @@ struct ZoomCameraLayerComposition {
         AffineTransform preferredTransform;
         MediaTime compositionDuration;             // after any tail extension
         std::optional<MediaTime> contentDuration;  // the delivery's; the composition's when absent
-        MediaTime frameDuration;
+        double fps = 30;
+        MediaTime frameDuration;  // an invalid one: the render timing's for `fps`
         bool reduceMotion = false;
         CompositorRenderStyle style;
         ZoomCameraTimeline cameraTimeline;

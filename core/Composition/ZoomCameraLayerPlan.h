@@ -17,6 +17,7 @@ struct ZoomCameraLayer {
     std::filesystem::path cameraURL;
     ZoomCameraTimeline timeline;
     double masterSessionStartSeconds = 0;
+    friend bool operator==(const ZoomCameraLayer&, const ZoomCameraLayer&) = default;
 };
 
 struct ZoomCameraLayerOutcome;

@@ -2,6 +2,7 @@
 
 #include "Composition/ZoomCameraLayerInstruction.h"
 #include "Composition/ZoomCanvasLayoutPlanner.h"
+#include "Composition/ZoomRenderTiming.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,7 +102,8 @@ ZoomVideoComposition ZoomScreenOnlyCanvasComposition::build(Input input) {
 
     ZoomVideoComposition composition;
     composition.usesCameraLayerCompositor = true;
-    composition.frameDuration = input.frameDuration;
+    composition.frameDuration =
+        input.frameDuration.isValid() ? input.frameDuration : ZoomRenderTiming::frameDuration(input.fps);
     composition.renderSize = input.renderSize;
     composition.instructions.push_back(std::make_shared<const ZoomCameraLayerInstruction>(std::move(fields)));
     return composition;

@@ -42,7 +42,8 @@ struct ZoomScreenOnlyCanvasComposition {
         Size naturalSize;
         AffineTransform preferredTransform;
         MediaTime duration;
-        MediaTime frameDuration;  // the render timing's frame duration for the render rate
+        double fps = 30;          // the render rate
+        MediaTime frameDuration;  // an invalid one: the render timing's for `fps`
         bool reduceMotion = false;
         CompositorRenderStyle style;
         std::vector<ZoomRedactionRegion> redactions;

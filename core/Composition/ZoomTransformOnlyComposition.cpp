@@ -1,6 +1,7 @@
 #include "Composition/ZoomTransformOnlyComposition.h"
 
 #include "Composition/ZoomLayerTransformInstruction.h"
+#include "Composition/ZoomRenderTiming.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,7 +94,8 @@ ZoomVideoComposition ZoomTransformOnlyComposition::build(Input input) {
 
     ZoomVideoComposition composition;
     composition.usesCameraLayerCompositor = false;
-    composition.frameDuration = input.frameDuration;
+    composition.frameDuration =
+        input.frameDuration.isValid() ? input.frameDuration : ZoomRenderTiming::frameDuration(input.fps);
     composition.renderSize = input.outputSize;
     composition.instructions.push_back(
         std::make_shared<const ZoomLayerTransformInstruction>(0, seconds, input.trackID, std::move(steps)));

@@ -30,7 +30,7 @@ struct ZoomTransformOnlyComposition {
         AffineTransform preferredTransform;
         MediaTime duration;
         double fps = 30;
-        MediaTime frameDuration;  // the render timing's frame duration for `fps`
+        MediaTime frameDuration;  // an invalid one: the render timing's for `fps`
         bool reduceMotion = false;
         Point sourceCropOffset;  // the source crop's origin in raw track pixels; zero without one
         CropProvider zoomCrop;

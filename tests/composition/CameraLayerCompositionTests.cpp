@@ -20,7 +20,7 @@ ZoomCameraLayerComposition::Input input() {
     in.masterRect = Rect(0, 0, 1920, 1080);
     in.outputSize = Size{1920, 1080};
     in.compositionDuration = MediaTime(18000, 600);
-    in.frameDuration = MediaTime(20, 600);
+    in.fps = 30;
     in.masterSessionStartSeconds = 2.25;
     in.cameraHeadFallbackFrame = VideoFrame::make(PixelFormat::BGRA, 2, 2);
     in.bubbleAutoHide = true;

@@ -116,7 +116,7 @@ TEST(ScreenOnlyCanvas, BuildsOneInstructionWithAHiddenCameraAndOneSpan) {
     input.masterRect = Rect(0, 0, 1920, 1080);
     input.renderSize = Size{1080, 1920};
     input.duration = MediaTime(240, 600);  // 0.4 s
-    input.frameDuration = MediaTime(20, 600);
+    input.fps = 30;
     input.gapFraction = 0.05;
     input.buildPolicy = policyWith({ZoomRenderBuildPolicy::cinematicSceneTransitionsEnabled});
     const auto composition = ZoomScreenOnlyCanvasComposition::build(input);
@@ -183,7 +183,7 @@ TEST(TransformOnly, SetsTransformsAroundSegmentsAndTheBaseAfterEachRun) {
     input.outputSize = Size{1000, 500};
     input.duration = MediaTime(6000, 600);
     input.fps = 30;
-    input.frameDuration = MediaTime(20, 600);
+    input.fps = 30;
     input.sourceCropOffset = Point{100, 50};
     const Rect zoomed(200, 100, 500, 250);
     input.zoomCrop = [&](double t, const std::vector<ZoomSegment>& segments) {
