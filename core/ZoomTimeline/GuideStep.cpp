@@ -104,6 +104,7 @@ Json GuideStep::toJson() const {
     putOptional(object, "screenshotDisplaySize", screenshotDisplaySize);
     putOptional(object, "screenshotSourceKey", screenshotSourceKey);
     if (screenshotCrop) object["screenshotCrop"] = screenshotCrop->toJson();
+    putOptional(object, "screenshotAlignment", screenshotAlignment);
     if (screenshotAnnotations) {
         Json list = Json::array();
         for (const auto& annotation : *screenshotAnnotations) list.push_back(annotation.toJson());
@@ -144,6 +145,7 @@ GuideStep GuideStep::fromJson(const Json& value, std::string_view path) {
     if (const Json* crop = json::optionalObject(value, "screenshotCrop", path))
         step.screenshotCrop =
             GuideNormalizedRect::fromJson(*crop, zoomjson::joinPath(path, "screenshotCrop"));
+    step.screenshotAlignment = json::optionalString(value, "screenshotAlignment", path);
     if (const Json* annotations = zoomjson::member(value, "screenshotAnnotations")) {
         const std::string location = zoomjson::joinPath(path, "screenshotAnnotations");
         if (!annotations->is_array()) zoomjson::fail(location, "expected an array");

@@ -44,6 +44,7 @@ struct GuideStep {
     std::optional<std::string> screenshotDisplaySize;
     std::optional<std::string> screenshotSourceKey;
     std::optional<GuideNormalizedRect> screenshotCrop;
+    std::optional<std::string> screenshotAlignment;
     std::optional<std::vector<GuideScreenshotAnnotation>> screenshotAnnotations;
 
     bool isLocallyWritten() const { return generationSource == generationSourceLocal; }
