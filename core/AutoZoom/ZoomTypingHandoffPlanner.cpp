@@ -5,8 +5,13 @@
 #include "AutoZoom/ZoomFramingScales.h"
 #include "AutoZoom/ZoomSegmentFields.h"
 
+#include "ZoomTimeline/ZoomSegmentGenerator.h"
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <map>
+#include <string>
 
 namespace doziv {
 
@@ -93,6 +98,339 @@ Rect ZoomTypingHandoffPlanner::crop(double t, const Pair& pair, const Rect& mast
     u = std::isnan(u) ? 0 : std::clamp(u, 0.0, 1.0);
     if (!reduceMotion) u = u * u * u * (u * (6 * u - 15) + 10);  // smootherstep
     return ZoomCropEvaluator::interpolateRect(leaving, receiving, u);
+}
+
+}  // namespace doziv
+
+namespace doziv {
+
+namespace {
+
+using Type = ZoomTimelineEvent::EventType;
+
+constexpr double proofWindowSeconds = 5.0;
+constexpr double appSwitchClickSeconds = 0.3;
+constexpr double lookupTolerance = 1e-6;
+
+std::optional<Rect> usableRect(const std::optional<double>& x, const std::optional<double>& y,
+                               const std::optional<double>& w, const std::optional<double>& h) {
+    if (!x || !y || !w || !h) return std::nullopt;
+    if (!std::isfinite(*x) || !std::isfinite(*y) || !std::isfinite(*w) || !std::isfinite(*h))
+        return std::nullopt;
+    if (!std::isfinite(*x + *w) || !std::isfinite(*y + *h) || !(*w > 0) || !(*h > 0)) return std::nullopt;
+    return Rect(*x, *y, *w, *h);
+}
+
+bool interrupts(Type type) {
+    return type == Type::rewindCut || type == Type::rightClick || type == Type::scroll ||
+           type == Type::dragEnd;
+}
+
+bool handoffEventType(Type type) {
+    switch (type) {
+        case Type::click:
+        case Type::keystroke:
+        case Type::holdStart:
+        case Type::holdEnd:
+        case Type::pauseStart:
+        case Type::pauseEnd:
+        case Type::rewindCut:
+        case Type::rightClick:
+        case Type::scroll:
+        case Type::dragEnd:
+        case Type::focusRegion:
+        case Type::appSwitch:
+            return true;
+        default:
+            return false;
+    }
+}
+
+struct Evidence {
+    double click = 0;
+    double adoption = 0;
+    double validUntil = std::numeric_limits<double>::infinity();
+};
+
+// Walks the recorded events and collects proof that a click went into a field that was then typed into.
+class TypingEvidence {
+public:
+    std::vector<Evidence> collect(const std::vector<const ZoomTimelineEvent*>& events) {
+        for (const ZoomTimelineEvent* event : events) take(*event);
+        return std::move(evidence_);
+    }
+
+private:
+    struct Click {
+        double t = 0;
+        Point point;
+        std::optional<Rect> openingWindow;
+        std::optional<std::string> previousFieldID;
+    };
+    struct Field {
+        double t = 0;
+        Rect rect;
+        std::optional<std::string> targetID;
+    };
+
+    void close(double t) {
+        for (size_t i = firstOpen_; i < evidence_.size(); ++i) evidence_[i].validUntil = t;
+        firstOpen_ = evidence_.size();
+    }
+    void forgetClick() {
+        click_.reset();
+        typing_.reset();
+    }
+    void interrupt(double t) {
+        close(t);
+        forgetClick();
+        field_.reset();
+        fresh_ = true;
+    }
+
+    void take(const ZoomTimelineEvent& event) {
+        const double t = event.t;
+        switch (event.type) {
+            case Type::click:
+                takeClick(event);
+                return;
+            case Type::keystroke:
+                if (paused_ || held_ || !click_) return;
+                if (fresh_) {
+                    typing_ = t;
+                    prove();
+                }
+                fresh_ = false;
+                return;
+            case Type::holdStart:
+            case Type::holdEnd:
+                interrupt(t);
+                held_ = event.type == Type::holdStart;
+                return;
+            case Type::pauseStart:
+            case Type::pauseEnd:
+                interrupt(t);
+                paused_ = event.type == Type::pauseStart;
+                return;
+            case Type::appSwitch: {
+                // The window a click just opened may announce itself as an application switch.
+                const auto window = usableRect(event.x, event.y, event.w, event.h);
+                if (click_ && t - click_->t <= appSwitchClickSeconds && window &&
+                    window->contains(click_->point))
+                    return;
+                interrupt(t);
+                return;
+            }
+            case Type::focusRegion:
+                takeFocus(event);
+                return;
+            default:
+                if (interrupts(event.type)) interrupt(t);
+                return;
+        }
+    }
+
+    void takeClick(const ZoomTimelineEvent& event) {
+        close(event.t);
+        forgetClick();
+        if (paused_ || held_) return;
+        if (!event.x || !event.y || !std::isfinite(*event.x) || !std::isfinite(*event.y)) return;
+        Click click{event.t, {*event.x, *event.y}, std::nullopt, field_ ? field_->targetID : std::nullopt};
+        if (event.context && event.context->axRole == "AXButton") {
+            const auto& context = *event.context;
+            const auto element = usableRect(context.axX, context.axY, context.axW, context.axH);
+            const auto window = usableRect(context.winX, context.winY, context.winW, context.winH);
+            if (element && element->contains(click.point) && window && window->contains(click.point))
+                click.openingWindow = window;
+        }
+        if (click.openingWindow)
+            field_.reset();
+        else if (field_ && !(event.t - field_->t <= proofWindowSeconds && field_->rect.contains(click.point)))
+            field_.reset();
+        fresh_ = true;
+        click_ = std::move(click);
+    }
+
+    void takeFocus(const ZoomTimelineEvent& event) {
+        const double t = event.t;
+        const auto& observation = event.focusObservation;
+        if (observation && observation->isInvalidated) {
+            if (!fresh_ || (click_ && click_->openingWindow && field_)) {
+                close(t);
+                forgetClick();
+            }
+            field_.reset();
+            fresh_ = true;
+            return;
+        }
+        const auto rect = usableRect(event.x, event.y, event.w, event.h);
+        if (held_ || paused_ || !rect) {
+            interrupt(t);
+            return;
+        }
+        const std::optional<std::string> target = observation ? observation->targetID : std::nullopt;
+        if (field_ && field_->targetID && target && *target != *field_->targetID) {
+            close(t);
+            forgetClick();
+        }
+        if (click_ && !click_->openingWindow && !rect->contains(click_->point)) {
+            close(t);
+            forgetClick();
+        }
+        field_ = Field{t, *rect, target};
+        prove();
+    }
+
+    void prove() {
+        if (!click_ || !typing_ || !field_) return;
+        if (!(click_->t <= *typing_ && *typing_ <= click_->t + proofWindowSeconds)) return;
+        if (!(std::fabs(field_->t - *typing_) <= proofWindowSeconds)) return;
+        bool proven = false;
+        if (!click_->openingWindow) {
+            proven = field_->rect.contains(click_->point);
+        } else {
+            // A button that opened a window: typing went into a new field inside that window.
+            proven = field_->targetID &&
+                     (!click_->previousFieldID || *field_->targetID != *click_->previousFieldID) &&
+                     field_->t >= click_->t && click_->openingWindow->contains(field_->rect);
+        }
+        if (!proven) return;
+        const double adoption = std::max(*typing_, field_->t);
+        if (!evidence_.empty() && evidence_.back().click == click_->t &&
+            evidence_.back().adoption == adoption)
+            return;
+        evidence_.push_back({click_->t, adoption, std::numeric_limits<double>::infinity()});
+    }
+
+    std::optional<Click> click_;
+    std::optional<double> typing_;
+    std::optional<Field> field_;
+    bool held_ = false;
+    bool paused_ = false;
+    bool fresh_ = true;
+    std::vector<Evidence> evidence_;
+    size_t firstOpen_ = 0;
+};
+
+const Evidence* evidenceAdoptedAt(const std::vector<Evidence>& evidence, double time) {
+    const auto found = std::lower_bound(evidence.begin(), evidence.end(), time - lookupTolerance,
+                                        [](const Evidence& e, double wanted) { return e.adoption < wanted; });
+    if (found == evidence.end() || std::fabs(found->adoption - time) > lookupTolerance) return nullptr;
+    return &*found;
+}
+
+bool isCinematic(const ZoomSegment& segment) {
+    return ZoomSegmentFields::motionStyle(segment) == ZoomMotionStyle::cinematic;
+}
+
+}  // namespace
+
+std::vector<ZoomSegment> ZoomTypingHandoffPlanner::preparing(const std::vector<ZoomSegment>& source,
+                                                             const std::vector<ZoomSegment>& delivered,
+                                                             const ZoomTimelineInfo* timeline,
+                                                             const std::vector<CutRange>& cuts,
+                                                             const DeliveredTime& deliveredTime,
+                                                             const VisibleCopies& visibleCopies) {
+    std::vector<ZoomSegment> result = delivered;
+    for (auto& segment : result) {
+        segment.typingHandoff.reset();
+        segment.incomingTypingHandoff.reset();
+    }
+    if (source.size() < 2 || source.size() > maximumSourceSegments || !timeline ||
+        timeline->events.size() > maximumTimelineEvents)
+        return result;
+
+    std::vector<const ZoomTimelineEvent*> events;
+    for (const auto& event : timeline->events)
+        if (std::isfinite(event.t) && handoffEventType(event.type)) events.push_back(&event);
+    std::stable_sort(events.begin(), events.end(), [](const auto* a, const auto* b) { return a->t < b->t; });
+    const std::vector<Evidence> evidence = TypingEvidence().collect(events);
+    if (evidence.empty()) return result;
+
+    std::map<std::string, size_t> sourceIDs;
+    for (size_t i = 0; i < source.size(); ++i) {
+        if (!sourceIDs.emplace(source[i].id, i).second) return result;
+        if (!std::isfinite(source[i].start) || !std::isfinite(source[i].end)) return result;
+        if (i > 0 && source[i].start < source[i - 1].start) return result;
+    }
+    std::vector<double> coveredUntil(source.size(), -std::numeric_limits<double>::infinity());
+    for (size_t i = 1; i < source.size(); ++i)
+        coveredUntil[i] = std::max(coveredUntil[i - 1], source[i - 1].end);
+
+    const std::vector<ZoomSegment> copies = visibleCopies ? visibleCopies(result) : result;
+    std::map<std::string, const ZoomSegment*> visible;
+    for (const auto& copy : copies) visible.emplace(copy.id, &copy);
+    std::map<std::string, size_t> deliveredIndex;
+    for (size_t i = 0; i < result.size(); ++i) deliveredIndex.emplace(result[i].id, i);
+    auto toDelivered = [&](double t) { return deliveredTime ? deliveredTime(t) : t; };
+    auto ramps = [](const ZoomSegment& segment) {
+        return ZoomFramingScales::intrinsicRampDurations(segment, handoffFallback);
+    };
+
+    for (size_t i = 0; i + 1 < source.size(); ++i) {
+        const ZoomSegment& leaving = source[i];
+        const ZoomSegment& receiving = source[i + 1];
+        const bool leavingFieldZoom = ZoomSegmentFields::rule(leaving) == "field" && !leaving.isFollowPath();
+        if (!eligibleOwner(leaving) || !eligibleOwner(receiving)) continue;
+        if (!(leavingFieldZoom || leaving.isSynthesizedPan() || leaving.isCursorPathFollow())) continue;
+        if (!(leaving.start >= coveredUntil[i]) || ZoomSegmentFields::rule(receiving) != "field") continue;
+
+        const Evidence* proof = evidenceAdoptedAt(evidence, receiving.start);
+        if (!proof)
+            proof = evidenceAdoptedAt(evidence, receiving.start + (isCinematic(receiving) ? 0.8 : 0.3));
+        if (!proof || !(leaving.start <= proof->click && proof->click <= leaving.end)) continue;
+
+        const auto leavingAt = deliveredIndex.find(leaving.id);
+        const auto receivingAt = deliveredIndex.find(receiving.id);
+        if (leavingAt == deliveredIndex.end() || receivingAt == deliveredIndex.end() ||
+            receivingAt->second != leavingAt->second + 1)
+            continue;
+
+        const double leavingRampOut = ramps(leaving).rampOut;
+        const double exitAllowance = isCinematic(leaving) ? 1.0 : 0.4;
+        const bool adjacent = std::fabs(leaving.end - receiving.start) <= lookupTolerance;
+        const bool panOverlap = (leaving.isSynthesizedPan() || leaving.isCursorPathFollow()) &&
+                                receiving.start < leaving.end && leaving.end < receiving.end &&
+                                leaving.end <= receiving.start + exitAllowance &&
+                                proof->click <= leaving.end - leavingRampOut;
+        const bool naturalClickEnd =
+            std::fabs(leaving.end - (proof->click + ZoomPolicyConstants::clickInactivitySeconds +
+                                     exitAllowance)) <= lookupTolerance;
+        if (!adjacent && !panOverlap && !naturalClickEnd) continue;
+
+        ZoomSegment raised = receiving;
+        raised.start = std::max(receiving.start, leaving.end);
+        const double reached = std::max(proof->adoption, leaving.end) + ramps(raised).rampIn;
+        if (!(proof->validUntil >= reached)) continue;
+        if (i + 2 < source.size() && !(reached < source[i + 2].start)) continue;
+
+        const double guardedFrom = std::min(leaving.end - leavingRampOut, proof->click);
+        const bool cut = std::any_of(cuts.begin(), cuts.end(), [&](const CutRange& range) {
+            return range.first <= reached && range.second >= guardedFrom;
+        });
+        if (cut) continue;
+
+        const auto visibleLeaving = visible.find(leaving.id);
+        const auto visibleReceiving = visible.find(receiving.id);
+        if (visibleLeaving == visible.end() || visibleReceiving == visible.end()) continue;
+        const ZoomSegment& from = *visibleLeaving->second;
+        const ZoomSegment& to = *visibleReceiving->second;
+        ZoomSegment& deliveredLeaving = result[leavingAt->second];
+        ZoomSegment& deliveredReceiving = result[receivingAt->second];
+        const double start = handoffStart(from, deliveredLeaving.incomingTypingHandoff);
+        const double adoption = std::max(to.start, toDelivered(proof->adoption));
+        const auto toRamps = ramps(to);
+        const double end = adoption + toRamps.rampIn;
+        if (!(start <= adoption && adoption < end && end <= to.end - toRamps.rampOut && to.start >= from.end))
+            continue;
+        if (deliveredLeaving.incomingTypingHandoff && !(start > deliveredLeaving.incomingTypingHandoff->end))
+            continue;
+
+        const ZoomTypingHandoff handoff{leaving.id, receiving.id, start, adoption, end, std::nullopt, false};
+        deliveredLeaving.typingHandoff = handoff;
+        deliveredReceiving.incomingTypingHandoff = handoff;
+    }
+    return result;
 }
 
 }  // namespace doziv

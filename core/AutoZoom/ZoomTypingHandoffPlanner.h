@@ -1,9 +1,12 @@
 #pragma once
 #include "Utilities/Geometry.h"
 #include "ZoomTimeline/ZoomSegment.h"
+#include "ZoomTimeline/ZoomTimelineInfo.h"
 #include "ZoomTimeline/ZoomTypingHandoff.h"
 
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace doziv {
@@ -30,6 +33,24 @@ public:
     // The first pair in array order whose hand-off holds t and whose receiving side agrees in every field.
     static std::optional<Pair> active(double t, const std::vector<ZoomSegment>& segments);
     static Rect crop(double t, const Pair& pair, const Rect& masterRect, bool reduceMotion);
+
+    // The delivery's own time edits, handed in by the composition that owns them.
+    using CutRange = std::pair<double, double>;           // closed range of source seconds left out
+    using DeliveredTime = std::function<double(double)>;  // source time through cuts and speed regions
+    using VisibleCopies = std::function<std::vector<ZoomSegment>(const std::vector<ZoomSegment>&)>;
+
+    // The delivered segments with both hand-off fields cleared, then set for every typing hand-off the
+    // recorded events prove: a click into a text field while a zoom holds, and typing into that field,
+    // framed by the next "field" zoom. An empty time map is the identity; empty copies are the segments.
+    static std::vector<ZoomSegment> preparing(const std::vector<ZoomSegment>& source,
+                                              const std::vector<ZoomSegment>& delivered,
+                                              const ZoomTimelineInfo* timeline,
+                                              const std::vector<CutRange>& cuts,
+                                              const DeliveredTime& deliveredTime,
+                                              const VisibleCopies& visibleCopies);
+
+    static constexpr size_t maximumSourceSegments = 10000;
+    static constexpr size_t maximumTimelineEvents = 1000000;
 };
 
 }  // namespace doziv
