@@ -1,6 +1,7 @@
 #include "AutoZoom/ZoomTypingHandoffPlanner.h"
 
 #include "AutoZoom/ZoomCropEvaluator.h"
+#include "AutoZoom/ZoomFollowPathRefiner.h"
 #include "AutoZoom/ZoomFramingPathFragment.h"
 #include "AutoZoom/ZoomFramingScales.h"
 #include "AutoZoom/ZoomSegmentFields.h"
@@ -427,6 +428,209 @@ std::vector<ZoomSegment> ZoomTypingHandoffPlanner::preparing(const std::vector<Z
             continue;
 
         const ZoomTypingHandoff handoff{leaving.id, receiving.id, start, adoption, end, std::nullopt, false};
+        deliveredLeaving.typingHandoff = handoff;
+        deliveredReceiving.incomingTypingHandoff = handoff;
+    }
+    return result;
+}
+
+}  // namespace doziv
+
+namespace doziv {
+
+namespace {
+
+constexpr double bridgeGapSeconds = 0.25;
+constexpr double frameStep = 1.0 / 60;
+
+// Recorded points in the legacy point space of an older capture are brought into output pixels.
+Point canonicalPoint(double x, double y, const ZoomCaptureInfo* capture) {
+    if (!capture) return {x, y};
+    const auto& master = capture->masterRect;
+    const double width = static_cast<double>(capture->outputSize.width);
+    const double height = static_cast<double>(capture->outputSize.height);
+    const bool legacy = std::fabs(master.x) > 0.5 || std::fabs(master.y) > 0.5 ||
+                        std::fabs(master.width - width) > 0.5 || std::fabs(master.height - height) > 0.5;
+    if (legacy && master.width > 0 && master.height > 0) {
+        x = (x - master.x) * width / master.width;
+        y = (y - master.y) * height / master.height;
+    }
+    return {std::clamp(x, 0.0, std::max(width, 0.0)), std::clamp(y, 0.0, std::max(height, 0.0))};
+}
+
+// The visible cursor samples with a usable position, in time order.
+std::vector<const ZoomTimelineEvent*> visibleCursorSamples(const ZoomTimelineInfo* timeline) {
+    std::vector<const ZoomTimelineEvent*> samples;
+    if (!timeline) return samples;
+    for (const auto& event : timeline->events) {
+        if (event.type != Type::cursorSample || !std::isfinite(event.t) || event.cursorVisible == false)
+            continue;
+        if (!event.x || !event.y || !std::isfinite(*event.x) || !std::isfinite(*event.y)) continue;
+        samples.push_back(&event);
+    }
+    std::stable_sort(samples.begin(), samples.end(),
+                     [](const auto* a, const auto* b) { return a->t < b->t; });
+    return samples;
+}
+
+}  // namespace
+
+std::vector<ZoomSegment> ZoomTypingHandoffPlanner::bridgingAdjacent(const std::vector<ZoomSegment>& source,
+                                                                    const std::vector<ZoomSegment>& delivered,
+                                                                    const std::optional<Rect>& masterRect,
+                                                                    const std::vector<CutRange>& cuts,
+                                                                    const ZoomTimelineInfo* cursorTimeline,
+                                                                    const ZoomCaptureInfo* capture,
+                                                                    const VisibleCopies& visibleCopies) {
+    std::vector<ZoomSegment> result = delivered;
+    if (!masterRect || !(masterRect->width() > 0) || !(masterRect->height() > 0) ||
+        !std::isfinite(masterRect->minX()) || !std::isfinite(masterRect->minY()) ||
+        !std::isfinite(masterRect->width()) || !std::isfinite(masterRect->height()))
+        return result;
+    if (source.size() < 2 || source.size() > maximumSourceSegments) return result;
+    const Rect& master = *masterRect;
+    std::map<std::string, size_t> deliveredIndex;
+    for (size_t i = 0; i < result.size(); ++i)
+        if (!deliveredIndex.emplace(result[i].id, i).second) return result;
+    std::map<std::string, size_t> sourceIDs;
+    for (size_t i = 0; i < source.size(); ++i) {
+        if (!sourceIDs.emplace(source[i].id, i).second) return result;
+        if (!std::isfinite(source[i].start) || !std::isfinite(source[i].end)) return result;
+        if (i > 0 && source[i].start < source[i - 1].start) return result;
+    }
+    std::vector<double> coveredUntil(source.size(), -std::numeric_limits<double>::infinity());
+    for (size_t i = 1; i < source.size(); ++i)
+        coveredUntil[i] = std::max(coveredUntil[i - 1], source[i - 1].end);
+
+    const std::vector<ZoomSegment> copies = visibleCopies ? visibleCopies(result) : result;
+    std::map<std::string, const ZoomSegment*> visible;
+    for (const auto& copy : copies) visible.emplace(copy.id, &copy);
+    const auto samples = visibleCursorSamples(cursorTimeline);
+    const ZoomFollowPathRefiner::Config refinement(0.15, 30, ZoomFollowSpeed::cinematic, 1);
+    std::map<std::string, ZoomSegment> refinedByID;
+    auto refined = [&](const ZoomSegment& segment) -> const ZoomSegment& {
+        auto found = refinedByID.find(segment.id);
+        if (found == refinedByID.end()) {
+            ZoomSegment made =
+                segment.isFollowPath()
+                    ? ZoomFollowPathRefiner::refinedSegments({segment}, master, refinement).front()
+                    : segment;
+            found = refinedByID.emplace(segment.id, std::move(made)).first;
+        }
+        return found->second;
+    };
+    auto ramps = [](const ZoomSegment& segment) {
+        return ZoomFramingScales::intrinsicRampDurations(segment, handoffFallback);
+    };
+    auto peakCrop = [&](const ZoomSegment& segment, double t) {
+        const ZoomSegment& path = refined(segment);
+        const Point center = ZoomCropEvaluator::framingCenter(path, t, t, master, false);
+        return ZoomCropEvaluator::cropRect(center, segment.scale, master);
+    };
+
+    for (size_t j = 0; j + 1 < source.size(); ++j) {
+        size_t c = source.size() - 1;
+        for (size_t k = j + 1; k < source.size(); ++k) {
+            if (source[k].end > coveredUntil[k]) {
+                c = k;
+                break;
+            }
+        }
+        ZoomSegment leaving = source[j];
+        ZoomSegment receiving = source[c];
+        leaving.start = std::max(leaving.start, coveredUntil[j]);
+        receiving.start = std::max(receiving.start, coveredUntil[c]);
+        if (!bridgeOwner(leaving) || !bridgeOwner(receiving)) continue;
+        const double gap = receiving.start - leaving.end;
+        if (!(gap >= -1e-6 && gap <= bridgeGapSeconds)) continue;
+
+        const auto leavingAt = deliveredIndex.find(leaving.id);
+        const auto receivingAt = deliveredIndex.find(receiving.id);
+        const auto visibleLeaving = visible.find(leaving.id);
+        const auto visibleReceiving = visible.find(receiving.id);
+        if (leavingAt == deliveredIndex.end() || receivingAt == deliveredIndex.end() ||
+            visibleLeaving == visible.end() || visibleReceiving == visible.end())
+            continue;
+        if (!(leavingAt->second < receivingAt->second)) continue;
+        bool shownBetween = false;
+        for (size_t k = leavingAt->second + 1; k < receivingAt->second && !shownBetween; ++k)
+            shownBetween = visible.count(result[k].id) > 0;
+        if (shownBetween) continue;
+        ZoomSegment& deliveredLeaving = result[leavingAt->second];
+        ZoomSegment& deliveredReceiving = result[receivingAt->second];
+        if (deliveredLeaving.typingHandoff || deliveredReceiving.incomingTypingHandoff) continue;
+
+        const double receivingRampIn = ramps(receiving).rampIn;
+        if (!(receivingRampIn > 0)) continue;
+        const double reached = receiving.start + receivingRampIn;
+        if (c + 1 < source.size() && !(reached < source[c + 1].start)) continue;
+        const double leavingPeakEnd = leaving.end - ramps(leaving).rampOut;
+        if (std::any_of(cuts.begin(), cuts.end(), [&](const CutRange& range) {
+                return range.first <= reached && range.second >= leavingPeakEnd;
+            }))
+            continue;
+
+        const Rect from = peakCrop(leaving, leavingPeakEnd);
+        const Rect to = peakCrop(receiving, reached);
+        const double distance = std::hypot(from.midX() - to.midX(), from.midY() - to.midY());
+        const double narrower = std::min(from.width(), to.width());
+        if (!std::isfinite(distance) || !(narrower > 0) ||
+            !(distance <= std::min(receivingRampIn, 1.2) * 0.9 * narrower))
+            continue;
+
+        const ZoomSegment& shownLeaving = *visibleLeaving->second;
+        const ZoomSegment& shownReceiving = *visibleReceiving->second;
+        const double start = handoffStart(shownLeaving, deliveredLeaving.incomingTypingHandoff);
+        const double adoption = shownReceiving.start;
+        const auto shownRamps = ramps(shownReceiving);
+        const double end = adoption + shownRamps.rampIn;
+        if (!(start <= adoption && adoption < end && end <= shownReceiving.end - shownRamps.rampOut &&
+              shownLeaving.end <= shownReceiving.start))
+            continue;
+        if (deliveredLeaving.incomingTypingHandoff && !(deliveredLeaving.incomingTypingHandoff->end < start))
+            continue;
+
+        const std::vector<ZoomSegment> pair =
+            ZoomFollowPathRefiner::refinedSegments({shownLeaving, shownReceiving}, master, refinement);
+        const double framesFrom =
+            std::max(deliveredReceiving.start + ramps(deliveredReceiving).rampIn, start);
+        const Point receivingCenter = ZoomCropEvaluator::framingCenter(pair[1], end, end, master, false);
+        // A hand-off hides the cursor when its pan leaves out a point that zooming out and in would show.
+        auto hides = [&](const ZoomTypingHandoff& handoff) {
+            const Pair candidate{handoff, &pair[0], &pair[1]};
+            auto hiddenAt = [&](double t, Point point) {
+                const Rect panned = crop(t, candidate, master, false);
+                if (panned.contains(point)) return false;
+                return ZoomCropEvaluator::cropRect(t, pair, master, ZoomMotionStyle::soft, false)
+                    .contains(point);
+            };
+            const auto first =
+                std::lower_bound(samples.begin(), samples.end(), handoff.start,
+                                 [](const ZoomTimelineEvent* e, double t) { return e->t < t; });
+            for (auto it = first; it != samples.end() && (*it)->t <= handoff.end; ++it) {
+                if (hiddenAt((*it)->t, canonicalPoint(*(*it)->x, *(*it)->y, capture))) return true;
+            }
+            for (int frame = 0;; ++frame) {
+                const double t = framesFrom + frame * frameStep;
+                if (!(t < handoff.end)) break;
+                if (hiddenAt(t, receivingCenter)) return true;
+            }
+            return false;
+        };
+
+        ZoomTypingHandoff handoff{leaving.id,
+                                  receiving.id,
+                                  start,
+                                  adoption,
+                                  end,
+                                  std::nullopt,
+                                  holdsSameCrop(shownLeaving, shownReceiving, master)};
+        bool accepted = !hides(handoff);
+        for (int k = 1; !accepted && start - frameStep < adoption - k * frameStep; ++k) {
+            handoff.panStart = std::max(adoption - k * frameStep, start);
+            accepted = !hides(handoff);
+        }
+        if (!accepted) continue;
         deliveredLeaving.typingHandoff = handoff;
         deliveredReceiving.incomingTypingHandoff = handoff;
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include "Utilities/Geometry.h"
+#include "ZoomTimeline/ZoomCaptureInfo.h"
 #include "ZoomTimeline/ZoomSegment.h"
 #include "ZoomTimeline/ZoomTimelineInfo.h"
 #include "ZoomTimeline/ZoomTypingHandoff.h"
@@ -48,6 +49,17 @@ public:
                                               const std::vector<CutRange>& cuts,
                                               const DeliveredTime& deliveredTime,
                                               const VisibleCopies& visibleCopies);
+
+    // Adds hand-offs between automatic zooms at most 0.25 s apart whose framings are close, unless the pan
+    // would hide a visible cursor that an ordinary zoom-out would show; then the pan starts earlier, in
+    // whole 1/60 s steps, or the pair gets none. Hand-offs already present stay.
+    static std::vector<ZoomSegment> bridgingAdjacent(const std::vector<ZoomSegment>& source,
+                                                     const std::vector<ZoomSegment>& delivered,
+                                                     const std::optional<Rect>& masterRect,
+                                                     const std::vector<CutRange>& cuts,
+                                                     const ZoomTimelineInfo* cursorTimeline,
+                                                     const ZoomCaptureInfo* capture,
+                                                     const VisibleCopies& visibleCopies);
 
     static constexpr size_t maximumSourceSegments = 10000;
     static constexpr size_t maximumTimelineEvents = 1000000;

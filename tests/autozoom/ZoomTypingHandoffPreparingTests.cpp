@@ -53,7 +53,8 @@ const Rect textField(400, 480, 300, 40);  // holds the click point (500, 500)
 // A "field" zoom until 10.9 s framing the clicked field, the next "field" zoom from 10.9 s.
 const std::vector<ZoomSegment> source{fieldZoom("a", 8, 10.9), fieldZoom("b", 10.9, 14)};
 
-std::vector<ZoomSegment> prepare(std::vector<ZoomTimelineEvent> events, std::vector<Planner::CutRange> cuts = {},
+std::vector<ZoomSegment> prepare(std::vector<ZoomTimelineEvent> events,
+                                 std::vector<Planner::CutRange> cuts = {},
                                  Planner::DeliveredTime deliveredTime = {}) {
     ZoomTimelineInfo timeline;
     timeline.events = std::move(events);
@@ -109,22 +110,29 @@ TEST(ZoomTypingHandoffPreparing, WhatBreaksTheEvidence) {
     for (const Row& row : {
              Row{{click, at(15.5, Type::keystroke), field}, false, "typing 5.5 s after the click"},
              Row{{click, at(10.8, Type::keystroke), at(10.85, Type::scroll), field}, false, "a scroll"},
-             Row{{click, at(10.8, Type::keystroke), at(10.85, Type::rightClick), field}, false, "a right click"},
+             Row{{click, at(10.8, Type::keystroke), at(10.85, Type::rightClick), field},
+                 false,
+                 "a right click"},
              Row{{click, at(10.8, Type::keystroke), at(10.85, Type::dragEnd), field}, false, "a drag"},
-             Row{{click, at(10.8, Type::keystroke), at(10.85, Type::rewindCut), field}, false, "a rewind cut"},
+             Row{{click, at(10.8, Type::keystroke), at(10.85, Type::rewindCut), field},
+                 false,
+                 "a rewind cut"},
              Row{{click, appSwitch, at(10.8, Type::keystroke), field}, true, "a switch the click opened"},
              Row{{click, lateSwitch, at(10.8, Type::keystroke), field}, false, "a later switch"},
              Row{{at(9, Type::holdStart), click, at(10.8, Type::keystroke), field}, false, "inside a hold"},
              Row{{at(9, Type::pauseStart), click, at(10.8, Type::keystroke), field}, false, "inside a pause"},
-             Row{{click, at(10.8, Type::keystroke), focus(10.9, Rect(900, 480, 300, 40), "other")}, false,
+             Row{{click, at(10.8, Type::keystroke), focus(10.9, Rect(900, 480, 300, 40), "other")},
+                 false,
                  "a field away from the click"},
              // A button that opens a window: a new field inside that window proves typing.
-             Row{{focus(9, textField, "before"), buttonClick(10, {500, 500}, window), at(10.8, Type::keystroke),
-                  focus(10.9, Rect(600, 700, 200, 40), "dialog")},
-                 true, "a field in the window a button opened"},
-             Row{{focus(9, textField, "before"), buttonClick(10, {500, 500}, window), at(10.8, Type::keystroke),
-                  focus(10.9, Rect(600, 700, 200, 40), "before")},
-                 false, "the field focused before the click"},
+             Row{{focus(9, textField, "before"), buttonClick(10, {500, 500}, window),
+                  at(10.8, Type::keystroke), focus(10.9, Rect(600, 700, 200, 40), "dialog")},
+                 true,
+                 "a field in the window a button opened"},
+             Row{{focus(9, textField, "before"), buttonClick(10, {500, 500}, window),
+                  at(10.8, Type::keystroke), focus(10.9, Rect(600, 700, 200, 40), "before")},
+                 false,
+                 "the field focused before the click"},
          }) {
         EXPECT_EQ(prepare(row.events)[0].typingHandoff.has_value(), row.handedOver) << row.what;
     }
@@ -153,6 +161,8 @@ TEST(ZoomTypingHandoffPreparing, CutsAndUnusableInputGiveNoHandOff) {
     const auto result = Planner::preparing(source, reordered, &timeline, {}, {}, {});
     EXPECT_FALSE(result[0].incomingTypingHandoff || result[1].typingHandoff);
     // A receiving zoom hidden from the render gets nothing.
-    auto hidden = [](const std::vector<ZoomSegment>& segments) { return std::vector<ZoomSegment>{segments[0]}; };
+    auto hidden = [](const std::vector<ZoomSegment>& segments) {
+        return std::vector<ZoomSegment>{segments[0]};
+    };
     EXPECT_FALSE(Planner::preparing(source, source, &timeline, {}, {}, hidden)[0].typingHandoff);
 }
