@@ -27,7 +27,8 @@ class ZoomTimelineDocument;
 // a dub's audio, the cuts spliced out of every track, the speed regions scaled, the last frame held
 // while a longer dub completes. The result tells a renderer, for every output time, which source moment
 // of which file plays (ZoomCompositionTrack::sourceSecondsAt) and which segments, masks and layers to
-// draw over it, all in delivered time.
+// draw over it, all in delivered time. An audio segment played faster than its source keeps its pitch
+// through ZoomAudioTempo.
 class ZoomVideoCompositionBuilder {
 public:
     using Range = std::pair<double, double>;
