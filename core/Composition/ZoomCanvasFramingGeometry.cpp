@@ -1,5 +1,6 @@
 #include "Composition/ZoomCanvasFramingGeometry.h"
 
+#include "AutoZoom/ZoomFollowFramingPlanner.h"
 #include "Composition/ZoomCanvasSceneRuns.h"
 #include "Composition/ZoomScreenOnlyCanvasComposition.h"
 
@@ -37,8 +38,14 @@ std::optional<ZoomCanvasFraming> frozen(const std::optional<ZoomCanvasFraming>& 
         framing->followKeyframes->empty())
         return framing;
     const Rect& master = input.masterRect;
-    if (!(master.width() > 0) || !(master.height() > 0) || !input.followPlanner) return framing;
-    const auto point = input.followPlanner(time, *framing->followKeyframes, input.reduceMotion);
+    if (!(master.width() > 0) || !(master.height() > 0)) return framing;
+    std::optional<ZoomPoint> point;
+    if (input.followPlanner) {
+        point = input.followPlanner(time, *framing->followKeyframes, input.reduceMotion);
+    } else if (const auto p =
+                   ZoomFollowFramingPlanner::center(time, *framing->followKeyframes, input.reduceMotion)) {
+        point = ZoomPoint{p->x, p->y};
+    }
     if (!point || !std::isfinite(point->x) || !std::isfinite(point->y)) return framing;
     ZoomCanvasFraming fixed;
     fixed.scale = framing->scale;

@@ -36,7 +36,7 @@ struct ZoomCanvasFramingGeometry {
         std::optional<double> at;
         ZoomRenderBuildPolicy buildPolicy{std::array<bool, ZoomRenderBuildPolicy::switchCount>{},
                                           ZoomRenderBuildPolicy::currentSceneMotionIdentity};
-        // The follow path's point at a time; without it a follow framing is never frozen.
+        // The follow path's point at a time; the automatic-zoom follow planner's when absent.
         ZoomCanvasFraming::FollowPlanner followPlanner;
         // The reflow's scene compiler services (landscape canvases).
         ZoomCanvasReflow::StageGeometryResolver stageGeometry;

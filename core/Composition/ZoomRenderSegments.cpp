@@ -1,5 +1,6 @@
 #include "Composition/ZoomRenderSegments.h"
 
+#include "AutoZoom/ZoomFollowPathRefiner.h"
 #include "Composition/ZoomCameraLayerInstruction.h"
 
 #include <algorithm>
@@ -42,10 +43,16 @@ std::vector<ZoomSegment> ZoomRenderSegments::renderSegments(const std::vector<Zo
     auto copies = preparedVisibleRenderCopies(segments);
     if (reduceMotion)
         return services.reducedMotionCopies ? services.reducedMotionCopies(copies, masterRect) : copies;
-    if (!refineFollowMotion || !services.refinedSegments) return copies;
+    if (!refineFollowMotion) return copies;
     FollowRefinement refinement;
     refinement.leadFactor = clampedLeadFactor(followLeadFactor);
-    return services.refinedSegments(copies, masterRect, refinement);
+    if (services.refinedSegments) return services.refinedSegments(copies, masterRect, refinement);
+    ZoomFollowPathRefiner::Config config(refinement.safeZoneFraction, refinement.sampleRate,
+                                         ZoomFollowSpeed::cinematic, refinement.leadFactor);
+    config.preservesTargetVisibility = refinement.preservesTargetVisibility;
+    config.easesPlannedMoves = refinement.easesPlannedMoves;
+    config.easesAbruptSpeedChanges = refinement.easesAbruptSpeedChanges;
+    return ZoomFollowPathRefiner::refinedSegments(copies, masterRect, config);
 }
 
 std::optional<ZoomTimelineInfo> ZoomRenderSegments::overlayTimelineApplyingPointerGuide(

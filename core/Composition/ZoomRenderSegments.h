@@ -24,7 +24,8 @@ struct ZoomRenderSegments {
         double sampleRate = 30;
         double leadFactor = 1;  // 0 … 1
     };
-    // The automatic-zoom services the render segments go through.
+    // The automatic-zoom services the render segments go through; the follow path refiner is the
+    // automatic-zoom one when none is given, and without reduced-motion copies the copies stay as they are.
     struct Services {
         std::function<std::vector<ZoomSegment>(const std::vector<ZoomSegment>&, const Rect& master)>
             reducedMotionCopies;

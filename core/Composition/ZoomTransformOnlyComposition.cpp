@@ -1,5 +1,6 @@
 #include "Composition/ZoomTransformOnlyComposition.h"
 
+#include "AutoZoom/ZoomCropEvaluator.h"
 #include "Composition/ZoomLayerTransformInstruction.h"
 #include "Composition/ZoomRenderTiming.h"
 
@@ -11,16 +12,6 @@
 namespace doziv {
 
 namespace {
-
-// A typing hand-off's span, stored with the segment as {"start", "end"}.
-std::optional<std::pair<double, double>> handoffSpan(const ZoomSegment& segment, const char* key) {
-    const auto it = segment.otherFields.find(key);
-    if (it == segment.otherFields.end() || !it->is_object()) return std::nullopt;
-    const auto start = it->find("start"), end = it->find("end");
-    if (start == it->end() || end == it->end() || !start->is_number() || !end->is_number())
-        return std::nullopt;
-    return std::pair{start->get<double>(), end->get<double>()};
-}
 
 // Seconds × rate as a whole frame index, saturating instead of overflowing on absurd input.
 int64_t frameIndex(double value) {
@@ -38,10 +29,10 @@ ZoomTransformOnlyComposition::FrameRuns ZoomTransformOnlyComposition::transformE
     for (const auto& segment : segments) {
         if (!(segment.start < segment.end)) continue;
         double first = segment.start, last = segment.end;
-        for (const char* key : {"typingHandoff", "incomingTypingHandoff"}) {
-            if (const auto span = handoffSpan(segment, key)) {
-                first = std::min(first, span->first);
-                last = std::max(last, span->second);
+        for (const auto* handoff : {&segment.typingHandoff, &segment.incomingTypingHandoff}) {
+            if (*handoff) {
+                first = std::min(first, (*handoff)->start);
+                last = std::max(last, (*handoff)->end);
             }
         }
         const int64_t from = std::max<int64_t>(frameIndex(std::trunc(first * fps)) - 1, 0);
@@ -83,7 +74,10 @@ ZoomVideoComposition ZoomTransformOnlyComposition::build(Input input) {
     for (const auto& [first, last] : transformEmissionFrames(sorted, frameCount, input.fps)) {
         for (int64_t i = first; i <= last; ++i) {
             const double t = double(i) / input.fps;
-            Rect crop = input.zoomCrop ? input.zoomCrop(t, sorted) : input.masterRect;
+            Rect crop = input.zoomCrop
+                            ? input.zoomCrop(t, sorted)
+                            : ZoomCropEvaluator::cropRect(t, sorted, input.masterRect, ZoomMotionStyle::soft,
+                                                          input.reduceMotion);
             crop = crop.offsetBy(offset.x, offset.y);
             steps.push_back({at(t), transformFor(crop, input.outputSize, input.preferredTransform)});
         }

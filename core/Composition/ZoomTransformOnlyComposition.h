@@ -19,7 +19,8 @@ struct ZoomTransformOnlyComposition {
 
     // Closed runs of output frame indices (frame i starts at i ÷ fps), ascending and disjoint.
     using FrameRuns = std::vector<std::pair<int64_t, int64_t>>;
-    // The zoom crop (master space, soft motion) at a time, given the segments in start order.
+    // The zoom crop (master space, soft motion) at a time, given the segments in start order; the
+    // automatic-zoom crop evaluator's when absent.
     using CropProvider = std::function<Rect(double time, const std::vector<ZoomSegment>& sortedSegments)>;
 
     struct Input {

@@ -159,7 +159,10 @@ TEST(TransformOnly, EmissionFramesCoverEachSegmentWithAFrameEitherSide) {
     EXPECT_EQ(ZoomTransformOnlyComposition::transformEmissionFrames({segment("a", 1, 2)}, 300, 30),
               (Runs{{0, 0}, {29, 61}}));
     auto handoff = segment("b", 1, 2);
-    handoff.otherFields["incomingTypingHandoff"] = {{"start", 0.5}, {"end", 1.2}};
+    ZoomTypingHandoff incoming;
+    incoming.start = 0.5;
+    incoming.end = 1.2;
+    handoff.incomingTypingHandoff = incoming;
     EXPECT_EQ(ZoomTransformOnlyComposition::transformEmissionFrames({handoff}, 300, 30),
               (Runs{{0, 0}, {14, 61}}));
     EXPECT_EQ(ZoomTransformOnlyComposition::transformEmissionFrames({segment("c", 2, 2)}, 300, 30),
@@ -215,6 +218,28 @@ TEST(TransformOnly, SetsTransformsAroundSegmentsAndTheBaseAfterEachRun) {
     EXPECT_EQ(inZoom.apply(Point{300, 150}), (Point{0, 0}));
     EXPECT_EQ(inZoom.apply(Point{800, 400}), (Point{1000, 500}));
     EXPECT_EQ(instruction->transformAt(5), base);
+}
+
+TEST(TransformOnly, WithoutACropProviderTheZoomCropEvaluatorFramesTheZoom) {
+    ZoomTransformOnlyComposition::Input input;
+    auto zoom = segment("a", 1, 3);
+    zoom.scale = 2;
+    zoom.center = {500, 250};
+    input.segments = {zoom};
+    input.masterRect = Rect(0, 0, 1000, 500);
+    input.outputSize = Size{1000, 500};
+    input.duration = MediaTime(3000, 600);
+    input.fps = 30;
+    const auto composition = ZoomTransformOnlyComposition::build(input);
+    const auto& instruction =
+        static_cast<const ZoomLayerTransformInstruction&>(*composition.instructions.at(0));
+    // Mid-zoom the master's centre stays put and the picture is twice as large.
+    const AffineTransform inZoom = instruction.transformAt(2);
+    const Point centre = inZoom.apply(Point{500, 250});
+    EXPECT_NEAR(centre.x, 500, 1e-6);
+    EXPECT_NEAR(centre.y, 250, 1e-6);
+    EXPECT_NEAR(inZoom.a, 2, 1e-9);
+    EXPECT_EQ(instruction.transformAt(0), AffineTransform::identity());
 }
 
 }  // namespace
