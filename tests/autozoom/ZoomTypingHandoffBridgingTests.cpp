@@ -24,7 +24,8 @@ ZoomSegment clickZoom(std::string id, double start, double end, double x) {
     return segment;
 }
 
-std::vector<ZoomSegment> bridge(const std::vector<ZoomSegment>& zooms, std::vector<ZoomTimelineEvent> cursor = {}) {
+std::vector<ZoomSegment> bridge(const std::vector<ZoomSegment>& zooms,
+                                std::vector<ZoomTimelineEvent> cursor = {}) {
     ZoomTimelineInfo timeline;
     timeline.events = std::move(cursor);
     return Planner::bridgingAdjacent(zooms, zooms, master, {}, &timeline, nullptr, {});
@@ -61,17 +62,20 @@ TEST(ZoomTypingHandoffBridging, GapsAndDistancesThatAreTooLarge) {
     };
     auto hold = clickZoom("b", 5.2, 10, 1000);
     hold.otherFields["rule"] = "hold";
-    for (const Row& row : {Row{{clickZoom("a", 0, 5, 900), clickZoom("b", 5.3, 10, 1000)}, "0.3 s apart"},
-                           Row{{clickZoom("a", 0, 5, 900), clickZoom("b", 5.2, 10, 1500)}, "crops 540 px apart"},
-                           Row{{clickZoom("a", 0, 5, 900), hold}, "a hold zoom"},
-                           Row{{clickZoom("a", 0, 5, 900), clickZoom("a", 5.2, 10, 1000)}, "repeated ids"}}) {
+    for (const Row& row :
+         {Row{{clickZoom("a", 0, 5, 900), clickZoom("b", 5.3, 10, 1000)}, "0.3 s apart"},
+          Row{{clickZoom("a", 0, 5, 900), clickZoom("b", 5.2, 10, 1500)}, "crops 540 px apart"},
+          Row{{clickZoom("a", 0, 5, 900), hold}, "a hold zoom"},
+          Row{{clickZoom("a", 0, 5, 900), clickZoom("a", 5.2, 10, 1000)}, "repeated ids"}}) {
         const auto result = bridge(row.zooms);
         EXPECT_FALSE(result[0].typingHandoff) << row.what;
         EXPECT_FALSE(result[1].incomingTypingHandoff) << row.what;
     }
     const std::vector<ZoomSegment> zooms{clickZoom("a", 0, 5, 900), clickZoom("b", 5.2, 10, 1000)};
-    EXPECT_FALSE(Planner::bridgingAdjacent(zooms, zooms, std::nullopt, {}, nullptr, nullptr, {})[0].typingHandoff);
-    EXPECT_FALSE(Planner::bridgingAdjacent(zooms, zooms, master, {{5, 5.1}}, nullptr, nullptr, {})[0].typingHandoff);
+    EXPECT_FALSE(
+        Planner::bridgingAdjacent(zooms, zooms, std::nullopt, {}, nullptr, nullptr, {})[0].typingHandoff);
+    EXPECT_FALSE(
+        Planner::bridgingAdjacent(zooms, zooms, master, {{5, 5.1}}, nullptr, nullptr, {})[0].typingHandoff);
 }
 
 TEST(ZoomTypingHandoffBridging, APanThatWouldHideTheCursorStartsEarlierOrNotAtAll) {
@@ -85,7 +89,8 @@ TEST(ZoomTypingHandoffBridging, APanThatWouldHideTheCursorStartsEarlierOrNotAtAl
     EXPECT_LT(*handoff.panStart, handoff.adoption);
     const double steps = (handoff.adoption - *handoff.panStart) * 60;
     EXPECT_NEAR(steps, std::round(steps), 1e-6);  // whole 1/60 s steps before adoption
-    EXPECT_TRUE(ZoomCropEvaluator::cropRect(5.0, result, master, ZoomMotionStyle::soft, false).contains({1400, 540}));
+    EXPECT_TRUE(
+        ZoomCropEvaluator::cropRect(5.0, result, master, ZoomMotionStyle::soft, false).contains({1400, 540}));
 
     // No pan start keeps x = 1900 in view (the receiving crop ends at 1480): no hand-off.
     EXPECT_FALSE(bridge(zooms, {cursorAt(5.0, 1900)})[0].typingHandoff);
