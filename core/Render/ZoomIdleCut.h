@@ -98,7 +98,8 @@ Spans stillRuns(const std::vector<MotionSample>& samples);
 // The cut copy: the master without the cut spans, as MP4, under the "Cut video" lease, through a
 // hidden temporary file promoted by the output guard. Packets are copied; where a cut ends between
 // keyframes, the pictures from the cut's end to the next keyframe are re-encoded so the copy starts
-// exactly there instead of at a keyframe before or after it.
+// exactly there instead of at a keyframe before or after it. In a master with reordered (B-) frames,
+// the last pictures before a cut that need a picture after it are left out (a frame or two).
 std::filesystem::path exportCutMaster(const std::filesystem::path& masterURL, const Spans& cuts,
                                       const std::filesystem::path& outputURL,
                                       const CancellationToken& cancellationToken = nullptr);

@@ -72,6 +72,20 @@ TEST_F(ZoomIdleCutCutMasterTest, CutsBetweenKeyframesLandOnTheirTimes) {
     EXPECT_TRUE(RecordingProjectOperations::busyOperations(source).empty());
 }
 
+TEST_F(ZoomIdleCutCutMasterTest, MasterWithReorderedFramesStaysDecodable) {
+    const auto source =
+        test::makeMedia(folder.path() / "reordered.mp4",
+                        "-f lavfi -i testsrc2=size=160x120:rate=10:d=20 -c:v libx264 -preset veryfast "
+                        "-bf 3 -g 25 -keyint_min 25 -sc_threshold 0 -pix_fmt yuv420p");
+    const auto output = idle::exportCutMaster(source, {{2, 4}, {10, 12}}, folder.path() / "cut.mp4");
+    EXPECT_NEAR(std::stod(test::probe(output, "-show_entries format=duration -of csv=p=0")), 16, 0.1);
+    EXPECT_EQ(
+        test::runCommand(fmt::format("ffmpeg -nostdin -v error -i '{}' -f null - 2>&1", output.string())),
+        "");
+    EXPECT_LT(difference(picture(output, 2.05), picture(source, 4.05)), 3);
+    EXPECT_LT(difference(picture(output, 8.05), picture(source, 12.05)), 3);
+}
+
 TEST_F(ZoomIdleCutCutMasterTest, EmptyCutListIsAWholeCopy) {
     const auto source = master();
     const auto output = idle::exportCutMaster(source, {}, folder.path() / "copy.mp4");
