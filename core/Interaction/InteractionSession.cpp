@@ -1,5 +1,7 @@
 #include "Interaction/InteractionSession.h"
 
+#include "AutoZoom/AutomaticZoomGenerator.h"
+
 #include "Utilities/Log.h"
 
 #include <cmath>
@@ -322,6 +324,20 @@ InteractionSession::Path InteractionSession::finish(double sessionStartSeconds,
     }
     document = document.materializingRewindCutsIntoSectionCuts(hint);
     document = document.materializingStepMarksIntoStepTrack(hint);
+    if (document.needsSegmentGeneration()) {
+        // The user's strength and switches as they stand now; the duration only when the take has one.
+        const auto policy = ZoomSegmentGeneratorPolicy::forMotionStyle(
+            options_.zoomMotionStyle, ZoomSegmentGeneratorPolicy::isTargetPanEnabled(),
+            ZoomSegmentGeneratorPolicy::isAdaptiveScaleEnabled());
+        std::optional<double> generationHint;
+        if (durationHint && std::isfinite(*durationHint) && *durationHint > 0) generationHint = durationHint;
+        if (auto reason = document.generateSegmentsIfNeeded(AutomaticZoomGenerator(), policy, generationHint,
+                                                            std::chrono::system_clock::now()))
+            logInfo("Coordinator", "Automatic zoom generation skipped at stop ({})", *reason);
+        else
+            logInfo("Coordinator", "Automatic zooms generated at stop: {} segments",
+                    document.segments().size());
+    }
     recorder_->adoptFinalizedDocument(document);
     const Path sidecar = ZoomTimelineDocument::sidecarURL(videoURL_);
     RecordingProjectStorage::validateAccess(videoURL_, project_);

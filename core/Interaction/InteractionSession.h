@@ -5,6 +5,7 @@
 #include "Interaction/RecordingCoordinateSpace.h"
 #include "Interaction/ZoomTimelineRuvozodu.h"
 #include "Video/TimestampSynchronizer.h"
+#include "Video/ZoomMotionStyle.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -30,6 +31,8 @@ public:
         bool cursorShapes = true;
         bool periodicFlush = true;
         std::chrono::milliseconds flushInterval{5000};
+        // The motion style of the zooms generated at the end of the take.
+        ZoomMotionStyle zoomMotionStyle = ZoomMotionStyle::soft;
     };
 
     // Nothing unless the configuration is a studio-mode recording. `displayBounds`: the captured display
@@ -60,7 +63,8 @@ public:
     void resume();
     // The authoritative write: stops every feed and the periodic flush (waiting for one that is writing),
     // finalises the document (storage origin, clock rebase by a start offset in (0, 86400] s, rewind cuts
-    // and step marks), hands it back to the recorder and writes the sidecar. Throws the write's errors.
+    // and step marks, automatic zooms when it has none yet), hands it back to the recorder and writes the
+    // sidecar. Throws the write's errors.
     Path finish(double sessionStartSeconds, std::optional<double> durationHint,
                 bool clockRebaseEnabled = true);
     // Stops the feeds without writing anything more.
