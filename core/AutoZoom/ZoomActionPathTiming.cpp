@@ -2,7 +2,6 @@
 
 #include "AutoZoom/ZoomCaptureSpatial.h"
 #include "AutoZoom/ZoomCropEvaluator.h"
-#include "AutoZoom/ZoomCursorPaths.h"
 #include "AutoZoom/ZoomFramingScales.h"
 #include "AutoZoom/ZoomOverZoomGuards.h"
 #include "AutoZoom/ZoomSegmentFields.h"
@@ -271,13 +270,16 @@ std::vector<ZoomSegment> ZoomActionPathTiming::preservingActions(const std::vect
                                                                  const ZoomCaptureInfo& capture,
                                                                  const Options& options) {
     if (!timeline || timeline->events.empty()) return segments;
+    // Most takes have no moving zoom: the log is then not read at all.
+    if (std::none_of(segments.begin(), segments.end(), qualifies)) return segments;
     const auto& events = timeline->events;
+    auto byTime = [](const ZoomTimelineEvent* a, const ZoomTimelineEvent* b) { return a->t < b->t; };
     std::vector<const ZoomTimelineEvent*> ordered;
     ordered.reserve(events.size());
     for (const auto& event : events)
         if (std::isfinite(event.t)) ordered.push_back(&event);
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const ZoomTimelineEvent* a, const ZoomTimelineEvent* b) { return a->t < b->t; });
+    if (!std::is_sorted(ordered.begin(), ordered.end(), byTime))
+        std::stable_sort(ordered.begin(), ordered.end(), byTime);
 
     AnchorCollector collector(capture, options,
                               options.skipsEmptyTargetClicks
@@ -286,9 +288,12 @@ std::vector<ZoomSegment> ZoomActionPathTiming::preservingActions(const std::vect
     for (const ZoomTimelineEvent* event : ordered) collector.take(*event);
     const std::vector<Anchor> anchors = collector.finish();
 
+    // The visible cursor samples, as the cursor evidence gives them, without copying the events.
     std::vector<PointerSample> pointer;
-    for (const auto& sample : ZoomCursorPaths::visibleCursorEvidence(events))
-        pointer.push_back({sample.t, ZoomCaptureSpatial::canonicalPoint(*sample.x, *sample.y, capture)});
+    for (const ZoomTimelineEvent* event : ordered)
+        if (event->type == EventType::cursorSample && event->cursorVisible != false && event->x && event->y &&
+            std::isfinite(*event->x) && std::isfinite(*event->y))
+            pointer.push_back({event->t, ZoomCaptureSpatial::canonicalPoint(*event->x, *event->y, capture)});
 
     const Rect working = ZoomCaptureSpatial::outputRect(capture);
     std::vector<ZoomSegment> result = segments;

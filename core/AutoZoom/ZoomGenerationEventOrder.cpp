@@ -25,29 +25,36 @@ int kindRank(EventType type) {
 }  // namespace
 
 ZoomGenerationEventOrder::ZoomGenerationEventOrder(const std::vector<ZoomTimelineEvent>& events) {
-    // Compact keys sort far faster than the events themselves, which a long log holds by the million.
-    std::vector<SortKey> keys;
-    keys.reserve(events.size());
-    for (size_t i = 0; i < events.size(); ++i) {
+    auto keyOf = [&](size_t i) {
         const double t = events[i].t;
         const bool unplaced = std::isnan(t);
-        keys.push_back({unplaced ? 0.0 : t, unplaced, kindRank(events[i].type), i});
-    }
+        return SortKey{unplaced ? 0.0 : t, unplaced, kindRank(events[i].type), i};
+    };
     auto before = [](const SortKey& a, const SortKey& b) {
         if (a.unplaced != b.unplaced) return b.unplaced;
         if (a.t != b.t) return a.t < b.t;
         if (a.rank != b.rank) return a.rank < b.rank;
         return a.index < b.index;
     };
-    if (!std::is_sorted(keys.begin(), keys.end(), before)) std::sort(keys.begin(), keys.end(), before);
+    // A log is nearly always recorded in order; then it is only walked. Otherwise compact keys are sorted,
+    // far faster than the events themselves, which a long log holds by the million.
+    bool inOrder = true;
+    for (size_t i = 1; i < events.size() && inOrder; ++i) inOrder = before(keyOf(i - 1), keyOf(i));
+    std::vector<SortKey> keys;
+    if (!inOrder) {
+        keys.reserve(events.size());
+        for (size_t i = 0; i < events.size(); ++i) keys.push_back(keyOf(i));
+        std::sort(keys.begin(), keys.end(), before);
+    }
+    auto indexAt = [&](size_t i) { return inOrder ? i : keys[i].index; };
 
     ordered_.reserve(events.size());
-    for (size_t i = 0; i < keys.size(); ++i) {
-        const ZoomTimelineEvent& current = events[keys[i].index];
-        if (i + 1 < keys.size() && current.type == EventType::pauseEnd) {
-            const ZoomTimelineEvent& next = events[keys[i + 1].index];
+    for (size_t i = 0; i < events.size(); ++i) {
+        const ZoomTimelineEvent& current = events[indexAt(i)];
+        if (i + 1 < events.size() && current.type == EventType::pauseEnd) {
+            const ZoomTimelineEvent& next = events[indexAt(i + 1)];
             if (next.type == EventType::pauseStart && next.t - current.t < 0.001 &&
-                keys[i + 1].index < keys[i].index) {
+                indexAt(i + 1) < indexAt(i)) {
                 // The pause start was recorded first: the stamps of the two crossed by a hair.
                 ordered_.push_back(&next);
                 adjusted_.push_back(current);
