@@ -72,8 +72,9 @@ TEST(ZoomGenerationScenario, AFormSessionZoomsOnItsClicksAndOnTheFieldWhileTypin
         const auto* zoom = segmentAt(segments, t);
         ASSERT_TRUE(zoom) << t;
         EXPECT_EQ(zoom->framingTarget, "field") << t;
-        EXPECT_TRUE(ZoomCropEvaluator::cropRect({zoom->center.x, zoom->center.y}, zoom->scale, master)
-                        .contains(field))
+        const Rect crop = ZoomCropEvaluator::cropRect({zoom->center.x, zoom->center.y}, zoom->scale, master);
+        EXPECT_TRUE(crop.minX() <= field.minX() && field.maxX() <= crop.maxX() &&
+                    crop.minY() <= field.minY() && field.maxY() <= crop.maxY())
             << t;
     }
     // The burst of clicks all over the screen zooms nowhere.
