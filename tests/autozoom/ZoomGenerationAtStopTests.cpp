@@ -1,6 +1,7 @@
 // The end of a studio take: the interaction session's final write carries the automatic zooms.
 #include "AutoZoom/ZoomCropEvaluator.h"
 #include "Interaction/InteractionSession.h"
+#include "Utilities/UserDefaults.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,11 @@ namespace doziv {
 namespace {
 
 TEST(ZoomGenerationAtStop, ATakeWithClicksADragAndTypingStopsWithItsZoomsInTheSidecar) {
+    // The user's switches as a fresh installation has them: all on.
+    UserDefaults::overrideStandard(UserDefaults::inMemory());
+    struct Restore {
+        ~Restore() { UserDefaults::overrideStandard(nullptr); }
+    } restore;
     RecordingConfiguration configuration;
     configuration.studioMode = true;
     configuration.videoWidth = 1920;
