@@ -202,7 +202,8 @@ struct AssetReader::Impl {
     }
 };
 
-AssetReader::AssetReader(const std::filesystem::path& path, bool readsVideo, bool readsAudio)
+AssetReader::AssetReader(const std::filesystem::path& path, bool readsVideo, bool readsAudio,
+                         int audioStreamIndex)
     : impl_(std::make_unique<Impl>()) {
     int rc = avformat_open_input(&impl_->format, path.c_str(), nullptr, nullptr);
     if (rc < 0) throw AssetReaderError("Cannot open " + path.string() + ": " + averror(rc));
@@ -229,7 +230,13 @@ AssetReader::AssetReader(const std::filesystem::path& path, bool readsVideo, boo
         impl_->tracks.push_back(info);
     }
     const int videoIndex = av_find_best_stream(impl_->format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    const int audioIndex = av_find_best_stream(impl_->format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    int audioIndex = av_find_best_stream(impl_->format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (audioStreamIndex >= 0) {
+        const bool isAudio =
+            audioStreamIndex < static_cast<int>(impl_->format->nb_streams) &&
+            impl_->format->streams[audioStreamIndex]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
+        audioIndex = isAudio ? audioStreamIndex : -1;
+    }
     if (readsVideo && videoIndex >= 0) impl_->openDecoder(impl_->video, videoIndex);
     if (readsAudio && audioIndex >= 0) impl_->openDecoder(impl_->audio, audioIndex);
     impl_->frame = av_frame_alloc();

@@ -37,7 +37,9 @@ struct AssetTrackInfo {
 // video should open the reader without audio (and the other way round).
 class AssetReader {
 public:
-    explicit AssetReader(const std::filesystem::path& path, bool readsVideo = true, bool readsAudio = true);
+    // `audioStreamIndex` picks one audio track by its stream index (tracks()); -1 reads the best one.
+    explicit AssetReader(const std::filesystem::path& path, bool readsVideo = true, bool readsAudio = true,
+                         int audioStreamIndex = -1);
     ~AssetReader();
     AssetReader(const AssetReader&) = delete;
     AssetReader& operator=(const AssetReader&) = delete;

@@ -120,12 +120,15 @@ struct AssetWriterImpl {
 
     ~AssetWriterImpl() = default;
 
-    void fail(const std::string& step, int code) { failWith(step + ": " + averror(code)); }
-    void failWith(const std::string& text) {
+    // FFmpeg's codes for system errors are the negated error numbers; its own tags lie far below.
+    void fail(const std::string& step, int code) {
+        failWith(step + ": " + averror(code), code < 0 && code > -4096 ? -code : 0);
+    }
+    void failWith(const std::string& text, int errorNumber = 0) {
         logError("AssetWriter", "❌ {}", text);
         {
             std::lock_guard lock(mutex);
-            if (!error) error = AssetWriterError(text);
+            if (!error) error = AssetWriterError(text, errorNumber);
         }
         AssetWriterStatus expected = AssetWriterStatus::writing;
         status.compare_exchange_strong(expected, AssetWriterStatus::failed);

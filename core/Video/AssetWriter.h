@@ -17,10 +17,16 @@
 
 namespace doziv {
 
-// A failure of the writer: the step that failed and FFmpeg's own message.
+// A failure of the writer: the step that failed and FFmpeg's own message, with the system error
+// number when the failure was one (ENOSPC for a full disk), else 0.
 class AssetWriterError : public Error {
 public:
-    explicit AssetWriterError(const std::string& description) : Error(description) {}
+    explicit AssetWriterError(const std::string& description, int errorNumber = 0)
+        : Error(description), errorNumber_(errorNumber) {}
+    int errorNumber() const { return errorNumber_; }
+
+private:
+    int errorNumber_;
 };
 
 // Raw values are the numbers callers log ("Writer status before startWriting: 0").

@@ -8,6 +8,7 @@
 #include "IPC/IPCHandler.h"
 #include "IPC/IPCHostShutdown.h"
 #include "IPC/IPCProtocolVersion.h"
+#include "RenderCommand.h"
 #include "SegmentedRecording.h"
 #include "Utilities/FileSystem.h"
 #include "Utilities/Log.h"
@@ -38,6 +39,9 @@ const char* kUsage =
     "       doziv-engine [--log-level LEVEL] record --seconds N [--root DIR] [--region x,y,w,h] "
     "[--no-audio] [--studio]\n"
     "              [--segmented [--drift-report]]\n"
+    "       doziv-engine [--log-level LEVEL] render PROJECT_DIR_OR_MASTER [--out FILE] [--quality Q] "
+    "[--gif]\n"
+    "              [--json-progress]\n"
     "\n"
     "The Doziv capture engine host. Without a command it reads one JSON command per line on standard\n"
     "input and writes one JSON response per line on standard output, until the input ends. Commands\n"
@@ -567,9 +571,11 @@ int main(int argc, char** argv) {
         args.push_back(std::move(arg));
     }
     if (!args.empty() && args[0] == "record") return recordCommand(args);
+    if (!args.empty() && args[0] == "render") return doziv::engine::renderCommand(args);
     for (const auto& arg : args) {
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
+            std::fputs(doziv::engine::renderUsage, stdout);
             return 0;
         }
         if (arg == "--version") {

@@ -1,0 +1,96 @@
+#include "RenderComposition.h"
+
+#include "Composition/ZoomCameraLayerInstruction.h"
+#include "Utilities/FileSystem.h"
+#include "Utilities/Json.h"
+#include "Utilities/Log.h"
+#if __has_include("AutoZoom/ZoomCropEvaluator.h")
+#include "AutoZoom/ZoomCropEvaluator.h"
+#define DOZIV_HAS_CROP_EVALUATOR 1
+#endif
+
+#include <cmath>
+#include <memory>
+#include <optional>
+
+namespace doziv::engine {
+namespace {
+
+struct CameraSync {
+    double masterSessionStartSeconds = 0;
+    double cameraSessionStartSeconds = 0;
+};
+
+// The finished synchronisation file beside the master; none while it is provisional or unreadable.
+std::optional<CameraSync> readSync(const std::filesystem::path& file) {
+    try {
+        if (!std::filesystem::exists(file)) return std::nullopt;
+        const Json json = Json::parse(fs::readFile(file, 1 << 20));
+        for (const char* key : {"cameraSessionStartSeconds", "masterSessionStartSeconds"})
+            if (!json.contains(key) || !json.at(key).is_number()) return std::nullopt;
+        if (json.contains("isProvisional") && json.at("isProvisional").is_boolean() &&
+            json.at("isProvisional").get<bool>())
+            return std::nullopt;
+        return CameraSync{json.at("masterSessionStartSeconds").get<double>(),
+                          json.at("cameraSessionStartSeconds").get<double>()};
+    } catch (const std::exception& error) {
+        logWarning("ZoomPostRenderer", "⚠️ Camera sync unreadable ({}); rendering without the bubble",
+                   errorText(error));
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+ZoomRenderComposition buildRenderComposition(const ZoomRenderBuildInput& input) {
+    const double width = input.masterSize.width, height = input.masterSize.height;
+    ZoomCameraLayerInstruction::Fields fields;
+    fields.start = 0;
+    fields.end = input.masterDurationSeconds;
+    fields.masterRect = Rect(0, 0, width, height);
+    fields.outputSize = input.masterSize;
+    const Rect master = fields.masterRect;
+#ifdef DOZIV_HAS_CROP_EVALUATOR
+    fields.zoomCrop = [segments = input.segments, master](double t) {
+        return ZoomCropEvaluator::cropRect(t, segments, master, ZoomMotionStyle::smooth, false);
+    };
+#else
+    if (!input.segments.empty())
+        logWarning("ZoomPostRenderer", "⚠️ Zoom framing is not in this build: rendering without zooms");
+    fields.zoomCrop = [master](double) { return master; };
+#endif
+
+    ZoomRenderComposition composition;
+    auto base = input.masterURL;
+    base.replace_extension();
+    const std::filesystem::path cameraFile = base.string() + "-camera.mp4";
+    const auto sync = readSync(base.string() + "-camera-sync.json");
+    if (sync && std::filesystem::exists(cameraFile)) {
+        fields.cameraTrackID = 2;
+        fields.geometryTimeOffset = std::max(sync->masterSessionStartSeconds, 0.0);
+        const double side = std::round(height * 0.28);
+        const double margin = std::round(0.03 * width);
+        fields.cameraTimeline.events = {
+            ZoomCameraEvent::geometry(0, Rect(width - side - margin, height - side - margin, side, side))};
+        fields.cameraTimeline.mirrored = true;
+        fields.cameraTimeline.style.shape = "circle";
+        fields.cameraTimeline.style.cornerRadiusFraction = 0.5;
+        fields.cameraTimeline.style.borderWidth = 4;
+        fields.cameraTimeline.style.borderColor = std::vector<double>{1, 1, 1, 0.9};
+        fields.cameraTimeline.style.shadowEnabled = true;
+        fields.cameraTimeline.style.shadowRadius = 18;
+        fields.cameraTimeline.style.shadowOpacity = 0.45;
+        fields.cameraTimeline.style.shadowOffsetY = 8;
+        composition.cameraURL = cameraFile;
+        composition.cameraMediaOffset = sync->masterSessionStartSeconds - sync->cameraSessionStartSeconds;
+    }
+    auto instruction = std::make_shared<const ZoomCameraLayerInstruction>(std::move(fields));
+    composition.renderSize = input.masterSize;
+    const double rate = input.masterFrameRate > 0 && input.masterFrameRate <= 120 ? input.masterFrameRate : 30;
+    composition.frameDurationSeconds = 1.0 / std::round(rate);
+    composition.durationSeconds = input.masterDurationSeconds;
+    composition.instructionAt = [instruction](double) { return instruction; };
+    return composition;
+}
+
+}  // namespace doziv::engine
