@@ -14,8 +14,8 @@ RenderError RenderError::exportFailed(std::exception_ptr underlying) {
 RenderError RenderError::insufficientDiskSpace(uint64_t requiredBytes, uint64_t availableBytes) {
     const std::string text =
         requiredBytes != 0
-            ? "Not enough free disk space to render: need about " + formatByteCount(requiredBytes) + ", only " +
-                  formatByteCount(availableBytes) + " available. Free up space and try again."
+            ? "Not enough free disk space to render: need about " + formatByteCount(requiredBytes) +
+                  ", only " + formatByteCount(availableBytes) + " available. Free up space and try again."
             : "The disk ran out of space while rendering (only " + formatByteCount(availableBytes) +
                   " left). Free up space and try again.";
     RenderError error(RenderErrorCode::insufficientDiskSpace, text);

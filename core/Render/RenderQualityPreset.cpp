@@ -4,9 +4,12 @@ namespace doziv {
 
 std::string_view rawValue(RenderQualityPreset preset) {
     switch (preset) {
-    case RenderQualityPreset::automatic: return "auto";
-    case RenderQualityPreset::fast: return "fast";
-    case RenderQualityPreset::best: return "best";
+        case RenderQualityPreset::automatic:
+            return "auto";
+        case RenderQualityPreset::fast:
+            return "fast";
+        case RenderQualityPreset::best:
+            return "best";
     }
     return "auto";
 }

@@ -4,13 +4,13 @@
 #include "Utilities/Log.h"
 #include "Utilities/MainThread.h"
 
+#include <pthread.h>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <exception>
 #include <future>
 #include <mutex>
-#include <pthread.h>
 #include <thread>
 
 namespace doziv {
@@ -78,8 +78,8 @@ int ZoomExportWriter::frameRate(double frameDurationSeconds) {
     return std::max(1, static_cast<int>(std::min(rate, 1000.0)));
 }
 
-VideoOutputSettings ZoomExportWriter::videoSettings(double width, double height, int frameRate, int64_t bitrate,
-                                                    ZoomExportCodec codec) {
+VideoOutputSettings ZoomExportWriter::videoSettings(double width, double height, int frameRate,
+                                                    int64_t bitrate, ZoomExportCodec codec) {
     auto even = [](double value) {
         const double rounded = std::isfinite(value) ? std::round(std::clamp(value, 0.0, 16384.0)) : 0;
         return std::max(2, static_cast<int>(rounded) & ~1);
@@ -163,8 +163,8 @@ void ZoomExportWriter::exportFile(ZoomExportSampleSource& source, const Request&
     }
     if (!writer.startWriting()) std::rethrow_exception(writerError(writer, "startWriting"));
     writer.startSession(MediaTime::zero());
-    logInfo("ZoomExportWriter", "Writing {}x{} @{} fps, {} bit/s with {}{}", settings.width, settings.height, fps,
-            request.bitrate, writer.videoEncoderName(), audioInput ? " and AAC audio" : "");
+    logInfo("ZoomExportWriter", "Writing {}x{} @{} fps, {} bit/s with {}{}", settings.width, settings.height,
+            fps, request.bitrate, writer.videoEncoderName(), audioInput ? " and AAC audio" : "");
 
     PumpCoordinator coordinator(request);
     const double end = request.durationSeconds;
@@ -238,7 +238,8 @@ void ZoomExportWriter::exportFile(ZoomExportSampleSource& source, const Request&
     std::promise<void> finished;
     writer.finishWriting([&finished] { finished.set_value(); });
     finished.get_future().wait();
-    if (writer.status() != AssetWriterStatus::completed) std::rethrow_exception(writerError(writer, "finishWriting"));
+    if (writer.status() != AssetWriterStatus::completed)
+        std::rethrow_exception(writerError(writer, "finishWriting"));
     if (coordinator.cancelled()) throw RenderError::cancelled();
 }
 

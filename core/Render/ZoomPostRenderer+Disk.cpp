@@ -54,7 +54,8 @@ void ZoomPostRenderer::checkDiskSpaceForRender(const std::filesystem::path& mast
         return;
     }
     const auto required = static_cast<uint64_t>(std::round(static_cast<double>(info.st_size) * factor));
-    if (space->availableBytes < required) throw RenderError::insufficientDiskSpace(required, space->availableBytes);
+    if (space->availableBytes < required)
+        throw RenderError::insufficientDiskSpace(required, space->availableBytes);
 }
 
 bool ZoomPostRenderer::isDiskFullError(const std::exception_ptr& error, int depth) {

@@ -126,15 +126,13 @@ bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
     return ca.lexically_normal() == cb.lexically_normal();
 }
 
-// The composition cut to the export range, on a time line that starts at zero.
+// The composition cut to the export range, written on a time line that starts at zero.
 ZoomRenderComposition trimmed(ZoomRenderComposition composition, std::pair<double, double> range) {
-    const double start = range.first;
-    auto sourceTime = composition.sourceTime;
-    auto instructionAt = composition.instructionAt;
-    composition.sourceTime = [sourceTime, start](double t) { return sourceTime ? sourceTime(t + start) : t + start; };
-    composition.instructionAt = [instructionAt, start](double t) { return instructionAt(t + start); };
+    composition.startSeconds += range.first;
     composition.durationSeconds = range.second - range.first;
-    composition.audioSourceStart += start;
+    composition.audioSourceStart += composition.sourceTime
+                                        ? composition.sourceTime(range.first) - composition.sourceTime(0)
+                                        : range.first;
     return composition;
 }
 
@@ -160,7 +158,8 @@ bool isStorageError(const std::exception_ptr& error) {
 
 class Render {
 public:
-    Render(const ZoomRenderRequest& request, const std::optional<RecordingProjectStorage::Reference>& expected,
+    Render(const ZoomRenderRequest& request,
+           const std::optional<RecordingProjectStorage::Reference>& expected,
            const RecordingOutputGuard& guard)
         : request_(request),
           expected_(expected),
@@ -176,8 +175,8 @@ public:
         const MasterFacts facts = probeMaster(master);
         expectedAudioCount_ = facts.audioTrackCount;
 
-        ZoomRenderBuildInput input{master, facts.durationSeconds, facts.size, facts.frameRate, request_.segments,
-                                   false};
+        ZoomRenderBuildInput input{master,          facts.durationSeconds, facts.size,
+                                   facts.frameRate, request_.segments,     false};
         bool plainUsed = false;
         ZoomRenderComposition composition;
         try {
@@ -186,7 +185,8 @@ public:
             throw;
         } catch (...) {
             if (!request_.styleAllowsPlainFallback) throw;
-            logWarning("ZoomPostRenderer", "⚠️ Styled composition build failed ({}); building the plain look",
+            logWarning("ZoomPostRenderer",
+                       "⚠️ Styled composition build failed ({}); building the plain look",
                        errorText(std::current_exception(), "unknown error"));
             input.plainStyle = plainUsed = true;
             composition = request_.buildComposition(input);
@@ -198,8 +198,8 @@ public:
             exportAndPromote(composition, facts);
         } catch (...) {
             auto error = std::current_exception();
-            if (plainUsed || !request_.styleAllowsPlainFallback || isCancelled(error) || isStorageError(error) ||
-                ZoomPostRenderer::isDiskFullError(error))
+            if (plainUsed || !request_.styleAllowsPlainFallback || isCancelled(error) ||
+                isStorageError(error) || ZoomPostRenderer::isDiskFullError(error))
                 throw;
             logWarning("ZoomPostRenderer", "⚠️ Styled export failed ({}); rendering the plain look once",
                        errorText(error, "unknown error"));
@@ -255,15 +255,17 @@ private:
         writerRequest.progressCallback = [gate = gate_](double value) { gate->report(value); };
         writerRequest.cancellationToken = request_.cancellationToken;
         writerRequest.afterVideoAppend = request_.afterVideoAppend;
-        logInfo("ZoomPostRenderer", "Writer export at {} Mbps ({}x{} @{}fps, {})", writerRequest.bitrate / 1000000,
-                static_cast<int>(writerRequest.width), static_cast<int>(writerRequest.height), fps,
-                rawValue(request_.codec));
+        logInfo("ZoomPostRenderer", "Writer export at {} Mbps ({}x{} @{}fps, {})",
+                writerRequest.bitrate / 1000000, static_cast<int>(writerRequest.width),
+                static_cast<int>(writerRequest.height), fps, rawValue(request_.codec));
 
-        auto mix = ZoomAudioMix::build(composition.durationSeconds, facts.audioTrackCount, request_.audioEdit);
+        auto mix =
+            ZoomAudioMix::build(composition.durationSeconds, facts.audioTrackCount, request_.audioEdit);
         try {
             ZoomRenderSampleSource source(request_.masterURL, std::move(composition), std::move(mix),
                                           RasterContext::shared());
-            DozivSignposts::interval("ZoomExport", [&] { ZoomExportWriter::exportFile(source, writerRequest); });
+            DozivSignposts::interval("ZoomExport",
+                                     [&] { ZoomExportWriter::exportFile(source, writerRequest); });
             // Every audio track of the master is mixed into the one track written.
             ZoomPostRenderer::validateAudioPreserved(temporary, std::min(expectedAudioCount_, 1));
             RecordingProjectStorage::validateQueuedAccess(request_.masterURL, expected_);
@@ -275,8 +277,10 @@ private:
             throw;
         } catch (...) {
             auto error = std::current_exception();
-            if (ZoomPostRenderer::isDiskFullError(error)) throw ZoomPostRenderer::mapExportFailure(error, temporary);
-            logWarning("ZoomPostRenderer", "⚠️ Writer export failed ({})", errorText(error, "unknown error"));
+            if (ZoomPostRenderer::isDiskFullError(error))
+                throw ZoomPostRenderer::mapExportFailure(error, temporary);
+            logWarning("ZoomPostRenderer", "⚠️ Writer export failed ({})",
+                       errorText(error, "unknown error"));
             throw RenderError::exportFailed(error);
         }
     }

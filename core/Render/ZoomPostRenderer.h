@@ -68,14 +68,15 @@ public:
 
     static std::filesystem::path defaultOutputURL(const std::filesystem::path& masterURL);
     // The delivered range to export for a trim, none for the whole composition.
-    static std::optional<std::pair<double, double>> exportTimeRange(std::optional<std::pair<double, double>> trimRange,
-                                                                    double compositionDuration);
+    static std::optional<std::pair<double, double>> exportTimeRange(
+        std::optional<std::pair<double, double>> trimRange, double compositionDuration);
 
     // Throws insufficientDiskSpace when the master's folder has less than factor x its size free.
     static void checkDiskSpaceForRender(const std::filesystem::path& masterURL, double factor);
     // ENOSPC, EDQUOT or EFBIG in the error or in up to four errors nested inside it.
     static bool isDiskFullError(const std::exception_ptr& error, int depth = 0);
-    static RenderError mapExportFailure(const std::exception_ptr& error, const std::filesystem::path& outputURL);
+    static RenderError mapExportFailure(const std::exception_ptr& error,
+                                        const std::filesystem::path& outputURL);
     // Fewer audio tracks than expected in the rendered file gives audioTrackMismatch.
     static void validateAudioPreserved(const std::filesystem::path& renderedURL, int expectedCount);
 

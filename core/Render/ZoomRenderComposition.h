@@ -15,15 +15,18 @@ namespace doziv {
 struct ZoomRenderComposition {
     Size renderSize;
     double frameDurationSeconds = 1.0 / 30;
+    // The output covers [startSeconds, startSeconds + durationSeconds) of the composition; the written
+    // file's time line starts at zero there.
+    double startSeconds = 0;
     double durationSeconds = 0;
-    // The master time shown at a delivered time; the identity when absent.
+    // The master time shown at a composition time; the identity when absent.
     std::function<double(double)> sourceTime;
-    // The instruction drawing a delivered time.
+    // The instruction drawing a composition time.
     std::function<std::shared_ptr<const ZoomCameraLayerInstruction>(double)> instructionAt;
     // The camera recording drawn in the bubble, and its media time at master time zero.
     std::optional<std::filesystem::path> cameraURL;
     double cameraMediaOffset = 0;
-    // The master's audio moments are delivered at (source time - audioSourceStart); trims start here.
+    // The master's audio from this source time on is the output's audio from zero.
     double audioSourceStart = 0;
     bool cameraLayerDropped = false;
 };

@@ -6,12 +6,12 @@
 #include "Utilities/Log.h"
 #include "Video/AssetReader.h"
 
+#include <pthread.h>
 #include <algorithm>
 #include <cmath>
 #include <deque>
 #include <exception>
 #include <mutex>
-#include <pthread.h>
 
 namespace doziv {
 namespace {
@@ -128,12 +128,13 @@ struct ZoomRenderSampleSource::Pipeline {
 
     void start() {
         std::call_once(started, [this] {
-            screen = std::make_unique<DecodeStage>(masterURL, sourceTime(0), "render-decode");
+            const double first = sourceTime(composition.startSeconds);
+            screen = std::make_unique<DecodeStage>(masterURL, first, "render-decode");
             screen->run();
             if (composition.cameraURL) {
-                camera = std::make_unique<DecodeStage>(
-                    *composition.cameraURL, std::max(0.0, sourceTime(0) + composition.cameraMediaOffset),
-                    "render-camera");
+                camera = std::make_unique<DecodeStage>(*composition.cameraURL,
+                                                       std::max(0.0, first + composition.cameraMediaOffset),
+                                                       "render-camera");
                 camera->run();
             }
             drawThread = std::thread([this] { draw(); });
@@ -146,7 +147,8 @@ struct ZoomRenderSampleSource::Pipeline {
             ZoomCameraLayerCompositor compositor(raster);
             auto pool = FramePool::make(PixelFormat::BGRA, width, height, drawnQueueDepth + 4);
             for (int64_t n = 0; n < frameCount && !stopping; ++n) {
-                const double t = static_cast<double>(n) / fps;
+                // The composition's time of this output frame; the file's time line starts at zero.
+                const double t = composition.startSeconds + static_cast<double>(n) / fps;
                 const double source = sourceTime(t);
                 auto screenFrame = screen->frameAt(source);
                 if (!screenFrame) break;  // the master holds no picture at all
@@ -195,7 +197,8 @@ struct ZoomRenderSampleSource::AudioMixdown {
     std::optional<ZoomAudioMix> mix;
     int64_t emitted = 0;
 
-    AudioMixdown(const std::filesystem::path& master, double sourceStart, std::optional<ZoomAudioMix> envelope)
+    AudioMixdown(const std::filesystem::path& master, double sourceStart,
+                 std::optional<ZoomAudioMix> envelope)
         : start(sourceStart), mix(std::move(envelope)) {
         std::vector<AssetTrackInfo> audioTracks;
         {
@@ -213,7 +216,8 @@ struct ZoomRenderSampleSource::AudioMixdown {
             tracks.push_back(std::move(track));
         }
         if (!tracks.empty())
-            target = AudioFormat{tracks.front().format.sampleRate, std::min(tracks.front().format.channels, 2)};
+            target =
+                AudioFormat{tracks.front().format.sampleRate, std::min(tracks.front().format.channels, 2)};
         if (tracks.size() > 1)
             logInfo("ZoomPostRenderer", "Mixing {} audio tracks into one ({} Hz, {} channels)", tracks.size(),
                     target.sampleRate, target.channels);
@@ -232,7 +236,8 @@ struct ZoomRenderSampleSource::AudioMixdown {
         const double ratio = target.sampleRate / buffer->format.sampleRate;
         const auto outFrames = static_cast<size_t>(std::llround(static_cast<double>(inFrames) * ratio));
         // Where the buffer lands on the delivered time line, in target frames.
-        const auto at = static_cast<int64_t>(std::llround((buffer->pts.seconds() - start) * target.sampleRate));
+        const auto at =
+            static_cast<int64_t>(std::llround((buffer->pts.seconds() - start) * target.sampleRate));
         std::vector<float> converted(outFrames * static_cast<size_t>(target.channels));
         for (size_t i = 0; i < outFrames; ++i) {
             const double x = std::min(static_cast<double>(i) / ratio, static_cast<double>(inFrames - 1));
@@ -254,12 +259,15 @@ struct ZoomRenderSampleSource::AudioMixdown {
         // Glue onto what is pending: a gap becomes silence, an overlap (or audio before the delivered
         // start) keeps what came first.
         const int64_t pendingEnd =
-            track.position + static_cast<int64_t>(track.pending.size() / static_cast<size_t>(target.channels));
+            track.position +
+            static_cast<int64_t>(track.pending.size() / static_cast<size_t>(target.channels));
         if (at > pendingEnd)
-            track.pending.insert(track.pending.end(), static_cast<size_t>(at - pendingEnd) * target.channels, 0.0f);
+            track.pending.insert(track.pending.end(), static_cast<size_t>(at - pendingEnd) * target.channels,
+                                 0.0f);
         const int64_t skip = std::max<int64_t>(0, pendingEnd - at);
         if (skip < static_cast<int64_t>(outFrames))
-            track.pending.insert(track.pending.end(), converted.begin() + skip * target.channels, converted.end());
+            track.pending.insert(track.pending.end(), converted.begin() + skip * target.channels,
+                                 converted.end());
         return true;
     }
 
@@ -278,7 +286,8 @@ struct ZoomRenderSampleSource::AudioMixdown {
         for (auto& track : tracks) {
             const size_t take = std::min(available, track.pending.size());
             for (size_t i = 0; i < take; ++i) buffer.samples[i] += track.pending[i];
-            track.pending.erase(track.pending.begin(), track.pending.begin() + static_cast<std::ptrdiff_t>(take));
+            track.pending.erase(track.pending.begin(),
+                                track.pending.begin() + static_cast<std::ptrdiff_t>(take));
             track.position += static_cast<int64_t>(take / static_cast<size_t>(target.channels));
         }
         if (tracks.size() > 1)
@@ -290,7 +299,8 @@ struct ZoomRenderSampleSource::AudioMixdown {
     }
 };
 
-ZoomRenderSampleSource::ZoomRenderSampleSource(std::filesystem::path masterURL, ZoomRenderComposition composition,
+ZoomRenderSampleSource::ZoomRenderSampleSource(std::filesystem::path masterURL,
+                                               ZoomRenderComposition composition,
                                                std::optional<ZoomAudioMix> audioMix, RasterContext& raster) {
     const double audioStart = composition.audioSourceStart;
     audio_ = std::make_unique<AudioMixdown>(masterURL, audioStart, std::move(audioMix));

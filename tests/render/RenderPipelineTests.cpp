@@ -34,8 +34,8 @@ constexpr double kZoomStart = 2.5;
 const Rect kBubble(20, 220, 120, 120);
 
 Json probe(const std::filesystem::path& path) {
-    const auto out =
-        runCommand("ffprobe -v error -show_streams -show_format -of json '" + path.string() + "' 2>/dev/null");
+    const auto out = runCommand("ffprobe -v error -show_streams -show_format -of json '" + path.string() +
+                                "' 2>/dev/null");
     return out.empty() ? Json::object() : Json::parse(out);
 }
 
@@ -86,8 +86,8 @@ protected:
     // A 5 s master: dark grey with the white marker, and a 440 Hz tone; `audioTracks` tones (the
     // first of them silent when there are two, so only a mix is heard).
     void makeMaster(int audioTracks = 1) {
-        std::string command = "ffmpeg -v error -y -f lavfi -i 'color=c=0x202020:s=" + std::to_string(kWidth) + "x" +
-                              std::to_string(kHeight) + ":r=" + std::to_string(kRate) +
+        std::string command = "ffmpeg -v error -y -f lavfi -i 'color=c=0x202020:s=" + std::to_string(kWidth) +
+                              "x" + std::to_string(kHeight) + ":r=" + std::to_string(kRate) +
                               ":d=5,drawbox=x=400:y=200:w=20:h=20:color=white:t=fill'";
         if (audioTracks == 1) command += " -f lavfi -i 'sine=f=440:r=48000:d=5'";
         if (audioTracks == 2)
@@ -101,9 +101,11 @@ protected:
     }
     void makeCamera() {
         int status = 0;
-        runCommand("ffmpeg -v error -y -f lavfi -i 'color=c=red:s=160x120:r=30:d=5' -c:v libx264 -pix_fmt yuv420p '" +
-                       camera_.string() + "'",
-                   &status);
+        runCommand(
+            "ffmpeg -v error -y -f lavfi -i 'color=c=red:s=160x120:r=30:d=5' -c:v libx264 -pix_fmt yuv420p "
+            "'" +
+                camera_.string() + "'",
+            &status);
         ASSERT_EQ(status, 0);
     }
 
@@ -359,7 +361,8 @@ TEST_F(RenderPipeline, RendersBeyondTheLimitWaitTheirTurn) {
     };
     auto a = std::async(std::launch::async, [&] { return ZoomPostRenderer::render(first); });
     auto waitFor = [](const std::function<bool()>& condition) {
-        for (int i = 0; i < 2000 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (int i = 0; i < 2000 && !condition(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return condition();
     };
     ASSERT_TRUE(waitFor([&] { return firstBuilding.load(); }));

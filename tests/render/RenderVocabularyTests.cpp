@@ -28,12 +28,18 @@ TEST(RenderVocabulary, BitrateTable) {
         int64_t expected;
     };
     const Case cases[] = {
-        {1920, 1080, 30, Q::automatic, C::h264, 8'000'000},  {1080, 1920, 30, Q::automatic, C::h264, 8'000'000},
-        {1920, 1080, 60, Q::automatic, C::h264, 12'000'000}, {1920, 1080, 30.5, Q::automatic, C::h264, 12'000'000},
-        {1920, 1080, 30, Q::fast, C::h264, 5'000'000},       {1920, 1080, 30, Q::automatic, C::hevc, 4'800'000},
-        {1280, 720, 30, Q::automatic, C::h264, 4'534'842},   {2560, 1440, 30, Q::automatic, C::h264, 14'222'222},
-        {3840, 2160, 30, Q::automatic, C::h264, 32'000'000}, {3840, 2160, 30, Q::best, C::h264, 40'000'000},
-        {320, 240, 30, Q::automatic, C::h264, 1'000'000},    {0, 0, 30, Q::automatic, C::h264, 1'000'000},
+        {1920, 1080, 30, Q::automatic, C::h264, 8'000'000},
+        {1080, 1920, 30, Q::automatic, C::h264, 8'000'000},
+        {1920, 1080, 60, Q::automatic, C::h264, 12'000'000},
+        {1920, 1080, 30.5, Q::automatic, C::h264, 12'000'000},
+        {1920, 1080, 30, Q::fast, C::h264, 5'000'000},
+        {1920, 1080, 30, Q::automatic, C::hevc, 4'800'000},
+        {1280, 720, 30, Q::automatic, C::h264, 4'534'842},
+        {2560, 1440, 30, Q::automatic, C::h264, 14'222'222},
+        {3840, 2160, 30, Q::automatic, C::h264, 32'000'000},
+        {3840, 2160, 30, Q::best, C::h264, 40'000'000},
+        {320, 240, 30, Q::automatic, C::h264, 1'000'000},
+        {0, 0, 30, Q::automatic, C::h264, 1'000'000},
         {16384, 16384, 120, Q::best, C::h264, 40'000'000},
     };
     for (const auto& c : cases)
@@ -62,13 +68,16 @@ TEST(RenderVocabulary, ErrorTextsAndEquality) {
     EXPECT_EQ(RenderError::exportSessionCreationFailed().description(), "Failed to create export session");
     EXPECT_EQ(RenderError::exportFailed(std::make_exception_ptr(Error("boom"))).description(),
               "Export failed: boom");
-    EXPECT_EQ(RenderError::insufficientDiskSpace(1'200'000, 1'199'999).description(),
-              "Not enough free disk space to render: need about 1.2 MB, only 1.2 MB available. Free up space and "
-              "try again.");
+    EXPECT_EQ(
+        RenderError::insufficientDiskSpace(1'200'000, 1'199'999).description(),
+        "Not enough free disk space to render: need about 1.2 MB, only 1.2 MB available. Free up space and "
+        "try again.");
     const auto full = RenderError::insufficientDiskSpace(0, 5'000'000'000).description();
-    EXPECT_EQ(full, "The disk ran out of space while rendering (only 5.00 GB left). Free up space and try again.");
+    EXPECT_EQ(full,
+              "The disk ran out of space while rendering (only 5.00 GB left). Free up space and try again.");
 
-    EXPECT_EQ(RenderError::exportFailed(nullptr), RenderError::exportFailed(std::make_exception_ptr(Error("x"))));
+    EXPECT_EQ(RenderError::exportFailed(nullptr),
+              RenderError::exportFailed(std::make_exception_ptr(Error("x"))));
     EXPECT_EQ(RenderError::insufficientDiskSpace(1, 2), RenderError::insufficientDiskSpace(1, 2));
     EXPECT_FALSE(RenderError::insufficientDiskSpace(1, 2) == RenderError::insufficientDiskSpace(1, 3));
     EXPECT_FALSE(RenderError::cancelled() == RenderError::noVideoTrack());
@@ -91,7 +100,9 @@ std::exception_ptr nested(std::exception_ptr inner, int levels) {
 }
 
 TEST(RenderVocabulary, DiskFullErrorsAreRecognisedUpToFourLevelsDeep) {
-    auto posix = [](int code) { return std::make_exception_ptr(std::system_error(code, std::generic_category())); };
+    auto posix = [](int code) {
+        return std::make_exception_ptr(std::system_error(code, std::generic_category()));
+    };
     struct Case {
         std::exception_ptr error;
         bool full;
@@ -102,8 +113,8 @@ TEST(RenderVocabulary, DiskFullErrorsAreRecognisedUpToFourLevelsDeep) {
         {posix(EDQUOT), true, "EDQUOT"},
         {posix(EFBIG), true, "EFBIG"},
         {posix(EIO), false, "EIO"},
-        {std::make_exception_ptr(AssetWriterError("Cannot write a packet: No space left on device", ENOSPC)), true,
-         "writer ENOSPC"},
+        {std::make_exception_ptr(AssetWriterError("Cannot write a packet: No space left on device", ENOSPC)),
+         true, "writer ENOSPC"},
         {std::make_exception_ptr(FileSystemError("write", "/x", EDQUOT)), true, "file EDQUOT"},
         {std::make_exception_ptr(AssetWriterError("Cannot write a packet")), false, "writer without errno"},
         {nested(posix(ENOSPC), 2), true, "two levels"},
@@ -209,11 +220,9 @@ TEST(RenderVocabulary, WriterAudioSettings) {
         int64_t bitrate;
     };
     const Case cases[] = {
-        {std::nullopt, 48000, 2, 192000},
-        {AudioFormat{96000, 2}, 48000, 2, 192000},
+        {std::nullopt, 48000, 2, 192000},          {AudioFormat{96000, 2}, 48000, 2, 192000},
         {AudioFormat{22050, 1}, 22050, 1, 88200},  // 22 050 x 4: the ceiling without a listed range
-        {AudioFormat{48000, 1}, 48000, 1, 128000},
-        {AudioFormat{48000, 6}, 48000, 2, 192000},
+        {AudioFormat{48000, 1}, 48000, 1, 128000}, {AudioFormat{48000, 6}, 48000, 2, 192000},
         {AudioFormat{8000, 1}, 8000, 1, 32000},
     };
     for (const auto& c : cases) {
@@ -252,8 +261,8 @@ TEST(RenderVocabulary, AudioMixEnvelope) {
         double t;
         float gain;
     };
-    for (const auto& p : {Probe{0, 0.5f}, Probe{1.99, 0.5f}, Probe{2.01, 0.375f}, Probe{3, 0.25f}, Probe{4.99, 0.375f},
-                          Probe{6, 0.5f}})
+    for (const auto& p : {Probe{0, 0.5f}, Probe{1.99, 0.5f}, Probe{2.01, 0.375f}, Probe{3, 0.25f},
+                          Probe{4.99, 0.375f}, Probe{6, 0.5f}})
         EXPECT_NEAR(lowered->gain(p.t), p.gain, 1e-4) << p.t;
 
     const auto silent = ZoomAudioMix::build(10, 2, ZoomAudioEdit{1, {{1.0, 2.0, std::nullopt}}});

@@ -1,11 +1,15 @@
 #include "RenderCommand.h"
 
-#include "RenderComposition.h"
 #include "Render/ZoomPostRenderer.h"
+#include "RenderComposition.h"
 #include "Utilities/Json.h"
 #include "Utilities/Log.h"
 #include "Utilities/Storage/RecordingProjectStorage.h"
 #include "ZoomTimeline/ZoomTimelineDocument.h"
+#if __has_include("Render/ZoomGIFExporter.h")
+#include "Render/ZoomGIFExporter.h"
+#define DOZIV_HAS_GIF_EXPORT 1
+#endif
 
 #include <signal.h>
 #include <unistd.h>
@@ -26,7 +30,8 @@ const char* const renderUsage =
     "               render the recording with its zooms and camera bubble to <master>-zoomed.mp4 beside\n"
     "               the master (or FILE) and print the file's path. Progress goes to standard error: a\n"
     "               bar on a terminal, plain lines otherwise, JSON lines with --json-progress. SIGINT\n"
-    "               cancels: nothing half-written is left under the final name.\n";
+    "               cancels: nothing half-written is left under the final name. --gif also makes an\n"
+    "               animated GIF of the render (its first 30 s) beside it and prints its path.\n";
 
 namespace {
 
@@ -53,7 +58,9 @@ class ProgressDisplay {
 public:
     enum class Style { bar, lines, json };
     ProgressDisplay(Style style, double durationSeconds, double frameRate)
-        : style_(style), duration_(durationSeconds), frameRate_(frameRate),
+        : style_(style),
+          duration_(durationSeconds),
+          frameRate_(frameRate),
           started_(std::chrono::steady_clock::now()) {}
 
     void show(double fraction) {
@@ -66,34 +73,34 @@ public:
         const double left = fraction > 0 ? elapsed * (1 - fraction) / fraction : 0;
         const int percent = static_cast<int>(fraction * 100);
         switch (style_) {
-        case Style::bar: {
-            constexpr int width = 30;
-            const int filled = static_cast<int>(fraction * width);
-            std::string bar(static_cast<size_t>(filled), '#');
-            bar.append(static_cast<size_t>(width - filled), ' ');
-            std::fprintf(stderr, "\r[%s] %3d%%  %ld/%ld frames  %.1fx realtime  %s left ", bar.c_str(), percent,
-                         frames, total, speed, clock(left).c_str());
-            if (fraction >= 1) std::fputc('\n', stderr);
-            break;
-        }
-        case Style::lines:
-            // One line per tenth keeps logs readable.
-            if (percent / 10 == lastTenth_ && fraction < 1) return;
-            lastTenth_ = percent / 10;
-            std::fprintf(stderr, "render: %d%% (%ld/%ld frames, %.1fx realtime, %s left)\n", percent, frames, total,
-                         speed, clock(left).c_str());
-            break;
-        case Style::json:
-            std::fprintf(stderr, "%s\n",
-                         Json{{"event", "renderProgress"},
-                              {"fraction", fraction},
-                              {"frames", frames},
-                              {"totalFrames", total},
-                              {"speed", std::round(speed * 100) / 100},
-                              {"secondsLeft", std::round(left * 10) / 10}}
-                             .dump()
-                             .c_str());
-            break;
+            case Style::bar: {
+                constexpr int width = 30;
+                const int filled = static_cast<int>(fraction * width);
+                std::string bar(static_cast<size_t>(filled), '#');
+                bar.append(static_cast<size_t>(width - filled), ' ');
+                std::fprintf(stderr, "\r[%s] %3d%%  %ld/%ld frames  %.1fx realtime  %s left ", bar.c_str(),
+                             percent, frames, total, speed, clock(left).c_str());
+                if (fraction >= 1) std::fputc('\n', stderr);
+                break;
+            }
+            case Style::lines:
+                // One line per tenth keeps logs readable.
+                if (percent / 10 == lastTenth_ && fraction < 1) return;
+                lastTenth_ = percent / 10;
+                std::fprintf(stderr, "render: %d%% (%ld/%ld frames, %.1fx realtime, %s left)\n", percent,
+                             frames, total, speed, clock(left).c_str());
+                break;
+            case Style::json:
+                std::fprintf(stderr, "%s\n",
+                             Json{{"event", "renderProgress"},
+                                  {"fraction", fraction},
+                                  {"frames", frames},
+                                  {"totalFrames", total},
+                                  {"speed", std::round(speed * 100) / 100},
+                                  {"secondsLeft", std::round(left * 10) / 10}}
+                                 .dump()
+                                 .c_str());
+                break;
         }
         std::fflush(stderr);
     }
@@ -118,7 +125,8 @@ std::vector<ZoomSegment> segmentsOf(const std::filesystem::path& master) {
     try {
         return enabledOnly(ZoomTimelineDocument::load(sidecar).segments());
     } catch (const std::exception& error) {
-        logWarning("ZoomPostRenderer", "⚠️ Zoom sidecar unreadable, rendering without zooms: {}", errorText(error));
+        logWarning("ZoomPostRenderer", "⚠️ Zoom sidecar unreadable, rendering without zooms: {}",
+                   errorText(error));
         return {};
     }
 }
@@ -152,10 +160,12 @@ int renderCommand(const std::vector<std::string>& args) {
         }
     }
     if (!input) return usage("which recording? Give its project folder or its master file");
+#ifndef DOZIV_HAS_GIF_EXPORT
     if (gif) {
         std::fputs("doziv-engine render: GIF export is not available in this build yet\n", stderr);
         return 1;
     }
+#endif
 
     struct sigaction action {};
     action.sa_handler = onInterrupt;
@@ -175,7 +185,7 @@ int renderCommand(const std::vector<std::string>& args) {
         std::mutex displayLock;
         request.buildComposition = [&](const ZoomRenderBuildInput& build) {
             auto composition = buildRenderComposition(build);
-            const auto style = jsonProgress           ? ProgressDisplay::Style::json
+            const auto style = jsonProgress              ? ProgressDisplay::Style::json
                                : ::isatty(STDERR_FILENO) ? ProgressDisplay::Style::bar
                                                          : ProgressDisplay::Style::lines;
             std::lock_guard lock(displayLock);
@@ -187,9 +197,19 @@ int renderCommand(const std::vector<std::string>& args) {
             std::lock_guard lock(displayLock);
             if (display) display->show(fraction);
         };
-        logInfo("ZoomPostRenderer", "Rendering {} with {} zoom segment(s)", master.string(), request.segments.size());
+        logInfo("ZoomPostRenderer", "Rendering {} with {} zoom segment(s)", master.string(),
+                request.segments.size());
         const auto output = ZoomPostRenderer::render(request);
         std::printf("%s\n", output.c_str());
+#ifdef DOZIV_HAS_GIF_EXPORT
+        if (gif) {
+            // The GIF shows the finished render: its zooms and bubble, its first 30 s.
+            const auto animation = ZoomGIFExporter::exportGIF(output, std::nullopt, std::nullopt, nullptr,
+                                                              [] { return interrupted.load(); });
+            std::printf("%s\n", animation.c_str());
+        }
+#endif
+        std::fflush(stdout);
         return 0;
     } catch (const RenderError& error) {
         if (error.code() == RenderErrorCode::cancelled) {

@@ -86,7 +86,8 @@ ZoomRenderComposition buildRenderComposition(const ZoomRenderBuildInput& input) 
     }
     auto instruction = std::make_shared<const ZoomCameraLayerInstruction>(std::move(fields));
     composition.renderSize = input.masterSize;
-    const double rate = input.masterFrameRate > 0 && input.masterFrameRate <= 120 ? input.masterFrameRate : 30;
+    const double rate =
+        input.masterFrameRate > 0 && input.masterFrameRate <= 120 ? input.masterFrameRate : 30;
     composition.frameDurationSeconds = 1.0 / std::round(rate);
     composition.durationSeconds = input.masterDurationSeconds;
     composition.instructionAt = [instruction](double) { return instruction; };
