@@ -9,18 +9,6 @@
 
 namespace doziv {
 
-std::string_view rawValue(ZoomCameraHiddenReason reason) {
-    switch (reason) {
-        case ZoomCameraHiddenReason::user:
-            return "user";
-        case ZoomCameraHiddenReason::outsideCapture:
-            return "outsideCapture";
-        case ZoomCameraHiddenReason::unavailableGeometry:
-            return "unavailableGeometry";
-    }
-    return "user";
-}
-
 ZoomTimelineRuvozodu::ZoomTimelineRuvozodu(ZoomCaptureInfo capture, TimeSource timeSource)
     : document_(ZoomTimelineDocument::makeForCapture(std::move(capture), std::chrono::system_clock::now())),
       timeSource_(std::move(timeSource)) {

@@ -3,6 +3,7 @@
 #include "Models/RecordingConfiguration.h"
 #include "Utilities/Geometry.h"
 #include "Utilities/Storage/RecordingProjectStorage.h"
+#include "ZoomTimeline/ZoomCameraEvent.h"
 #include "ZoomTimeline/ZoomTimelineDocument.h"
 
 #include <atomic>
@@ -17,9 +18,6 @@
 #include <vector>
 
 namespace doziv {
-
-enum class ZoomCameraHiddenReason { user, outsideCapture, unavailableGeometry };
-std::string_view rawValue(ZoomCameraHiddenReason reason);
 
 // The capture-time recorder of one studio-mode recording: stamps interaction events on the recording's
 // clock and appends them to the working zoom timeline document, which it hands out as copies for the
