@@ -3,11 +3,11 @@
 // with time expressions for the zooms, the bubble overlaid through a circular alpha mask, the same x264
 // settings) in the same run. Reports wall and CPU seconds, speed against real time, peak memory and the
 // ratio of the two.
+#include "../tests/support/CommandOutput.h"
 #include "Composition/ZoomCameraLayerInstruction.h"
 #include "Render/ZoomPostRenderer.h"
 #include "Utilities/FileSystem.h"
 #include "Utilities/Json.h"
-#include "../tests/support/CommandOutput.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -47,7 +47,8 @@ const std::vector<Zoom>& zooms() {
 double zoomAt(double t) {
     double z = 1;
     for (const auto& s : zooms()) {
-        const double in = std::clamp((t - s.start) / kRamp, 0.0, 1.0), out = std::clamp((s.end - t) / kRamp, 0.0, 1.0);
+        const double in = std::clamp((t - s.start) / kRamp, 0.0, 1.0),
+                     out = std::clamp((s.end - t) / kRamp, 0.0, 1.0);
         z += (s.scale - 1) * std::min(in, out);
     }
     return z;
@@ -65,14 +66,15 @@ Rect cropAt(double t) {
 std::string zoompanFilter() {
     std::string z = "1", cx = fmt::format("{}", kWidth / 2.0), cy = fmt::format("{}", kHeight / 2.0);
     for (const auto& s : zooms()) {
-        z += fmt::format("+{}*min(clip((it-{})/{},0,1),clip(({}-it)/{},0,1))", s.scale - 1, s.start, kRamp, s.end,
-                         kRamp);
+        z += fmt::format("+{}*min(clip((it-{})/{},0,1),clip(({}-it)/{},0,1))", s.scale - 1, s.start, kRamp,
+                         s.end, kRamp);
         cx += fmt::format("+between(it,{},{})*({}-{})", s.start, s.end, s.cx, kWidth / 2.0);
         cy += fmt::format("+between(it,{},{})*({}-{})", s.start, s.end, s.cy, kHeight / 2.0);
     }
-    return fmt::format("zoompan=z='{0}':x='clip(({1})-iw/zoom/2,0,iw-iw/zoom)':y='clip(({2})-ih/zoom/2,0,ih-ih/"
-                       "zoom)':d=1:s={3}x{4}:fps={5}",
-                       z, cx, cy, kWidth, kHeight, kFps);
+    return fmt::format(
+        "zoompan=z='{0}':x='clip(({1})-iw/zoom/2,0,iw-iw/zoom)':y='clip(({2})-ih/zoom/2,0,ih-ih/"
+        "zoom)':d=1:s={3}x{4}:fps={5}",
+        z, cx, cy, kWidth, kHeight, kFps);
 }
 
 struct Fixture {
@@ -87,16 +89,18 @@ const Fixture& fixture() {
         x.master = x.folder / "Busy.mp4";
         x.camera = x.folder / "Busy-camera.mp4";
         int status = 0;
-        test::runCommand(fmt::format("ffmpeg -v error -y -f lavfi -i testsrc2=s={}x{}:r={}:d={} -f lavfi -i "
-                                     "sine=f=330:r=48000:d={} -c:v libx264 -preset veryfast -g 60 -pix_fmt yuv420p "
-                                     "-c:a aac '{}'",
-                                     kWidth, kHeight, kFps, kSeconds, kSeconds, x.master.string()),
-                         &status);
+        test::runCommand(
+            fmt::format("ffmpeg -v error -y -f lavfi -i testsrc2=s={}x{}:r={}:d={} -f lavfi -i "
+                        "sine=f=330:r=48000:d={} -c:v libx264 -preset veryfast -g 60 -pix_fmt yuv420p "
+                        "-c:a aac '{}'",
+                        kWidth, kHeight, kFps, kSeconds, kSeconds, x.master.string()),
+            &status);
         if (status != 0) throw std::runtime_error("cannot make the master");
-        test::runCommand(fmt::format("ffmpeg -v error -y -f lavfi -i testsrc=s=640x480:r=30:d={} -c:v libx264 "
-                                     "-preset veryfast -pix_fmt yuv420p '{}'",
-                                     kSeconds, x.camera.string()),
-                         &status);
+        test::runCommand(
+            fmt::format("ffmpeg -v error -y -f lavfi -i testsrc=s=640x480:r=30:d={} -c:v libx264 "
+                        "-preset veryfast -pix_fmt yuv420p '{}'",
+                        kSeconds, x.camera.string()),
+            &status);
         if (status != 0) throw std::runtime_error("cannot make the camera recording");
         return x;
     }();
@@ -139,7 +143,9 @@ void BM_RenderVersusFfmpeg(benchmark::State& state) {
         ZoomRenderRequest request;
         request.masterURL = fx.master;
         request.outputURL = ours;
-        request.buildComposition = [&](const ZoomRenderBuildInput& input) { return composition(input, fx.camera); };
+        request.buildComposition = [&](const ZoomRenderBuildInput& input) {
+            return composition(input, fx.camera);
+        };
         const double cpuBefore = cpuSeconds(RUSAGE_SELF);
         auto start = Clock::now();
         ZoomPostRenderer::render(request);
@@ -151,7 +157,8 @@ void BM_RenderVersusFfmpeg(benchmark::State& state) {
 
         const auto theirs = fx.folder / ("ffmpeg-" + makeUuidString() + ".mp4");
         const std::string command = fmt::format(
-            "ffmpeg -v error -y -i '{}' -i '{}' -filter_complex \"[0:v]{}[z];[1:v]scale={}:{},format=yuva420p,"
+            "ffmpeg -v error -y -i '{}' -i '{}' -filter_complex "
+            "\"[0:v]{}[z];[1:v]scale={}:{},format=yuva420p,"
             "geq=lum='p(X,Y)':cb='p(X,Y)':cr='p(X,Y)':a='if(lt(hypot(X-{}+0.5,Y-{}+0.5),{}),255,0)'[b];"
             "[z][b]overlay={}:{}:format=auto,format=yuv420p[v]\" -map '[v]' -map 0:a -c:v libx264 -b:v 8M "
             "-maxrate 16M -bufsize 16M -g 60 -bf 0 -coder cabac -profile:v high -color_primaries bt709 "
@@ -179,11 +186,12 @@ void BM_RenderVersusFfmpeg(benchmark::State& state) {
     state.counters["x_realtime"] = kSeconds * n / oursWall;
     state.counters["ffmpeg_over_ours"] = theirsWall / oursWall;
     state.counters["peak_MB"] = peakMB;
-    std::fprintf(stderr,
-                 "render %.1f s (CPU %.1f s, %.2fx realtime, peak %.0f MB); ffmpeg %.1f s (CPU %.1f s); ffmpeg/ours "
-                 "wall %.2f\n",
-                 oursWall / n, oursCpu / n, kSeconds * n / oursWall, peakMB, theirsWall / n, theirsCpu / n,
-                 theirsWall / oursWall);
+    std::fprintf(
+        stderr,
+        "render %.1f s (CPU %.1f s, %.2fx realtime, peak %.0f MB); ffmpeg %.1f s (CPU %.1f s); ffmpeg/ours "
+        "wall %.2f\n",
+        oursWall / n, oursCpu / n, kSeconds * n / oursWall, peakMB, theirsWall / n, theirsCpu / n,
+        theirsWall / oursWall);
 }
 BENCHMARK(BM_RenderVersusFfmpeg)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 

@@ -8,13 +8,18 @@
 #include "support/CommandOutput.h"
 #include "support/TemporaryFolder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <future>
 #include <system_error>
 #include <thread>
@@ -375,6 +380,42 @@ TEST_F(RenderPipeline, RendersBeyondTheLimitWaitTheirTurn) {
     EXPECT_NO_THROW(b.get());
     EXPECT_TRUE(secondBuilt.load());
     EXPECT_EQ(ZoomPostRenderer::runningRenderCount(), 0);
+}
+
+TEST_F(RenderPipeline, EngineRenderInterruptedBySigintLeavesNothingBehind) {
+    makeMaster();
+    int errors[2];
+    ASSERT_EQ(::pipe(errors), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::dup2(errors[1], STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::close(errors[0]);
+        ::execl(DOZIV_ENGINE_PATH, "doziv-engine", "render", master_.c_str(), "--json-progress", nullptr);
+        ::_exit(127);
+    }
+    ::close(errors[1]);
+    FILE* stream = ::fdopen(errors[0], "r");
+    char line[4096];
+    bool interrupted = false;
+    while (std::fgets(line, sizeof line, stream)) {
+        if (interrupted || !std::strstr(line, "renderProgress")) continue;
+        const Json progress = Json::parse(line);
+        EXPECT_GT(progress.at("fraction").get<double>(), 0.0);
+        EXPECT_EQ(progress.at("totalFrames").get<int>(), 5 * kRate);
+        ::kill(pid, SIGINT);
+        interrupted = true;
+    }
+    std::fclose(stream);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(interrupted);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_FALSE(std::filesystem::exists(folder_->path() / "Demo-zoomed.mp4"));
+    expectNothingLeftBehind();
 }
 
 }  // namespace

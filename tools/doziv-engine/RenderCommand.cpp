@@ -113,10 +113,12 @@ private:
     int lastTenth_ = -1;
 };
 
-// A project folder stands for its master; anything else is taken as the master itself.
+// A project folder stands for its master; anything else is taken as the master itself. Paths from the
+// command line may be relative; the storage checks take absolute ones.
 std::filesystem::path resolveMaster(const std::filesystem::path& given) {
-    if (std::filesystem::is_directory(given)) return RecordingProjectStorage::load(given).masterURL();
-    return given;
+    const auto path = std::filesystem::absolute(given).lexically_normal();
+    if (std::filesystem::is_directory(path)) return RecordingProjectStorage::load(path).masterURL();
+    return path;
 }
 
 std::vector<ZoomSegment> segmentsOf(const std::filesystem::path& master) {
@@ -178,7 +180,7 @@ int renderCommand(const std::vector<std::string>& args) {
         ZoomRenderRequest request;
         request.masterURL = master;
         request.segments = segmentsOf(master);
-        request.outputURL = out;
+        if (out) request.outputURL = std::filesystem::absolute(*out).lexically_normal();
         request.quality = quality;
         request.cancellationToken = [] { return interrupted.load(); };
         std::unique_ptr<ProgressDisplay> display;
