@@ -42,10 +42,10 @@ float ZoomAudioMix::gain(double seconds) const {
     return current;
 }
 
-void ZoomAudioMix::apply(AudioBuffer& buffer) const {
+void ZoomAudioMix::apply(AudioBuffer& buffer, double timeOffset) const {
     const int channels = buffer.format.channels;
     if (channels <= 0 || !(buffer.format.sampleRate > 0)) return;
-    const double start = buffer.pts.seconds();
+    const double start = buffer.pts.seconds() + timeOffset;
     const size_t frames = buffer.frameCount();
     for (size_t i = 0; i < frames; ++i) {
         const float g = gain(start + static_cast<double>(i) / buffer.format.sampleRate);

@@ -28,8 +28,8 @@ public:
     const std::vector<Ramp>& ramps() const { return ramps_; }
     // The gain at a time: the volume, inside a ramp its linear value, after it its end value.
     float gain(double seconds) const;
-    // Multiplies every sample by the gain at its time (buffer.pts plus its offset).
-    void apply(AudioBuffer& buffer) const;
+    // Multiplies every sample by the gain at its time: the buffer's time plus `timeOffset` seconds.
+    void apply(AudioBuffer& buffer, double timeOffset = 0) const;
 
 private:
     float volume_ = 1;

@@ -130,9 +130,6 @@ bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 ZoomRenderComposition trimmed(ZoomRenderComposition composition, std::pair<double, double> range) {
     composition.startSeconds += range.first;
     composition.durationSeconds = range.second - range.first;
-    composition.audioSourceStart += composition.sourceTime
-                                        ? composition.sourceTime(range.first) - composition.sourceTime(0)
-                                        : range.first;
     return composition;
 }
 
@@ -173,7 +170,6 @@ public:
             throw RecordingProjectStorage::StorageError(StorageErrorCode::occupied);
         ZoomPostRenderer::checkDiskSpaceForRender(master, 1.2);
         const MasterFacts facts = probeMaster(master);
-        expectedAudioCount_ = facts.audioTrackCount;
 
         ZoomRenderBuildInput input{master,          facts.durationSeconds, facts.size,
                                    facts.frameRate, request_.segments,     false};
@@ -227,7 +223,14 @@ public:
 
 private:
     void exportAndPromote(ZoomRenderComposition composition, const MasterFacts& facts) {
-        if (auto range = ZoomPostRenderer::exportTimeRange(request_.trimRange, composition.durationSeconds))
+        // The envelope and the trim are on the whole composition's clock; the build's own, when it
+        // made them, else the caller's.
+        const auto& edit = composition.audioEdit ? composition.audioEdit : request_.audioEdit;
+        const int audioTracks = composition.audioTracks ? static_cast<int>(composition.audioTracks->size())
+                                                        : facts.audioTrackCount;
+        auto mix = ZoomAudioMix::build(composition.durationSeconds, audioTracks, edit);
+        const auto trim = composition.trimRange ? composition.trimRange : request_.trimRange;
+        if (auto range = ZoomPostRenderer::exportTimeRange(trim, composition.durationSeconds))
             composition = trimmed(std::move(composition), *range);
 
         const auto temporary = guard_.parent() / (".doziv-render-" + makeUuidString() + ".mp4");
@@ -259,15 +262,13 @@ private:
                 writerRequest.bitrate / 1000000, static_cast<int>(writerRequest.width),
                 static_cast<int>(writerRequest.height), fps, rawValue(request_.codec));
 
-        auto mix =
-            ZoomAudioMix::build(composition.durationSeconds, facts.audioTrackCount, request_.audioEdit);
         try {
             ZoomRenderSampleSource source(request_.masterURL, std::move(composition), std::move(mix),
                                           RasterContext::shared());
             DozivSignposts::interval("ZoomExport",
                                      [&] { ZoomExportWriter::exportFile(source, writerRequest); });
-            // Every audio track of the master is mixed into the one track written.
-            ZoomPostRenderer::validateAudioPreserved(temporary, std::min(expectedAudioCount_, 1));
+            // Every audio track is mixed into the one track written.
+            ZoomPostRenderer::validateAudioPreserved(temporary, std::min(audioTracks, 1));
             RecordingProjectStorage::validateQueuedAccess(request_.masterURL, expected_);
             guard_.promote(temporary);
             file.promoted = true;
@@ -289,7 +290,6 @@ private:
     const std::optional<RecordingProjectStorage::Reference>& expected_;
     const RecordingOutputGuard& guard_;
     std::shared_ptr<MonotonicProgressGate> gate_;
-    int expectedAudioCount_ = 0;
 };
 
 }  // namespace

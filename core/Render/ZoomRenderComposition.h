@@ -1,11 +1,14 @@
 #pragma once
 #include "Composition/ZoomCameraLayerInstruction.h"
 #include "Utilities/Geometry.h"
+#include "ZoomTimeline/ZoomAudioEdit.h"
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace doziv {
 
@@ -26,8 +29,19 @@ struct ZoomRenderComposition {
     // The camera recording drawn in the bubble, and its media time at master time zero.
     std::optional<std::filesystem::path> cameraURL;
     double cameraMediaOffset = 0;
-    // The master's audio from this source time on is the output's audio from zero.
-    double audioSourceStart = 0;
+    // One span of an audio track on the composition's clock: a span of one audio stream of a file,
+    // played over the target length (faster or slower when the lengths differ).
+    struct AudioPiece {
+        double targetStart = 0, targetDuration = 0;
+        std::filesystem::path source;
+        int streamIndex = -1;
+        double sourceStart = 0, sourceDuration = 0;
+    };
+    // The composition's audio tracks as edit lists, mixed into one; none: the master's own audio.
+    std::optional<std::vector<std::vector<AudioPiece>>> audioTracks;
+    // What an export keeps of the composition, and the volume edit, both on the composition's clock.
+    std::optional<std::pair<double, double>> trimRange;
+    std::optional<ZoomAudioEdit> audioEdit;
     bool cameraLayerDropped = false;
 };
 

@@ -181,94 +181,143 @@ struct ZoomRenderSampleSource::Pipeline {
     }
 };
 
-// Every audio track of the master, read from the delivered start, converted to the first track's
-// rate and (at most two) channels, summed, with the volume envelope applied.
+// The composition's audio tracks (by default every audio track of the master), each read piece by
+// piece from its edit list, converted to the first track's rate and (at most two) channels, placed on
+// the output's time line, summed, with the volume envelope applied.
 struct ZoomRenderSampleSource::AudioMixdown {
+    using Piece = ZoomRenderComposition::AudioPiece;
     struct Track {
-        std::unique_ptr<AssetReader> reader;
-        AudioFormat format;
-        std::deque<float> pending;  // converted samples from position `position`
-        int64_t position = 0;       // in target frames on the delivered time line
+        std::vector<Piece> pieces;
+        size_t piece = 0;
+        std::unique_ptr<AssetReader> reader;  // open on the current piece, positioned in it
+        std::deque<float> pending;            // converted samples from position `position`
+        int64_t position = 0;                 // in target frames on the output's time line
         bool ended = false;
     };
     std::vector<Track> tracks;
     AudioFormat target;
-    double start = 0;
+    double start = 0;  // the composition time of the output's zero
     std::optional<ZoomAudioMix> mix;
     int64_t emitted = 0;
 
-    AudioMixdown(const std::filesystem::path& master, double sourceStart,
+    AudioMixdown(const std::filesystem::path& master, const ZoomRenderComposition& composition,
                  std::optional<ZoomAudioMix> envelope)
-        : start(sourceStart), mix(std::move(envelope)) {
-        std::vector<AssetTrackInfo> audioTracks;
-        {
+        : start(composition.startSeconds), mix(std::move(envelope)) {
+        std::vector<std::vector<Piece>> lists;
+        if (composition.audioTracks) {
+            lists = *composition.audioTracks;
+        } else {
             AssetReader probe(master, false, false);
             for (const auto& track : probe.tracks())
-                if (track.mediaType == AssetTrackInfo::MediaType::audio && track.sampleRate > 0 &&
-                    track.channels > 0)
-                    audioTracks.push_back(track);
+                if (track.mediaType == AssetTrackInfo::MediaType::audio)
+                    lists.push_back({Piece{0, 1e9, master, track.streamIndex, 0, 1e9}});
         }
-        for (const auto& info : audioTracks) {
+        for (auto& list : lists) {
+            std::erase_if(list, [](const Piece& p) {
+                return p.source.empty() || p.streamIndex < 0 || !(p.targetDuration > 0) ||
+                       !(p.sourceDuration > 0);
+            });
+            if (list.empty()) continue;
             Track track;
-            track.reader = std::make_unique<AssetReader>(master, false, true, info.streamIndex);
-            if (start > 0) track.reader->seek(MediaTime::fromSeconds(start, 600));
-            track.format = AudioFormat{static_cast<double>(info.sampleRate), info.channels};
+            track.pieces = std::move(list);
             tracks.push_back(std::move(track));
         }
-        if (!tracks.empty())
-            target =
-                AudioFormat{tracks.front().format.sampleRate, std::min(tracks.front().format.channels, 2)};
+        // The output takes the first track's rate and channels (at most two).
+        for (const auto& track : tracks) {
+            const auto& first = track.pieces.front();
+            AssetReader probe(first.source, false, false);
+            for (const auto& info : probe.tracks())
+                if (info.streamIndex == first.streamIndex && info.sampleRate > 0 && info.channels > 0) {
+                    target = AudioFormat{static_cast<double>(info.sampleRate), std::min(info.channels, 2)};
+                    formatKnown = true;
+                }
+            if (formatKnown) break;
+        }
+        if (!formatKnown) tracks.clear();
         if (tracks.size() > 1)
             logInfo("ZoomPostRenderer", "Mixing {} audio tracks into one ({} Hz, {} channels)", tracks.size(),
                     target.sampleRate, target.channels);
     }
+    bool formatKnown = false;
 
-    // Reads the track's next buffer and appends it, converted, at its place on the time line.
+    // The track's next stretch of audio, placed on the output's time line; false at its end.
     bool fill(Track& track) {
-        auto buffer = track.reader->nextAudioBuffer();
-        if (!buffer) {
-            track.ended = true;
-            return false;
+        while (track.piece < track.pieces.size()) {
+            const Piece& piece = track.pieces[track.piece];
+            const double stretch = piece.targetDuration / piece.sourceDuration;
+            const double sourceEnd = piece.sourceStart + piece.sourceDuration;
+            if (piece.targetStart + piece.targetDuration <= start) {
+                ++track.piece;
+                continue;
+            }
+            if (!track.reader) {
+                track.reader = std::make_unique<AssetReader>(piece.source, false, true, piece.streamIndex);
+                const double into = std::max(0.0, start - piece.targetStart) / stretch;
+                if (piece.sourceStart + into > 0)
+                    track.reader->seek(MediaTime::fromSeconds(piece.sourceStart + into, 48000));
+            }
+            auto buffer = track.reader->nextAudioBuffer();
+            const double rate = buffer ? buffer->format.sampleRate : 0;
+            const double bufferStart = buffer ? buffer->pts.seconds() : 0;
+            if (!buffer || !(rate > 0) || bufferStart >= sourceEnd) {
+                track.reader.reset();
+                ++track.piece;
+                continue;
+            }
+            // Only the piece's span of the buffer plays.
+            const int channels = buffer->format.channels;
+            const auto frames = static_cast<int64_t>(buffer->frameCount());
+            const int64_t first = std::clamp<int64_t>(
+                static_cast<int64_t>(std::ceil((piece.sourceStart - bufferStart) * rate - 1e-6)), 0, frames);
+            const int64_t last = std::clamp<int64_t>(
+                static_cast<int64_t>(std::ceil((sourceEnd - bufferStart) * rate - 1e-6)), 0, frames);
+            if (last <= first) continue;
+            const double placed =
+                piece.targetStart + (bufferStart + first / rate - piece.sourceStart) * stretch - start;
+            place(track, buffer->samples.data() + first * channels, static_cast<size_t>(last - first),
+                  buffer->format, placed, stretch);
+            return true;
         }
-        const int inChannels = buffer->format.channels;
-        const size_t inFrames = buffer->frameCount();
-        if (inChannels <= 0 || inFrames == 0) return true;
-        const double ratio = target.sampleRate / buffer->format.sampleRate;
+        track.ended = true;
+        return false;
+    }
+
+    // Converts frames to the target format (rate, channels, the piece's speed) and glues them on at
+    // `seconds` of the output: a gap becomes silence, an overlap (or audio before the output's zero)
+    // keeps what came first.
+    void place(Track& track, const float* samples, size_t inFrames, const AudioFormat& format, double seconds,
+               double stretch) {
+        const int inChannels = format.channels;
+        if (inChannels <= 0 || inFrames == 0) return;
+        const double ratio = target.sampleRate / format.sampleRate * stretch;
         const auto outFrames = static_cast<size_t>(std::llround(static_cast<double>(inFrames) * ratio));
-        // Where the buffer lands on the delivered time line, in target frames.
-        const auto at =
-            static_cast<int64_t>(std::llround((buffer->pts.seconds() - start) * target.sampleRate));
-        std::vector<float> converted(outFrames * static_cast<size_t>(target.channels));
+        const auto at = static_cast<int64_t>(std::llround(seconds * target.sampleRate));
+        const size_t out = static_cast<size_t>(target.channels);
+        std::vector<float> converted(outFrames * out);
+        auto sample = [&](size_t frame, int channel) {
+            const float* p = samples + frame * static_cast<size_t>(inChannels);
+            if (target.channels == 1) {
+                float sum = 0;
+                for (int c = 0; c < inChannels; ++c) sum += p[c];
+                return sum / static_cast<float>(inChannels);
+            }
+            return inChannels == 1 ? p[0] : p[std::min(channel, inChannels - 1)];
+        };
         for (size_t i = 0; i < outFrames; ++i) {
             const double x = std::min(static_cast<double>(i) / ratio, static_cast<double>(inFrames - 1));
             const auto i0 = static_cast<size_t>(x);
             const size_t i1 = std::min(i0 + 1, inFrames - 1);
             const auto f = static_cast<float>(x - static_cast<double>(i0));
-            auto sample = [&](size_t frame, int channel) {
-                const float* p = buffer->samples.data() + frame * static_cast<size_t>(inChannels);
-                if (target.channels == 1) {
-                    float sum = 0;
-                    for (int c = 0; c < inChannels; ++c) sum += p[c];
-                    return sum / static_cast<float>(inChannels);
-                }
-                return inChannels == 1 ? p[0] : p[std::min(channel, inChannels - 1)];
-            };
             for (int c = 0; c < target.channels; ++c)
-                converted[i * target.channels + c] = sample(i0, c) * (1 - f) + sample(i1, c) * f;
+                converted[i * out + c] = sample(i0, c) * (1 - f) + sample(i1, c) * f;
         }
-        // Glue onto what is pending: a gap becomes silence, an overlap (or audio before the delivered
-        // start) keeps what came first.
-        const int64_t pendingEnd =
-            track.position +
-            static_cast<int64_t>(track.pending.size() / static_cast<size_t>(target.channels));
+        const int64_t pendingEnd = track.position + static_cast<int64_t>(track.pending.size() / out);
         if (at > pendingEnd)
-            track.pending.insert(track.pending.end(), static_cast<size_t>(at - pendingEnd) * target.channels,
-                                 0.0f);
+            track.pending.insert(track.pending.end(), static_cast<size_t>(at - pendingEnd) * out, 0.0f);
         const int64_t skip = std::max<int64_t>(0, pendingEnd - at);
         if (skip < static_cast<int64_t>(outFrames))
-            track.pending.insert(track.pending.end(), converted.begin() + skip * target.channels,
+            track.pending.insert(track.pending.end(), converted.begin() + skip * static_cast<int64_t>(out),
                                  converted.end());
-        return true;
     }
 
     std::optional<AudioBuffer> next() {
@@ -294,7 +343,8 @@ struct ZoomRenderSampleSource::AudioMixdown {
             for (float& s : buffer.samples) s = std::clamp(s, -1.0f, 1.0f);
         buffer.pts = MediaTime(emitted, static_cast<int32_t>(target.sampleRate));
         emitted += static_cast<int64_t>(buffer.frameCount());
-        if (mix) mix->apply(buffer);
+        // The envelope is on the composition's clock.
+        if (mix) mix->apply(buffer, start);
         return buffer;
     }
 };
@@ -302,8 +352,7 @@ struct ZoomRenderSampleSource::AudioMixdown {
 ZoomRenderSampleSource::ZoomRenderSampleSource(std::filesystem::path masterURL,
                                                ZoomRenderComposition composition,
                                                std::optional<ZoomAudioMix> audioMix, RasterContext& raster) {
-    const double audioStart = composition.audioSourceStart;
-    audio_ = std::make_unique<AudioMixdown>(masterURL, audioStart, std::move(audioMix));
+    audio_ = std::make_unique<AudioMixdown>(masterURL, composition, std::move(audioMix));
     pipeline_ = std::make_unique<Pipeline>(std::move(masterURL), std::move(composition), raster);
 }
 

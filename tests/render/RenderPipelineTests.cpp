@@ -1,5 +1,7 @@
 #include "Composition/ZoomCameraLayerInstruction.h"
+#include "Composition/ZoomVideoCompositionBuilder.h"
 #include "Render/RenderError.h"
+#include "Render/ZoomBuiltCompositionTiming.h"
 #include "Render/ZoomPostRenderer.h"
 #include "Utilities/FileSystem.h"
 #include "Utilities/Json.h"
@@ -88,17 +90,19 @@ protected:
         ZoomPostRenderer::setMaximumConcurrentRenders(2);
     }
 
-    // A 5 s master: dark grey with the white marker, and a 440 Hz tone; `audioTracks` tones (the
-    // first of them silent when there are two, so only a mix is heard).
-    void makeMaster(int audioTracks = 1) {
+    // A 5 s master: dark grey with the white marker, and a 440 Hz tone; with two audio tracks the first
+    // is silent, so only a mix is heard.
+    // With `moving`, the marker steps 60 px right every second from x = 100 instead.
+    void makeMaster(int audioTracks = 1, bool moving = false) {
         std::string command = "ffmpeg -v error -y -f lavfi -i 'color=c=0x202020:s=" + std::to_string(kWidth) +
                               "x" + std::to_string(kHeight) + ":r=" + std::to_string(kRate) +
-                              ":d=5,drawbox=x=400:y=200:w=20:h=20:color=white:t=fill'";
+                              ":d=5' -f lavfi -i 'color=c=white:s=20x20:r=" + std::to_string(kRate) + ":d=5'";
         if (audioTracks == 1) command += " -f lavfi -i 'sine=f=440:r=48000:d=5'";
         if (audioTracks == 2)
             command += " -f lavfi -i 'anullsrc=r=48000:cl=mono' -f lavfi -i 'sine=f=440:r=48000:d=5'";
-        command += " -map 0:v";
-        for (int i = 1; i <= audioTracks; ++i) command += " -map " + std::to_string(i) + ":a";
+        command += std::string(" -filter_complex \"[0:v][1:v]overlay=x='") +
+                   (moving ? "100+60*floor(t)" : "400") + "':y=200[v]\" -map '[v]'";
+        for (int i = 1; i <= audioTracks; ++i) command += " -map " + std::to_string(i + 1) + ":a";
         command += " -t 5 -c:v libx264 -g 30 -pix_fmt yuv420p -c:a aac '" + master_.string() + "'";
         int status = 0;
         runCommand(command, &status);
@@ -382,6 +386,41 @@ TEST_F(RenderPipeline, RendersBeyondTheLimitWaitTheirTurn) {
     EXPECT_EQ(ZoomPostRenderer::runningRenderCount(), 0);
 }
 
+TEST_F(RenderPipeline, CutsOfTheBuiltCompositionLeaveTheirSpanOutOfPictureAndSound) {
+    makeMaster(1, true);
+    auto r = request();
+    r.buildComposition = [](const ZoomRenderBuildInput& input) {
+        ZoomVideoCompositionBuilder::BuildInputs inputs;
+        inputs.sourceURL = input.masterURL;
+        inputs.cutRanges = {{1.0, 3.0}};
+        auto composition = renderTiming(ZoomVideoCompositionBuilder::build(inputs));
+        ZoomCameraLayerInstruction::Fields f;
+        f.end = composition.durationSeconds;
+        f.masterRect = Rect(0, 0, input.masterSize.width, input.masterSize.height);
+        f.outputSize = composition.renderSize;
+        auto instruction = std::make_shared<const ZoomCameraLayerInstruction>(std::move(f));
+        composition.instructionAt = [instruction](double) { return instruction; };
+        return composition;
+    };
+    const auto output = ZoomPostRenderer::render(r);
+    const Json probed = probe(output);
+    const Json* video = stream(probed, "video");
+    const Json* audio = stream(probed, "audio");
+    ASSERT_TRUE(video && audio);
+    const double frame = 1.0 / kRate;
+    EXPECT_NEAR(number(*video, "duration"), 3.0, frame);
+    EXPECT_NEAR(number(*audio, "duration"), 3.0, frame);
+    // Delivered 0.5 s is source 0.5 s; delivered 1.5 s is source 3.5 s, past the cut.
+    struct Probe {
+        double delivered, markerX;
+    };
+    for (const auto& p : {Probe{0.5, 110}, Probe{1.5, 290}, Probe{2.5, 350}}) {
+        const auto marker = brightCentre(pictureAt(output, p.delivered), kWidth, kHeight);
+        ASSERT_TRUE(marker) << p.delivered;
+        EXPECT_NEAR(marker->first, p.markerX, 2) << p.delivered;
+    }
+}
+
 TEST_F(RenderPipeline, EngineRenderInterruptedBySigintLeavesNothingBehind) {
     makeMaster();
     int errors[2];
@@ -403,7 +442,8 @@ TEST_F(RenderPipeline, EngineRenderInterruptedBySigintLeavesNothingBehind) {
     while (std::fgets(line, sizeof line, stream)) {
         if (interrupted || !std::strstr(line, "renderProgress")) continue;
         const Json progress = Json::parse(line);
-        EXPECT_GT(progress.at("fraction").get<double>(), 0.0);
+        EXPECT_GE(progress.at("fraction").get<double>(), 0.0);
+        EXPECT_LT(progress.at("fraction").get<double>(), 1.0);
         EXPECT_EQ(progress.at("totalFrames").get<int>(), 5 * kRate);
         ::kill(pid, SIGINT);
         interrupted = true;

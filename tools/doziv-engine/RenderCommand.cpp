@@ -2,10 +2,10 @@
 
 #include "Render/ZoomPostRenderer.h"
 #include "RenderComposition.h"
+#include "RenderDocument.h"
 #include "Utilities/Json.h"
 #include "Utilities/Log.h"
 #include "Utilities/Storage/RecordingProjectStorage.h"
-#include "ZoomTimeline/ZoomTimelineDocument.h"
 #if __has_include("Render/ZoomGIFExporter.h")
 #include "Render/ZoomGIFExporter.h"
 #define DOZIV_HAS_GIF_EXPORT 1
@@ -121,18 +121,6 @@ std::filesystem::path resolveMaster(const std::filesystem::path& given) {
     return path;
 }
 
-std::vector<ZoomSegment> segmentsOf(const std::filesystem::path& master) {
-    const auto sidecar = ZoomTimelineDocument::sidecarURL(master);
-    if (!std::filesystem::exists(sidecar)) return {};
-    try {
-        return enabledOnly(ZoomTimelineDocument::load(sidecar).segments());
-    } catch (const std::exception& error) {
-        logWarning("ZoomPostRenderer", "⚠️ Zoom sidecar unreadable, rendering without zooms: {}",
-                   errorText(error));
-        return {};
-    }
-}
-
 }  // namespace
 
 int renderCommand(const std::vector<std::string>& args) {
@@ -179,7 +167,7 @@ int renderCommand(const std::vector<std::string>& args) {
         const auto master = resolveMaster(*input);
         ZoomRenderRequest request;
         request.masterURL = master;
-        request.segments = segmentsOf(master);
+        request.segments = documentSegments(master);
         if (out) request.outputURL = std::filesystem::absolute(*out).lexically_normal();
         request.quality = quality;
         request.cancellationToken = [] { return interrupted.load(); };

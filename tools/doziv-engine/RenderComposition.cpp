@@ -1,6 +1,8 @@
 #include "RenderComposition.h"
 
 #include "Composition/ZoomCameraLayerInstruction.h"
+#include "Render/ZoomBuiltCompositionTiming.h"
+#include "RenderDocument.h"
 #include "Utilities/FileSystem.h"
 #include "Utilities/Json.h"
 #include "Utilities/Log.h"
@@ -43,29 +45,39 @@ std::optional<CameraSync> readSync(const std::filesystem::path& file) {
 }  // namespace
 
 ZoomRenderComposition buildRenderComposition(const ZoomRenderBuildInput& input) {
-    const double width = input.masterSize.width, height = input.masterSize.height;
-    ZoomCameraLayerInstruction::Fields fields;
-    fields.start = 0;
-    fields.end = input.masterDurationSeconds;
-    fields.masterRect = Rect(0, 0, width, height);
-    fields.outputSize = input.masterSize;
-    const Rect master = fields.masterRect;
-#ifdef DOZIV_HAS_CROP_EVALUATOR
-    fields.zoomCrop = [segments = input.segments, master](double t) {
-        return ZoomCropEvaluator::cropRect(t, segments, master, ZoomMotionStyle::smooth, false);
-    };
-#else
-    if (!input.segments.empty())
-        logWarning("ZoomPostRenderer", "⚠️ Zoom framing is not in this build: rendering without zooms");
-    fields.zoomCrop = [master](double) { return master; };
-#endif
-
-    ZoomRenderComposition composition;
-    auto base = input.masterURL;
+    const auto& master = input.masterURL;
+    auto base = master;
     base.replace_extension();
     const std::filesystem::path cameraFile = base.string() + "-camera.mp4";
-    const auto sync = readSync(base.string() + "-camera-sync.json");
-    if (sync && std::filesystem::exists(cameraFile)) {
+    auto sync = readSync(base.string() + "-camera-sync.json");
+    if (sync && !std::filesystem::exists(cameraFile)) sync.reset();
+
+    // The edited video: the document's cuts, speed regions, trim and volume edit when the take has one.
+    const auto built = buildEditedVideo(master, sync ? std::optional(cameraFile) : std::nullopt,
+                                        sync ? sync->masterSessionStartSeconds : 0);
+    ZoomRenderComposition composition = renderTiming(built);
+
+    ZoomCameraLayerInstruction::Fields fields;
+    fields.start = 0;
+    fields.end = composition.durationSeconds;
+    const Rect masterRect = built.masterRect.isEmpty()
+                                ? Rect(0, 0, input.masterSize.width, input.masterSize.height)
+                                : built.masterRect;
+    fields.masterRect = masterRect;
+    fields.outputSize = composition.renderSize;
+    fields.segments = built.renderSegments;
+#ifdef DOZIV_HAS_CROP_EVALUATOR
+    fields.zoomCrop = [segments = built.renderSegments, masterRect](double t) {
+        return ZoomCropEvaluator::cropRect(t, segments, masterRect, ZoomMotionStyle::smooth, false);
+    };
+#else
+    if (!built.renderSegments.empty())
+        logWarning("ZoomPostRenderer", "⚠️ Zoom framing is not in this build: rendering without zooms");
+    fields.zoomCrop = [masterRect](double) { return masterRect; };
+#endif
+
+    if (sync) {
+        const double width = masterRect.size.width, height = masterRect.size.height;
         fields.cameraTrackID = 2;
         fields.geometryTimeOffset = std::max(sync->masterSessionStartSeconds, 0.0);
         const double side = std::round(height * 0.28);
@@ -85,11 +97,6 @@ ZoomRenderComposition buildRenderComposition(const ZoomRenderBuildInput& input) 
         composition.cameraMediaOffset = sync->masterSessionStartSeconds - sync->cameraSessionStartSeconds;
     }
     auto instruction = std::make_shared<const ZoomCameraLayerInstruction>(std::move(fields));
-    composition.renderSize = input.masterSize;
-    const double rate =
-        input.masterFrameRate > 0 && input.masterFrameRate <= 120 ? input.masterFrameRate : 30;
-    composition.frameDurationSeconds = 1.0 / std::round(rate);
-    composition.durationSeconds = input.masterDurationSeconds;
     composition.instructionAt = [instruction](double) { return instruction; };
     return composition;
 }
