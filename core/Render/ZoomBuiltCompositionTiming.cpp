@@ -32,8 +32,9 @@ ZoomRenderComposition renderTiming(const ZoomVideoCompositionBuilder::BuiltCompo
         std::vector<ZoomRenderComposition::AudioPiece> pieces;
         for (const auto& segment : track->segments()) {
             if (segment.isEmpty()) continue;
-            pieces.push_back({segment.targetStart.seconds(), segment.targetDuration.seconds(), *segment.source,
-                              segment.sourceTrack, segment.sourceStart.seconds(), segment.sourceDuration.seconds()});
+            pieces.push_back({segment.targetStart.seconds(), segment.targetDuration.seconds(),
+                              *segment.source, segment.sourceTrack, segment.sourceStart.seconds(),
+                              segment.sourceDuration.seconds()});
         }
         if (!pieces.empty()) audio.push_back(std::move(pieces));
     }

@@ -1,15 +1,13 @@
 #include "RenderCommand.h"
 
+#include "Render/CancellationError.h"
+#include "Render/ZoomGIFExporter.h"
 #include "Render/ZoomPostRenderer.h"
 #include "RenderComposition.h"
 #include "RenderDocument.h"
 #include "Utilities/Json.h"
 #include "Utilities/Log.h"
 #include "Utilities/Storage/RecordingProjectStorage.h"
-#if __has_include("Render/ZoomGIFExporter.h")
-#include "Render/ZoomGIFExporter.h"
-#define DOZIV_HAS_GIF_EXPORT 1
-#endif
 
 #include <signal.h>
 #include <unistd.h>
@@ -150,12 +148,6 @@ int renderCommand(const std::vector<std::string>& args) {
         }
     }
     if (!input) return usage("which recording? Give its project folder or its master file");
-#ifndef DOZIV_HAS_GIF_EXPORT
-    if (gif) {
-        std::fputs("doziv-engine render: GIF export is not available in this build yet\n", stderr);
-        return 1;
-    }
-#endif
 
     struct sigaction action {};
     action.sa_handler = onInterrupt;
@@ -191,14 +183,12 @@ int renderCommand(const std::vector<std::string>& args) {
                 request.segments.size());
         const auto output = ZoomPostRenderer::render(request);
         std::printf("%s\n", output.c_str());
-#ifdef DOZIV_HAS_GIF_EXPORT
         if (gif) {
             // The GIF shows the finished render: its zooms and bubble, its first 30 s.
             const auto animation = ZoomGIFExporter::exportGIF(output, std::nullopt, std::nullopt, nullptr,
                                                               [] { return interrupted.load(); });
             std::printf("%s\n", animation.c_str());
         }
-#endif
         std::fflush(stdout);
         return 0;
     } catch (const RenderError& error) {
@@ -208,6 +198,9 @@ int renderCommand(const std::vector<std::string>& args) {
         }
         std::fprintf(stderr, "\ndoziv-engine render: %s\n", error.description().c_str());
         return 1;
+    } catch (const CancellationError&) {
+        std::fputs("\ndoziv-engine render: cancelled; the GIF was not written\n", stderr);
+        return 130;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "\ndoziv-engine render: %s\n", errorText(error).c_str());
         return 1;

@@ -1,15 +1,12 @@
 #include "RenderComposition.h"
 
+#include "AutoZoom/ZoomCropEvaluator.h"
 #include "Composition/ZoomCameraLayerInstruction.h"
 #include "Render/ZoomBuiltCompositionTiming.h"
 #include "RenderDocument.h"
 #include "Utilities/FileSystem.h"
 #include "Utilities/Json.h"
 #include "Utilities/Log.h"
-#if __has_include("AutoZoom/ZoomCropEvaluator.h")
-#include "AutoZoom/ZoomCropEvaluator.h"
-#define DOZIV_HAS_CROP_EVALUATOR 1
-#endif
 
 #include <cmath>
 #include <memory>
@@ -66,15 +63,9 @@ ZoomRenderComposition buildRenderComposition(const ZoomRenderBuildInput& input) 
     fields.masterRect = masterRect;
     fields.outputSize = composition.renderSize;
     fields.segments = built.renderSegments;
-#ifdef DOZIV_HAS_CROP_EVALUATOR
     fields.zoomCrop = [segments = built.renderSegments, masterRect](double t) {
         return ZoomCropEvaluator::cropRect(t, segments, masterRect, ZoomMotionStyle::smooth, false);
     };
-#else
-    if (!built.renderSegments.empty())
-        logWarning("ZoomPostRenderer", "⚠️ Zoom framing is not in this build: rendering without zooms");
-    fields.zoomCrop = [masterRect](double) { return masterRect; };
-#endif
 
     if (sync) {
         const double width = masterRect.size.width, height = masterRect.size.height;

@@ -12,14 +12,15 @@ std::vector<ZoomSegment> documentSegments(const std::filesystem::path& master) {
     try {
         return enabledOnly(ZoomTimelineDocument::load(sidecar).segments());
     } catch (const std::exception& error) {
-        logWarning("ZoomPostRenderer", "⚠️ Zoom sidecar unreadable, rendering without zooms: {}", errorText(error));
+        logWarning("ZoomPostRenderer", "⚠️ Zoom sidecar unreadable, rendering without zooms: {}",
+                   errorText(error));
         return {};
     }
 }
 
-ZoomVideoCompositionBuilder::BuiltComposition buildEditedVideo(const std::filesystem::path& master,
-                                                               const std::optional<std::filesystem::path>& camera,
-                                                               double cameraMasterSessionStartSeconds) {
+ZoomVideoCompositionBuilder::BuiltComposition buildEditedVideo(
+    const std::filesystem::path& master, const std::optional<std::filesystem::path>& camera,
+    double cameraMasterSessionStartSeconds) {
     const auto sidecar = ZoomTimelineDocument::sidecarURL(master);
     if (std::filesystem::exists(sidecar)) {
         ZoomVideoCompositionBuilder::DocumentOptions options;

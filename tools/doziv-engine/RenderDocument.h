@@ -12,8 +12,8 @@ std::vector<ZoomSegment> documentSegments(const std::filesystem::path& master);
 
 // The edited video of a recording: its document's cuts, speed regions, trim and volume edit when it
 // has a document, else the master as it is.
-ZoomVideoCompositionBuilder::BuiltComposition buildEditedVideo(const std::filesystem::path& master,
-                                                               const std::optional<std::filesystem::path>& camera,
-                                                               double cameraMasterSessionStartSeconds);
+ZoomVideoCompositionBuilder::BuiltComposition buildEditedVideo(
+    const std::filesystem::path& master, const std::optional<std::filesystem::path>& camera,
+    double cameraMasterSessionStartSeconds);
 
 }  // namespace doziv::engine
