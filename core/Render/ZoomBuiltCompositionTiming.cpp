@@ -1,5 +1,8 @@
 #include "Render/ZoomBuiltCompositionTiming.h"
 
+#include "Composition/ZoomCameraLayerInstruction.h"
+
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -16,7 +19,10 @@ ZoomRenderComposition renderTiming(const ZoomVideoCompositionBuilder::BuiltCompo
     const double duration = built.duration.seconds();
     composition.durationSeconds = std::isfinite(duration) && duration > 0 ? duration : 0;
 
-    const auto videoTracks = built.composition.tracks(ZoomCompositionTrack::MediaType::video);
+    // The screen is the video track the instructions name first (track 1), else the first one.
+    auto videoTracks = built.composition.tracks(ZoomCompositionTrack::MediaType::video);
+    std::stable_partition(videoTracks.begin(), videoTracks.end(),
+                          [](const ZoomCompositionTrack* track) { return track->trackID() == 1; });
     if (!videoTracks.empty()) {
         // A copy of the edit list the drawing thread reads on its own; an empty span or the held tail
         // shows the last picture shown.
@@ -27,6 +33,33 @@ ZoomRenderComposition renderTiming(const ZoomVideoCompositionBuilder::BuiltCompo
             return *last;
         };
     }
+    // With a camera layer the build's own instructions draw every frame, the camera from its own track.
+    if (built.videoComposition.usesCameraLayerCompositor) {
+        std::vector<std::shared_ptr<const ZoomCameraLayerInstruction>> instructions;
+        int32_t cameraTrackID = 0;
+        for (const auto& instruction : built.videoComposition.instructions)
+            if (auto layer = std::dynamic_pointer_cast<const ZoomCameraLayerInstruction>(instruction)) {
+                cameraTrackID = std::max(cameraTrackID, layer->fields().cameraTrackID);
+                instructions.push_back(std::move(layer));
+            }
+        if (!instructions.empty())
+            composition.instructionAt = [instructions](double t) {
+                for (const auto& instruction : instructions)
+                    if (t >= instruction->start() && t < instruction->end()) return instruction;
+                return t < instructions.front()->start() ? instructions.front() : instructions.back();
+            };
+        for (const auto* track : built.composition.tracks(ZoomCompositionTrack::MediaType::video)) {
+            if (cameraTrackID == 0 || track->trackID() != cameraTrackID) continue;
+            for (const auto& segment : track->segments())
+                if (!segment.isEmpty()) {
+                    composition.cameraURL = *segment.source;
+                    break;
+                }
+            auto copy = std::make_shared<const ZoomCompositionTrack>(*track);
+            composition.cameraSourceTime = [copy](double t) { return copy->sourceSecondsAt(t); };
+        }
+    }
+
     std::vector<std::vector<ZoomRenderComposition::AudioPiece>> audio;
     for (const auto* track : built.composition.tracks(ZoomCompositionTrack::MediaType::audio)) {
         std::vector<ZoomRenderComposition::AudioPiece> pieces;

@@ -29,6 +29,9 @@ struct ZoomRenderComposition {
     // The camera recording drawn in the bubble, and its media time at master time zero.
     std::optional<std::filesystem::path> cameraURL;
     double cameraMediaOffset = 0;
+    // The camera recording's moment at a composition time, when the composition places it itself
+    // (none then: no camera picture at that time); replaces the offset.
+    std::function<std::optional<double>(double)> cameraSourceTime;
     // One span of an audio track on the composition's clock: a span of one audio stream of a file,
     // played over the target length (faster or slower when the lengths differ).
     struct AudioPiece {

@@ -126,6 +126,12 @@ struct ZoomRenderSampleSource::Pipeline {
         return composition.sourceTime ? composition.sourceTime(delivered) : delivered;
     }
 
+    // The camera recording's moment at a composition time whose master moment is `source`.
+    std::optional<double> cameraTime(double t, double source) const {
+        if (composition.cameraSourceTime) return composition.cameraSourceTime(t);
+        return source + composition.cameraMediaOffset;
+    }
+
     void start() {
         std::call_once(started, [this] {
             const double first = sourceTime(composition.startSeconds);
@@ -153,7 +159,9 @@ struct ZoomRenderSampleSource::Pipeline {
                 auto screenFrame = screen->frameAt(source);
                 if (!screenFrame) break;  // the master holds no picture at all
                 std::shared_ptr<const VideoFrame> cameraFrame;
-                if (camera) cameraFrame = camera->frameAt(source + composition.cameraMediaOffset);
+                if (camera)
+                    if (const auto cameraSource = cameraTime(t, source))
+                        cameraFrame = camera->frameAt(*cameraSource);
                 auto output = pool->acquire();
                 auto instruction = composition.instructionAt ? composition.instructionAt(t) : nullptr;
                 if (instruction) {

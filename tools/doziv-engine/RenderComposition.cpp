@@ -50,9 +50,15 @@ ZoomRenderComposition buildRenderComposition(const ZoomRenderBuildInput& input) 
     if (sync && !std::filesystem::exists(cameraFile)) sync.reset();
 
     // The edited video: the document's cuts, speed regions, trim and volume edit when the take has one.
+    const Rect whole(0, 0, input.masterSize.width, input.masterSize.height);
+    const auto crop = [whole](double t, const std::vector<ZoomSegment>& segments) {
+        return ZoomCropEvaluator::cropRect(t, segments, whole, ZoomMotionStyle::smooth, false);
+    };
     const auto built = buildEditedVideo(master, sync ? std::optional(cameraFile) : std::nullopt,
-                                        sync ? sync->masterSessionStartSeconds : 0);
+                                        sync ? sync->masterSessionStartSeconds : 0, crop);
     ZoomRenderComposition composition = renderTiming(built);
+    // A camera layer of the document: the build's own instructions draw the bubble where it says.
+    if (composition.instructionAt) return composition;
 
     ZoomCameraLayerInstruction::Fields fields;
     fields.start = 0;

@@ -20,16 +20,18 @@ std::vector<ZoomSegment> documentSegments(const std::filesystem::path& master) {
 
 ZoomVideoCompositionBuilder::BuiltComposition buildEditedVideo(
     const std::filesystem::path& master, const std::optional<std::filesystem::path>& camera,
-    double cameraMasterSessionStartSeconds) {
+    double cameraMasterSessionStartSeconds, const ZoomCropFunction& zoomCrop) {
     const auto sidecar = ZoomTimelineDocument::sidecarURL(master);
     if (std::filesystem::exists(sidecar)) {
         ZoomVideoCompositionBuilder::DocumentOptions options;
         options.cameraURL = camera;
         options.cameraMasterSessionStartSeconds = cameraMasterSessionStartSeconds;
+        options.zoomCrop = zoomCrop;
         return ZoomVideoCompositionBuilder::build(master, ZoomTimelineDocument::load(sidecar), options);
     }
     ZoomVideoCompositionBuilder::BuildInputs inputs;
     inputs.sourceURL = master;
+    inputs.zoomCrop = zoomCrop;
     return ZoomVideoCompositionBuilder::build(inputs);
 }
 
