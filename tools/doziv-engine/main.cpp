@@ -571,7 +571,11 @@ int main(int argc, char** argv) {
         args.push_back(std::move(arg));
     }
     if (!args.empty() && args[0] == "record") return recordCommand(args);
-    if (!args.empty() && args[0] == "render") return doziv::engine::renderCommand(args);
+    if (!args.empty() && args[0] == "render") {
+        // Standard output carries only the paths of what was made.
+        logToStandardError();
+        return doziv::engine::renderCommand(args);
+    }
     for (const auto& arg : args) {
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
