@@ -41,7 +41,8 @@ protected:
 
     static std::filesystem::path make(const std::string& name, double seconds, bool withAudio = true,
                                       bool withVideo = true, const std::string& outputOptions = "") {
-        const auto path = folder_->path() / name;
+        // Not const: Clang 14 destroys a const local returned from two places twice.
+        std::filesystem::path path = folder_->path() / name;
         if (std::filesystem::exists(path)) return path;
         std::string command = "ffmpeg -v error -y";
         if (withVideo) {
@@ -198,11 +199,9 @@ TEST_F(CompositionMedia, BadInputGivesAClearErrorOrTheClampedEdit) {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
     // Cuts outside the recording are clipped, NaN times ignored, an overlapping region clipped.
-    const auto clamped =
-        Builder::build(master(),
-                       document({{-5, 1, std::nullopt}, {11, 20, std::nullopt}, {nan, 4, std::nullopt}},
-                                {{2, 4, 2}, {3, 5, 2}, {6, nan, 4}}),
-                       options);
+    const auto edited = document({{-5, 1, std::nullopt}, {11, 20, std::nullopt}, {nan, 4, std::nullopt}},
+                                 {{2, 4, 2}, {3, 5, 2}, {6, nan, 4}});
+    const auto clamped = Builder::build(master(), edited, options);
     EXPECT_NEAR(clamped.contentDuration.seconds(), 10 - 1.5, 1e-9);  // 10 s spliced, 3 s at 2×
 
     struct Failure {
@@ -213,16 +212,14 @@ TEST_F(CompositionMedia, BadInputGivesAClearErrorOrTheClampedEdit) {
     const auto empty = folder_->path() / "empty.mkv";
     std::ofstream(empty).put('\n');
     const auto audioOnly = make("audio-only.mkv", 2, true, false);
+    const auto gone = folder_->path() / "gone.mkv";
+    const auto everythingCut = document({{0, 12, std::nullopt}}, {});
+    const auto unedited = document({}, {});
     const Failure failures[] = {
-        {"everything cut",
-         [&] {
-             Builder::build(master(), document({{0, 12, std::nullopt}}, {}), options);
-         },
-         "leave nothing"},
-        {"missing master", [&] { Builder::build(folder_->path() / "gone.mkv", document({}, {}), options); },
-         "missing"},
-        {"zero-length master", [&] { Builder::build(empty, document({}, {}), options); }, "empty.mkv"},
-        {"no video", [&] { Builder::build(audioOnly, document({}, {}), options); }, "no video track"},
+        {"everything cut", [&] { Builder::build(master(), everythingCut, options); }, "leave nothing"},
+        {"missing master", [&] { Builder::build(gone, unedited, options); }, "missing"},
+        {"zero-length master", [&] { Builder::build(empty, unedited, options); }, "empty.mkv"},
+        {"no video", [&] { Builder::build(audioOnly, unedited, options); }, "no video track"},
     };
     for (const auto& failure : failures) {
         try {
