@@ -46,7 +46,7 @@ ZoomCameraSceneStage::Output ZoomCameraSceneStage::run(const Input& input) {
     } else if (policy.value(ZoomRenderBuildPolicy::cameraScenesEnabled) && track.scenes &&
                !track.scenes->empty() && services.compile) {
         const auto& landscape = input.landscapeLayoutPolicy;
-        if (landscape && landscape->value() == ZoomLandscapeLayoutPolicy::splitStageV1 &&
+        if (landscape && *landscape == ZoomLandscapeLayoutPolicy::splitStageV1 &&
             services.normalizedOriginalTimeline)
             track = services.normalizedOriginalTimeline(track, input.masterRect);
         auto compiled =

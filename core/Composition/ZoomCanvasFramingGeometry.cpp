@@ -129,7 +129,7 @@ std::optional<ZoomCanvasFramingGeometry> ZoomCanvasFramingGeometry::canvasFramin
             g <= 0 ? 0 : std::min(g, ZoomScreenOnlyCanvasComposition::maximumGapFraction) * W;
         card = inset(Rect(0, 0, W, H), insetBy);
     } else if (policy &&
-               (policy->supportsSplit(input.exportCanvas) || policy->supportsStage(input.exportCanvas))) {
+               (supportsSplit(*policy, input.exportCanvas) || supportsStage(*policy, input.exportCanvas))) {
         reflowBranch = true;
         ZoomCanvasReflow::Input reflow;
         reflow.renderSize = input.canvasSize;

@@ -76,7 +76,7 @@ public:
 
     std::optional<Placement> split(const CanvasSceneRun& run) const {
         const auto& policy = input_.landscapeLayoutPolicy;
-        if (!policy || !policy->supportsSplit(input_.exportCanvas)) return std::nullopt;
+        if (!policy || !supportsSplit(*policy, input_.exportCanvas)) return std::nullopt;
         const auto side = run.intent.side().value_or(CameraSceneSide::leading);
         const double f =
             run.intent.resolvedSplitFraction(input_.timeline.splitFraction, run.sceneSplitFraction);
@@ -101,7 +101,7 @@ public:
 
     std::optional<Placement> stage(const CanvasSceneRun& run) const {
         const auto& policy = input_.landscapeLayoutPolicy;
-        if (!policy || !policy->supportsStage(input_.exportCanvas) || !input_.stageGeometry)
+        if (!policy || !supportsStage(*policy, input_.exportCanvas) || !input_.stageGeometry)
             return std::nullopt;
         ZoomCameraTimeline track;
         track.style = input_.timeline.style;

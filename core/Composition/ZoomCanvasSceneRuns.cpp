@@ -56,8 +56,8 @@ CameraSceneLayout ZoomCanvasSceneRuns::canvasArrangementIntent(
     const std::optional<ZoomLandscapeLayoutPolicy>& policy) {
     const auto k = layout.kind();
     if (k == Kind::cameraFull || k == Kind::hidden) return layout;
-    if (policy && isSplitIntent(layout) && policy->supportsSplit(canvas)) return layout;
-    if (policy && isStageIntent(layout) && policy->supportsStage(canvas)) return layout;
+    if (policy && isSplitIntent(layout) && supportsSplit(*policy, canvas)) return layout;
+    if (policy && isStageIntent(layout) && supportsStage(*policy, canvas)) return layout;
     return CameraSceneLayout();
 }
 
@@ -154,7 +154,7 @@ CameraSceneLayout ZoomCanvasSceneRuns::canvasLayoutIntent(
     const ZoomCameraTimeline& timeline, const Rect& masterRect, double durationSeconds,
     ZoomExportCanvas canvas, const std::optional<ZoomLandscapeLayoutPolicy>& policy,
     std::optional<double> at) {
-    if (policy && (policy->supportsSplit(canvas) || policy->supportsStage(canvas)) && timeline.scenes &&
+    if (policy && (supportsSplit(*policy, canvas) || supportsStage(*policy, canvas)) && timeline.scenes &&
         !timeline.scenes->empty()) {
         const auto runs = canvasSceneRuns(*timeline.scenes, durationSeconds, canvas, policy,
                                           timeline.splitFraction, timeline.style);

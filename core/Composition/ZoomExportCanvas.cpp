@@ -30,12 +30,13 @@ bool isLandscapeLayoutCanvas(ZoomExportCanvas canvas) {
     return canvas == ZoomExportCanvas::wide169 || canvas == ZoomExportCanvas::classic43;
 }
 
-bool ZoomLandscapeLayoutPolicy::supportsSplit(ZoomExportCanvas canvas) const {
-    return isLandscapeLayoutCanvas(canvas) && (value_ == splitV1 || value_ == splitStageV1);
+bool supportsSplit(ZoomLandscapeLayoutPolicy policy, ZoomExportCanvas canvas) {
+    return isLandscapeLayoutCanvas(canvas) && (policy == ZoomLandscapeLayoutPolicy::splitV1 ||
+                                               policy == ZoomLandscapeLayoutPolicy::splitStageV1);
 }
 
-bool ZoomLandscapeLayoutPolicy::supportsStage(ZoomExportCanvas canvas) const {
-    return isLandscapeLayoutCanvas(canvas) && value_ == splitStageV1;
+bool supportsStage(ZoomLandscapeLayoutPolicy policy, ZoomExportCanvas canvas) {
+    return isLandscapeLayoutCanvas(canvas) && policy == ZoomLandscapeLayoutPolicy::splitStageV1;
 }
 
 }  // namespace doziv

@@ -1,5 +1,6 @@
 #pragma once
 #include "Utilities/Geometry.h"
+#include "ZoomTimeline/ZoomTimelineDocument.h"
 
 #include <array>
 #include <optional>
@@ -20,22 +21,9 @@ std::optional<ZoomExportCanvas> zoomExportCanvasFromRawValue(std::string_view te
 // Landscape canvases may use the split and stage arrangements.
 bool isLandscapeLayoutCanvas(ZoomExportCanvas canvas);
 
-// Which split and stage arrangements a landscape canvas may use: "legacy", "split-v1" or
-// "split-stage-v1". Any other text supports neither.
-class ZoomLandscapeLayoutPolicy {
-public:
-    static constexpr std::string_view legacy = "legacy";
-    static constexpr std::string_view splitV1 = "split-v1";
-    static constexpr std::string_view splitStageV1 = "split-stage-v1";
-
-    explicit ZoomLandscapeLayoutPolicy(std::string_view value) : value_(value) {}
-    const std::string& value() const { return value_; }
-    bool supportsSplit(ZoomExportCanvas canvas) const;
-    bool supportsStage(ZoomExportCanvas canvas) const;
-    friend bool operator==(const ZoomLandscapeLayoutPolicy&, const ZoomLandscapeLayoutPolicy&) = default;
-
-private:
-    std::string value_;
-};
+// Whether a landscape canvas may use the split arrangements ("split-v1" and "split-stage-v1") and the
+// stage arrangement ("split-stage-v1") under the document's landscape layout policy.
+bool supportsSplit(ZoomLandscapeLayoutPolicy policy, ZoomExportCanvas canvas);
+bool supportsStage(ZoomLandscapeLayoutPolicy policy, ZoomExportCanvas canvas);
 
 }  // namespace doziv

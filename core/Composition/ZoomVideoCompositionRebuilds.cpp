@@ -85,7 +85,7 @@ std::optional<ZoomVideoComposition> ZoomVideoCompositionRebuilds::rebuildCameraL
         return rebuilt(current, std::move(next));
     }
 
-    if (landscapeLayoutPolicy && landscapeLayoutPolicy->value() == ZoomLandscapeLayoutPolicy::splitStageV1 &&
+    if (landscapeLayoutPolicy && *landscapeLayoutPolicy == ZoomLandscapeLayoutPolicy::splitStageV1 &&
         services.normalizedOriginalTimeline)
         working = services.normalizedOriginalTimeline(working, f.masterRect);
     const ZoomCameraTimeline recorded = working;

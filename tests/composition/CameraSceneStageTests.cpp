@@ -77,7 +77,7 @@ TEST(CameraSceneStage, OriginalCanvasCompilesFollowsAndFades) {
 TEST(CameraSceneStage, SceneLayoutsOffCompileButHandNoLayoutOn) {
     Calls calls;
     auto input = stageInput(calls, cardLayout);
-    input.landscapeLayoutPolicy = ZoomLandscapeLayoutPolicy(ZoomLandscapeLayoutPolicy::splitStageV1);
+    input.landscapeLayoutPolicy = ZoomLandscapeLayoutPolicy::splitStageV1;
     const auto output = ZoomCameraSceneStage::run(input);
     EXPECT_EQ(calls.compile, 1);
     EXPECT_TRUE(calls.normalisedBeforeCompile);

@@ -199,7 +199,7 @@ TEST(CanvasFramingGeometry, LandscapeReflowClampsTheTime) {
     auto input = tall();
     input.canvasSize = Size{1920, 1080};
     input.exportCanvas = ZoomExportCanvas::wide169;
-    input.landscapeLayoutPolicy = ZoomLandscapeLayoutPolicy(ZoomLandscapeLayoutPolicy::splitV1);
+    input.landscapeLayoutPolicy = ZoomLandscapeLayoutPolicy::splitV1;
     input.buildPolicy = policyWith({Switch::cameraScenesEnabled, Switch::canvasSceneCompilationEnabled});
     ZoomCameraTimeline timeline;
     timeline.scenes = std::vector<ZoomCameraScene>{

@@ -142,7 +142,7 @@ TEST(CanvasReflow, UnifiedPaddingWithoutTrackPaddingRemovesGapsButKeepsTheSplitG
     input.masterRect = Rect(0, 0, 1920, 1080);
     input.durationSeconds = 4;
     input.exportCanvas = ZoomExportCanvas::wide169;
-    input.landscapeLayoutPolicy = ZoomLandscapeLayoutPolicy(ZoomLandscapeLayoutPolicy::splitV1);
+    input.landscapeLayoutPolicy = ZoomLandscapeLayoutPolicy::splitV1;
     input.buildPolicy =
         policyWith({ZoomRenderBuildPolicy::unifiedPaddingEnabled, ZoomRenderBuildPolicy::cameraScenesEnabled,
                     ZoomRenderBuildPolicy::canvasSceneCompilationEnabled});

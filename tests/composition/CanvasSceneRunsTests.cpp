@@ -8,8 +8,8 @@ namespace doziv {
 namespace {
 
 using Kind = CameraSceneLayout::Kind;
-const ZoomLandscapeLayoutPolicy splitV1{ZoomLandscapeLayoutPolicy::splitV1};
-const ZoomLandscapeLayoutPolicy splitStageV1{ZoomLandscapeLayoutPolicy::splitStageV1};
+const ZoomLandscapeLayoutPolicy splitV1 = ZoomLandscapeLayoutPolicy::splitV1;
+const ZoomLandscapeLayoutPolicy splitStageV1 = ZoomLandscapeLayoutPolicy::splitStageV1;
 
 ZoomCameraScene scene(std::string id, double start, double end, CameraSceneLayout layout,
                       std::optional<double> splitFraction = std::nullopt) {
