@@ -1,5 +1,5 @@
 #pragma once
-#include "Models/GuideNormalizedRect.h"
+#include "ZoomTimeline/GuideNormalizedRect.h"
 
 #include <QPointF>
 #include <QRectF>

@@ -3,13 +3,7 @@
 #include "Protocols/CameraCaptureService.h"
 #include "Utilities/SerialQueue.h"
 
-#if __has_include("Models/DeviceHealthState.h")
 #include "Models/DeviceHealthState.h"
-#else
-namespace doziv {
-enum class DeviceHealthState { healthy, degraded, disconnected, recovering, failed, unknown };
-}
-#endif
 
 #include <atomic>
 #include <chrono>

@@ -1,6 +1,6 @@
 #pragma once
-#include "Models/GuideNormalizedRect.h"
 #include "Utilities/GuideCropGeometry.h"
+#include "ZoomTimeline/GuideNormalizedRect.h"
 
 #include <QWidget>
 
