@@ -108,6 +108,32 @@ struct HermiteSpan {
     }
 };
 
+// The camera path split into per-axis series, with the target's position at each camera time.
+struct AxisSamples {
+    std::vector<double> times, xs, ys, targetXs, targetYs;
+};
+
+AxisSamples axisSamples(const Keyframes& camera, const Keyframes& targets) {
+    AxisSamples samples;
+    for (const auto& k : camera) {
+        samples.times.push_back(k.t);
+        samples.xs.push_back(k.x);
+        samples.ys.push_back(k.y);
+        const ZoomPoint p = linearAt(targets, k.t);
+        samples.targetXs.push_back(p.x);
+        samples.targetYs.push_back(p.y);
+    }
+    return samples;
+}
+
+Keyframes keyframesFrom(const std::vector<double>& times, const std::vector<double>& xs,
+                        const std::vector<double>& ys) {
+    Keyframes result;
+    result.reserve(times.size());
+    for (size_t i = 0; i < times.size(); ++i) result.push_back({times[i], xs[i], ys[i]});
+    return result;
+}
+
 }  // namespace
 
 ZoomFollowPathRefiner::Config::Config(double safeZoneFraction, double sampleRate, ZoomFollowSpeed speed,
@@ -308,44 +334,22 @@ std::vector<ZoomPathKeyframe> ZoomFollowPathRefiner::boundedVisibleMotion(
     const std::vector<ZoomPathKeyframe>& camera, const std::vector<ZoomPathKeyframe>& targets,
     double cropWidth, double cropHeight, const Rails& bounds) {
     if (camera.size() < 2 || targets.empty()) return camera;
-    std::vector<double> times, xs, ys, targetXs, targetYs;
-    for (const auto& k : camera) {
-        times.push_back(k.t);
-        xs.push_back(k.x);
-        ys.push_back(k.y);
-        const ZoomPoint p = linearAt(targets, k.t);
-        targetXs.push_back(p.x);
-        targetYs.push_back(p.y);
-    }
+    auto [times, xs, ys, targetXs, targetYs] = axisSamples(camera, targets);
     const bool changedX = boundAxis(times, xs, targetXs, cropWidth, bounds.minX, bounds.maxX);
     const bool changedY = boundAxis(times, ys, targetYs, cropHeight, bounds.minY, bounds.maxY);
     if (!changedX && !changedY) return camera;
-    Keyframes result;
-    result.reserve(camera.size());
-    for (size_t i = 0; i < camera.size(); ++i) result.push_back({times[i], xs[i], ys[i]});
-    return result;
+    return keyframesFrom(times, xs, ys);
 }
 
 std::vector<ZoomPathKeyframe> ZoomFollowPathRefiner::easingAbruptSpeedChanges(
     const std::vector<ZoomPathKeyframe>& camera, const std::vector<ZoomPathKeyframe>& targets,
     double cropWidth, double cropHeight, const Rails& bounds) {
     if (camera.size() < 3 || targets.empty()) return camera;
-    std::vector<double> times, xs, ys, targetXs, targetYs;
-    for (const auto& k : camera) {
-        times.push_back(k.t);
-        xs.push_back(k.x);
-        ys.push_back(k.y);
-        const ZoomPoint p = linearAt(targets, k.t);
-        targetXs.push_back(p.x);
-        targetYs.push_back(p.y);
-    }
+    auto [times, xs, ys, targetXs, targetYs] = axisSamples(camera, targets);
     const auto easedX = easedAxis(times, xs, targetXs, cropWidth, bounds.minX, bounds.maxX);
     const auto easedY = easedAxis(times, ys, targetYs, cropHeight, bounds.minY, bounds.maxY);
     if (easedX == xs && easedY == ys) return camera;
-    Keyframes result;
-    result.reserve(camera.size());
-    for (size_t i = 0; i < camera.size(); ++i) result.push_back({times[i], easedX[i], easedY[i]});
-    return result;
+    return keyframesFrom(times, easedX, easedY);
 }
 
 std::set<size_t> ZoomFollowPathRefiner::plannedMoves(const std::vector<ZoomPathKeyframe>& targets,

@@ -28,6 +28,26 @@ Rect heldFraming(const ZoomSegment& segment, double presentation, double plateau
     return ZoomCropEvaluator::cropRect(center, segment.scale, masterRect);
 }
 
+// The source segments by id, with how far the segments before each one reach; nothing when ids repeat,
+// times are not finite or the segments are not ordered by start.
+struct SourceOrder {
+    std::map<std::string, size_t> indexByID;
+    std::vector<double> coveredUntil;
+};
+
+std::optional<SourceOrder> sourceOrder(const std::vector<ZoomSegment>& source) {
+    SourceOrder order;
+    for (size_t i = 0; i < source.size(); ++i) {
+        if (!order.indexByID.emplace(source[i].id, i).second) return std::nullopt;
+        if (!std::isfinite(source[i].start) || !std::isfinite(source[i].end)) return std::nullopt;
+        if (i > 0 && source[i].start < source[i - 1].start) return std::nullopt;
+    }
+    order.coveredUntil.assign(source.size(), -std::numeric_limits<double>::infinity());
+    for (size_t i = 1; i < source.size(); ++i)
+        order.coveredUntil[i] = std::max(order.coveredUntil[i - 1], source[i - 1].end);
+    return order;
+}
+
 }  // namespace
 
 bool ZoomTypingHandoffPlanner::eligibleOwner(const ZoomSegment& segment) {
@@ -348,15 +368,9 @@ std::vector<ZoomSegment> ZoomTypingHandoffPlanner::preparing(const std::vector<Z
     const std::vector<Evidence> evidence = TypingEvidence().collect(events);
     if (evidence.empty()) return result;
 
-    std::map<std::string, size_t> sourceIDs;
-    for (size_t i = 0; i < source.size(); ++i) {
-        if (!sourceIDs.emplace(source[i].id, i).second) return result;
-        if (!std::isfinite(source[i].start) || !std::isfinite(source[i].end)) return result;
-        if (i > 0 && source[i].start < source[i - 1].start) return result;
-    }
-    std::vector<double> coveredUntil(source.size(), -std::numeric_limits<double>::infinity());
-    for (size_t i = 1; i < source.size(); ++i)
-        coveredUntil[i] = std::max(coveredUntil[i - 1], source[i - 1].end);
+    const auto order = sourceOrder(source);
+    if (!order) return result;
+    const auto& [sourceIDs, coveredUntil] = *order;
 
     const std::vector<ZoomSegment> copies = visibleCopies ? visibleCopies(result) : result;
     std::map<std::string, const ZoomSegment*> visible;
@@ -492,15 +506,9 @@ std::vector<ZoomSegment> ZoomTypingHandoffPlanner::bridgingAdjacent(const std::v
     std::map<std::string, size_t> deliveredIndex;
     for (size_t i = 0; i < result.size(); ++i)
         if (!deliveredIndex.emplace(result[i].id, i).second) return result;
-    std::map<std::string, size_t> sourceIDs;
-    for (size_t i = 0; i < source.size(); ++i) {
-        if (!sourceIDs.emplace(source[i].id, i).second) return result;
-        if (!std::isfinite(source[i].start) || !std::isfinite(source[i].end)) return result;
-        if (i > 0 && source[i].start < source[i - 1].start) return result;
-    }
-    std::vector<double> coveredUntil(source.size(), -std::numeric_limits<double>::infinity());
-    for (size_t i = 1; i < source.size(); ++i)
-        coveredUntil[i] = std::max(coveredUntil[i - 1], source[i - 1].end);
+    const auto order = sourceOrder(source);
+    if (!order) return result;
+    const auto& [sourceIDs, coveredUntil] = *order;
 
     const std::vector<ZoomSegment> copies = visibleCopies ? visibleCopies(result) : result;
     std::map<std::string, const ZoomSegment*> visible;
