@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <set>
 #include <string>
 
 namespace doziv {
@@ -28,24 +29,19 @@ Rect heldFraming(const ZoomSegment& segment, double presentation, double plateau
     return ZoomCropEvaluator::cropRect(center, segment.scale, masterRect);
 }
 
-// The source segments by id, with how far the segments before each one reach; nothing when ids repeat,
-// times are not finite or the segments are not ordered by start.
-struct SourceOrder {
-    std::map<std::string, size_t> indexByID;
-    std::vector<double> coveredUntil;
-};
-
-std::optional<SourceOrder> sourceOrder(const std::vector<ZoomSegment>& source) {
-    SourceOrder order;
+// How far the source segments before each one reach; nothing when ids repeat, times are not finite or
+// the segments are not ordered by start.
+std::optional<std::vector<double>> sourceCoverage(const std::vector<ZoomSegment>& source) {
+    std::set<std::string> ids;
     for (size_t i = 0; i < source.size(); ++i) {
-        if (!order.indexByID.emplace(source[i].id, i).second) return std::nullopt;
+        if (!ids.insert(source[i].id).second) return std::nullopt;
         if (!std::isfinite(source[i].start) || !std::isfinite(source[i].end)) return std::nullopt;
         if (i > 0 && source[i].start < source[i - 1].start) return std::nullopt;
     }
-    order.coveredUntil.assign(source.size(), -std::numeric_limits<double>::infinity());
+    std::vector<double> coveredUntil(source.size(), -std::numeric_limits<double>::infinity());
     for (size_t i = 1; i < source.size(); ++i)
-        order.coveredUntil[i] = std::max(order.coveredUntil[i - 1], source[i - 1].end);
-    return order;
+        coveredUntil[i] = std::max(coveredUntil[i - 1], source[i - 1].end);
+    return coveredUntil;
 }
 
 }  // namespace
@@ -368,9 +364,9 @@ std::vector<ZoomSegment> ZoomTypingHandoffPlanner::preparing(const std::vector<Z
     const std::vector<Evidence> evidence = TypingEvidence().collect(events);
     if (evidence.empty()) return result;
 
-    const auto order = sourceOrder(source);
-    if (!order) return result;
-    const auto& [sourceIDs, coveredUntil] = *order;
+    const auto coverage = sourceCoverage(source);
+    if (!coverage) return result;
+    const std::vector<double>& coveredUntil = *coverage;
 
     const std::vector<ZoomSegment> copies = visibleCopies ? visibleCopies(result) : result;
     std::map<std::string, const ZoomSegment*> visible;
@@ -506,9 +502,9 @@ std::vector<ZoomSegment> ZoomTypingHandoffPlanner::bridgingAdjacent(const std::v
     std::map<std::string, size_t> deliveredIndex;
     for (size_t i = 0; i < result.size(); ++i)
         if (!deliveredIndex.emplace(result[i].id, i).second) return result;
-    const auto order = sourceOrder(source);
-    if (!order) return result;
-    const auto& [sourceIDs, coveredUntil] = *order;
+    const auto coverage = sourceCoverage(source);
+    if (!coverage) return result;
+    const std::vector<double>& coveredUntil = *coverage;
 
     const std::vector<ZoomSegment> copies = visibleCopies ? visibleCopies(result) : result;
     std::map<std::string, const ZoomSegment*> visible;
